@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+/// The program's home folder: it holds iap.ini, the databases, Data/, ErrMsg.ini,
+/// debug.log and every other file the program reads or writes.
+class AppHome
+{
+public:
+    /// Where the home folder came from.
+    enum class Source { Option, Environment, Portable, UserData };
+
+    AppHome() = default;
+    AppHome(QString path, Source source);
+
+    /// Picks the home folder: the --home option, else SCALEDESK_HOME, else the
+    /// executable's folder when it holds iap.ini (a portable install), else the user's
+    /// data folder, which is seeded from the installed defaults the first time it is used.
+    static AppHome resolve(const QString& homeOption, const QString& executableDir);
+
+    /// The folder of installed defaults (iap.ini, ErrMsg.ini, language data):
+    /// SCALEDESK_DATA_DIR when set, else share/scaledesk beside the executable's
+    /// prefix, else the source tree's data folder of this build.
+    static QString installedDataDir(const QString& executableDir);
+
+    /// Copies the installed top-level data files into folder, creating it; files already
+    /// there are kept. Returns false with a message in error when a copy fails.
+    static bool seed(const QString& folder, const QString& dataDir, QString* error);
+
+    QString path() const { return m_path; }
+    Source source() const { return m_source; }
+    /// A file or folder of the home, name relative to it ("/" separated).
+    QString filePath(QStringView name) const;
+    /// iap.ini of this home.
+    QString iniPath() const { return filePath(u"iap.ini"); }
+    /// Whether iap.ini is there; without it the program does not start.
+    bool hasConfigFile() const;
+
+private:
+    QString m_path;
+    Source m_source = Source::Option;
+};
+
+} // namespace app

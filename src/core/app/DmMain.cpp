@@ -1,0 +1,54 @@
+#include "app/DmMain.h"
+
+#include "app/IniFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace app {
+
+DmMain::DmMain(AppHome home, QString connectionPrefix)
+    : m_home(std::move(home))
+    , m_prefix(std::move(connectionPrefix))
+{
+}
+
+DmMain::~DmMain()
+{
+    Database::close(mainConnection());
+    Database::close(languageConnection());
+}
+
+bool DmMain::open()
+{
+    m_error.clear();
+    DatabaseLocation language;
+    language.filePath = m_home.filePath(u"Language.db");
+    if (!openDatabase(languageConnection(), language, Schema::Kind::Language))
+        return false;
+
+    IniFile ini(m_home.iniPath());
+    if (!ini.load()) {
+        m_error = m_home.iniPath() + u": "_s + ini.errorString();
+        return false;
+    }
+    m_flags = StartupFlags::read(ini);
+
+    m_mainLocation = DatabaseLocation::fromDatafile(m_flags.datafile, m_home.path());
+    return openDatabase(mainConnection(), m_mainLocation, Schema::Kind::Main);
+}
+
+bool DmMain::openDatabase(const QString& name, const DatabaseLocation& location, Schema::Kind kind)
+{
+    QString error;
+    if (!Database::open(name, location, &error)) {
+        m_error = error;
+        return false;
+    }
+    if (!Schema::migrate(Database::connection(name), kind, &error)) {
+        m_error = location.displayName() + u": "_s + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace app

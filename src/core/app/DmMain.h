@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/AppHome.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/Schema.h"
+#include "app/StartupFlags.h"
+
+namespace app {
+
+/// The data module: opens the language database and the main database of a home folder
+/// (creating or migrating their tables), and reads the start-up flags of iap.ini.
+/// Lives as long as the program; its connections belong to the thread that opened them.
+class DmMain
+{
+public:
+    /// connectionPrefix names this module's connections ("<prefix>.main", "<prefix>.lang").
+    explicit DmMain(AppHome home, QString connectionPrefix = QStringLiteral("scaledesk"));
+    ~DmMain();
+    DmMain(const DmMain&) = delete;
+    DmMain& operator=(const DmMain&) = delete;
+
+    /// Opens Language.db, reads SYSTEM of iap.ini, then opens the main database named by
+    /// datafile. Returns false with errorString() when a database cannot be opened.
+    bool open();
+    QString errorString() const { return m_error; }
+
+    const AppHome& home() const { return m_home; }
+    const StartupFlags& flags() const { return m_flags; }
+    /// Where the main database lives; other threads open their own connection to it.
+    const DatabaseLocation& mainLocation() const { return m_mainLocation; }
+    /// The main database as named in messages (a URL never shows its password).
+    QString curDbFile() const { return m_mainLocation.displayName(); }
+
+    QString mainConnection() const { return m_prefix + QStringLiteral(".main"); }
+    QString languageConnection() const { return m_prefix + QStringLiteral(".lang"); }
+    /// The Config accessors on this module's main connection.
+    Config config() const { return Config(mainConnection()); }
+
+private:
+    bool openDatabase(const QString& name, const DatabaseLocation& location, Schema::Kind kind);
+
+    AppHome m_home;
+    QString m_prefix;
+    StartupFlags m_flags;
+    DatabaseLocation m_mainLocation;
+    QString m_error;
+};
+
+} // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace app {
+
+/// Creates and migrates the tables of ScaleDesk's databases. The version reached is kept
+/// in the database (table ScaleDeskSchema); each step runs in one transaction, so a
+/// failed step leaves the database at the version before it.
+///
+/// Identifiers are always double-quoted, so mixed-case and reserved names (Index,
+/// DEFAULT, DateTime, DECIMAL, the language columns "001", ...) mean the same on SQLite
+/// and PostgreSQL. Yes/no columns hold the integers 0 and 1 on both engines.
+namespace Schema {
+
+enum class Kind { Main, Language };
+
+/// The newest version of each kind of database this build knows.
+int latestVersion(Kind kind);
+/// The version stored in db, 0 for a database without ScaleDesk's tables.
+int currentVersion(const QSqlDatabase& db, QString* error = nullptr);
+/// Brings db to the latest version. Refuses a database newer than this build.
+bool migrate(QSqlDatabase db, Kind kind, QString* error);
+
+} // namespace Schema
+} // namespace app

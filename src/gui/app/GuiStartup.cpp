@@ -1,0 +1,26 @@
+#include "app/GuiStartup.h"
+
+#include "lang/UiText.h"
+#include "widgets/Dialogs.h"
+
+GuiStartup GuiStartup::start(const QString& homeOption, const QString& executableDir)
+{
+    GuiStartup started;
+    const app::AppHome home = app::AppHome::resolve(homeOption, executableDir);
+    if (!home.hasConfigFile()) {
+        Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                         lang::UiText::text(u"STR_CFGFILE_LOST"));
+        started.exitCode = 1;
+        return started;
+    }
+    started.dm = std::make_unique<app::DmMain>(home);
+    if (!started.dm->open()) {
+        Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         started.dm->errorString());
+        started.dm.reset();
+        started.exitCode = 1;
+        return started;
+    }
+    started.window = std::make_unique<FrmMain>(*started.dm);
+    return started;
+}

@@ -1,0 +1,29 @@
+#include "TestHome.h"
+
+#include "app/AppHome.h"
+#include "app/IniFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+TestHome::TestHome(const QString& datafile)
+{
+    QString error;
+    if (!app::AppHome::seed(m_dir.path(), shippedDataDir(), &error))
+        qFatal("cannot seed a test home: %s", qUtf8Printable(error));
+    if (!datafile.isEmpty()) {
+        app::IniFile ini(m_dir.filePath(u"iap.ini"_s));
+        ini.load();
+        ini.setValue(u"SYSTEM", u"datafile", datafile);
+        if (!ini.save())
+            qFatal("cannot write the test iap.ini");
+    }
+}
+
+QString TestHome::shippedDataDir()
+{
+    return app::AppHome::installedDataDir({});
+}
+
+} // namespace testsupport
