@@ -1,0 +1,177 @@
+#include "ScaleState.h"
+
+#include "SimFrame.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace sim {
+
+namespace {
+
+QString hexByte(quint8 value)
+{
+    return QString::number(value, 16).toUpper().rightJustified(2, u'0');
+}
+
+/// Where an upload command finds its data among the stored downloads: the download
+/// command, and the part (or -1: the request's own part).
+struct TableSource
+{
+    quint8 upload;
+    int download; // -1: the PLU command
+    int part;     // -1: the request's part
+};
+
+constexpr TableSource tableSources[] = {
+    {0x81, 0x00, -1},   {0x82, -1, -1},     {0x83, 0x0F, 0xFF}, {0x91, 0x0D, 0xFF}, {0x93, 0x13, 0xFF},
+    {0x95, 0x0E, 0xFF}, {0x96, 0x10, 0xFF}, {0x97, 0x17, 0xFF}, {0xB0, 0x40, 0xFF}, {0xB1, 0x41, 0xFF},
+};
+
+} // namespace
+
+ScaleState::ScaleState(QString dir, quint8 pluCommand)
+    : m_dir(std::move(dir))
+    , m_pluCommand(pluCommand)
+{}
+
+bool ScaleState::prepare(QString* error) const
+{
+    if (QDir().mkpath(m_dir))
+        return true;
+    if (error)
+        *error = u"cannot create the state folder "_s + m_dir;
+    return false;
+}
+
+QString ScaleState::filePath(const QString& name) const
+{
+    return QDir(m_dir).filePath(name);
+}
+
+QString ScaleState::downloadFileName(quint8 command, quint8 part)
+{
+    return u"dl-"_s + hexByte(command) + u'-' + hexByte(part) + u".bin"_s;
+}
+
+QString ScaleState::overrideFileName(quint8 command)
+{
+    return u"up-"_s + hexByte(command) + u".bin"_s;
+}
+
+bool ScaleState::storeDownloadBlock(quint8 command, quint8 part, quint16 block, QByteArrayView payload) const
+{
+    QFile file(filePath(downloadFileName(command, part)));
+    const QIODevice::OpenMode mode =
+        block <= 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
+    if (!file.open(mode))
+        return false;
+    const qint64 offset = qint64(block <= 1 ? 0 : block - 1) * SimFrame::BlockSize;
+    if (file.size() < offset) {
+        if (!file.seek(file.size()))
+            return false;
+        const QByteArray filler(offset - file.size(), char(0xFF));
+        if (file.write(filler) != filler.size())
+            return false;
+    }
+    if (!file.seek(offset))
+        return false;
+    return file.write(payload.data(), payload.size()) == payload.size();
+}
+
+bool ScaleState::erasePlu() const
+{
+    bool ok = true;
+    for (quint8 part = 1; part <= 4; ++part) {
+        const QString path = filePath(downloadFileName(m_pluCommand, part));
+        if (QFile::exists(path) && !QFile::remove(path))
+            ok = false;
+    }
+    const QByteArray stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    return appendLine(u"erase.log"_s, stamp + " erase") && ok;
+}
+
+bool ScaleState::storePluCount(quint32 count) const
+{
+    return writeText(u"plu-count.txt"_s, QByteArray::number(count));
+}
+
+bool ScaleState::storeSpeedCode(quint32 code) const
+{
+    return writeText(u"baud.txt"_s, QByteArray::number(code));
+}
+
+bool ScaleState::logClear(quint8 command) const
+{
+    const QByteArray stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    return appendLine(u"clear.log"_s, stamp + ' ' + hexByte(command).toLatin1());
+}
+
+std::optional<QByteArray> ScaleState::overrideData(quint8 command) const
+{
+    const QString name = overrideFileName(command);
+    if (!QFile::exists(filePath(name)))
+        return std::nullopt;
+    return readFile(name);
+}
+
+QByteArray ScaleState::storedTable(quint8 command, quint8 part) const
+{
+    for (const TableSource& source : tableSources) {
+        if (source.upload != command)
+            continue;
+        const quint8 download = source.download < 0 ? m_pluCommand : quint8(source.download);
+        const quint8 downloadPart = source.part < 0 ? part : quint8(source.part);
+        return readFile(downloadFileName(download, downloadPart));
+    }
+    return {};
+}
+
+QList<quint8> ScaleState::overrideCommands() const
+{
+    QList<quint8> commands;
+    const QStringList names =
+        QDir(m_dir).entryList({u"up-??.bin"_s}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    for (const QString& name : names) {
+        bool ok = false;
+        const uint command = name.mid(3, 2).toUInt(&ok, 16);
+        // Only the exact spelling is served (two uppercase hexadecimal digits).
+        if (ok && name == overrideFileName(quint8(command)))
+            commands.append(quint8(command));
+    }
+    std::sort(commands.begin(), commands.end());
+    return commands;
+}
+
+bool ScaleState::writeText(const QString& name, const QByteArray& text) const
+{
+    QSaveFile file(filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    return file.commit();
+}
+
+bool ScaleState::appendLine(const QString& name, const QByteArray& line) const
+{
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return file.write(line + '\n') == line.size() + 1;
+}
+
+QByteArray ScaleState::readFile(const QString& name) const
+{
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace sim

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace sim {
+
+/// Everything the simulated scale holds, kept as plain files in one folder so that tests
+/// and users can read and prepare it:
+/// - dl-CC-PP.bin: what was downloaded with command CC and P1 part PP (blocks in order);
+/// - up-CC.bin: data served for upload command CC instead of the stored download;
+/// - plu-count.txt, baud.txt: the last PLU count and speed code, in decimal;
+/// - erase.log, clear.log: one line per PLU erase and per clearing report request;
+/// - journal/: the transaction journal (see JournalStore).
+class ScaleState
+{
+public:
+    /// dir: the state folder; pluCommand: the command that carries the PLU table, the
+    /// stock and the two hash tables (parts 1 to 4).
+    ScaleState(QString dir, quint8 pluCommand);
+
+    /// Creates the folder when missing. Returns false with a reason otherwise.
+    bool prepare(QString* error) const;
+
+    QString dir() const { return m_dir; }
+    QString filePath(const QString& name) const;
+    quint8 pluCommand() const { return m_pluCommand; }
+
+    /// "dl-CC-PP.bin" for a command and a part.
+    static QString downloadFileName(quint8 command, quint8 part);
+    /// "up-CC.bin" for a command.
+    static QString overrideFileName(quint8 command);
+
+    /// Writes one downloaded block: block n lands at offset (n - 1) * 256 (block 0 like
+    /// block 1). Block 1 starts the file afresh; a gap left by blocks that were not sent
+    /// (empty hash-table blocks) reads as 0xFF, like erased memory.
+    bool storeDownloadBlock(quint8 command, quint8 part, quint16 block, QByteArrayView payload) const;
+    /// Erases the PLUs: removes the PLU table, stock and hash tables (parts 1 to 4 of the
+    /// PLU command) and appends a line to erase.log.
+    bool erasePlu() const;
+    bool storePluCount(quint32 count) const;
+    bool storeSpeedCode(quint32 code) const;
+    /// Appends the command of a clearing report request to clear.log.
+    bool logClear(quint8 command) const;
+
+    /// The contents of up-CC.bin, when that file exists.
+    std::optional<QByteArray> overrideData(quint8 command) const;
+    /// The stored download that an upload command reads back (empty when none).
+    QByteArray storedTable(quint8 command, quint8 part) const;
+    /// Commands that have an up-CC.bin file, ascending.
+    QList<quint8> overrideCommands() const;
+
+private:
+    bool writeText(const QString& name, const QByteArray& text) const;
+    bool appendLine(const QString& name, const QByteArray& line) const;
+    QByteArray readFile(const QString& name) const;
+
+    QString m_dir;
+    quint8 m_pluCommand;
+};
+
+} // namespace sim

@@ -1,0 +1,61 @@
+#include "SimScale.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace sim {
+
+namespace {
+
+QString hex(uint value, int digits)
+{
+    return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
+}
+
+} // namespace
+
+SimScale::SimScale(const Responder& responder, FaultPlan& faults, bool quiet)
+    : m_responder(responder)
+    , m_faults(faults)
+    , m_quiet(quiet)
+    , m_err(stderr)
+{}
+
+void SimScale::log(const QString& line)
+{
+    if (m_quiet)
+        return;
+    m_err << line << Qt::endl;
+}
+
+std::optional<SimReply> SimScale::handle(const SimRequest& request, QStringView transport)
+{
+    const QString what = transport.toString() + u": $"_s + hex(request.command, 2) + u" P1 $"_s +
+                         hex(request.part, 2) + u"--"_s + hex(request.block, 4) + u" L="_s +
+                         QString::number(request.payload.size());
+    const FaultPlan::Decision decision = m_faults.decide(request.command);
+    if (decision.drop) {
+        log(what + u" -> dropped"_s);
+        return std::nullopt;
+    }
+    SimReply reply;
+    if (decision.errorNumber) {
+        reply.command = request.command;
+        reply.block = request.block;
+        reply.part = request.part;
+        reply.isError = true;
+        reply.errorNumber = *decision.errorNumber;
+    } else {
+        reply = m_responder.answer(request);
+    }
+    reply.badXor = decision.badXor;
+    QString result = reply.isError ? u" -> error $"_s + hex(reply.errorNumber, 2)
+                                   : u" -> L="_s + QString::number(reply.payload.size());
+    if (reply.badXor)
+        result += u" (wrong header XOR)"_s;
+    log(what + result);
+    return reply;
+}
+
+} // namespace sim

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Responder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace sim {
+
+/// Writes the USB command files of the scale: for each command a file named after the
+/// scale number (8 uppercase hexadecimal digits), ".M" and the command (2 uppercase
+/// hexadecimal digits), holding the reply frames the link would give, each starting at an
+/// even offset.
+class UsbExport
+{
+public:
+    /// Entries an export writes at most; a larger journal range is refused.
+    static constexpr quint32 MaxJournalEntries = 100000;
+
+    UsbExport(const Responder& responder, const JournalStore& journal, quint32 scaleNumber);
+
+    /// "0000001A.M98" for scale 26 and command $98.
+    static QString fileName(quint32 scaleNumber, quint8 command);
+
+    /// The file contents for one command (the frames of its first request's blocks).
+    QByteArray commandFile(quint8 command) const;
+    /// The journal-entry file: the frames of every entry of the index range.
+    QByteArray journalFile(QString* error) const;
+
+    /// Writes the files into folder (created if missing); written gets their paths.
+    bool write(const QString& folder, const QList<quint8>& extraCommands, QStringList* written,
+               QString* error) const;
+
+private:
+    /// Appends the frames the manager's block loop would receive for a first request.
+    void appendBlocks(QByteArray& out, SimRequest request) const;
+
+    const Responder& m_responder;
+    const JournalStore& m_journal;
+    quint32 m_scaleNumber;
+};
+
+} // namespace sim

@@ -1,0 +1,117 @@
+#include "JournalStore.h"
+#include "PtyEndpoint.h"
+#include "Responder.h"
+#include "ScaleState.h"
+#include "SignalWatcher.h"
+#include "SimOptions.h"
+#include "SimScale.h"
+#include "UdpEndpoint.h"
+#include "UsbExport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int usageError(const QString& text)
+{
+    QTextStream(stderr) << "scaledesk-sim: " << text << "\n(scaledesk-sim --help explains the options)"
+                        << Qt::endl;
+    return 2;
+}
+
+int failure(const QString& text)
+{
+    QTextStream(stderr) << "scaledesk-sim: " << text << Qt::endl;
+    return 1;
+}
+
+bool writeLinkFile(const QString& path, const QString& device)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(device.toLocal8Bit());
+    return file.commit();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"scaledesk-sim"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(SCALEDESK_VERSION));
+
+    sim::SimOptions options = sim::SimOptions::parse(QCoreApplication::arguments().mid(1));
+    QTextStream out(stdout);
+    switch (options.outcome) {
+    case sim::SimOptions::Outcome::Help:
+        out << sim::SimOptions::helpText() << Qt::flush;
+        return 0;
+    case sim::SimOptions::Outcome::Version:
+        out << "scaledesk-sim " << QCoreApplication::applicationVersion() << Qt::endl;
+        return 0;
+    case sim::SimOptions::Outcome::Error:
+        return usageError(options.error);
+    case sim::SimOptions::Outcome::Run:
+    case sim::SimOptions::Outcome::WriteUsb:
+        break;
+    }
+
+    const sim::ScaleState state(QDir(options.stateDir).absolutePath(), options.pluCommand);
+    QString error;
+    if (!state.prepare(&error))
+        return failure(error);
+    const sim::JournalStore journal(state.filePath(u"journal"_s));
+    const sim::Responder responder(state, journal, options.pluHashSize, options.batchHashSize);
+
+    if (options.outcome == sim::SimOptions::Outcome::WriteUsb) {
+        const sim::UsbExport usb(responder, journal, options.scaleNumber);
+        QStringList written;
+        if (!usb.write(options.usbFolder, state.overrideCommands(), &written, &error))
+            return failure(error);
+        for (const QString& path : written)
+            out << "usb " << path << '\n';
+        out << Qt::flush;
+        return 0;
+    }
+
+    sim::SimScale scale(responder, options.faults, options.quiet);
+    sim::SignalWatcher signalWatcher;
+    if (!signalWatcher.install())
+        return failure(u"cannot watch for termination signals"_s);
+    QObject::connect(&signalWatcher, &sim::SignalWatcher::terminationRequested, &application,
+                     &QCoreApplication::quit);
+
+    sim::UdpEndpoint udp(scale);
+    sim::PtyEndpoint pty(scale);
+    if (options.useUdp && !udp.listen(options.udpAddress, options.udpPort, &error))
+        return failure(error);
+    const bool usePty = !options.ptyLinkFile.isEmpty();
+    if (usePty) {
+        if (!pty.open(&error))
+            return failure(error);
+        if (!writeLinkFile(options.ptyLinkFile, pty.devicePath()))
+            return failure(u"cannot write "_s + options.ptyLinkFile);
+    }
+
+    // The lines tests and scripts wait for: where to reach the scale.
+    if (options.useUdp)
+        out << "udp " << udp.address().toString() << ':' << udp.port() << '\n';
+    if (usePty)
+        out << "pty " << pty.devicePath() << '\n';
+    out << Qt::flush;
+
+    const int status = QCoreApplication::exec();
+    if (usePty)
+        QFile::remove(options.ptyLinkFile);
+    return status;
+}
