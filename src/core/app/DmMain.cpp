@@ -1,6 +1,9 @@
 #include "app/DmMain.h"
 
 #include "app/IniFile.h"
+#include "lang/ShippedLanguages.h"
+
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +17,8 @@ DmMain::DmMain(AppHome home, QString connectionPrefix)
 
 DmMain::~DmMain()
 {
+    // The language lookups hold prepared statements on the language connection.
+    m_language.reset();
     Database::close(mainConnection());
     Database::close(languageConnection());
 }
@@ -21,10 +26,18 @@ DmMain::~DmMain()
 bool DmMain::open()
 {
     m_error.clear();
+    m_language.reset();
     DatabaseLocation language;
     language.filePath = m_home.filePath(u"Language.db");
     if (!openDatabase(languageConnection(), language, Schema::Kind::Language))
         return false;
+    QString error;
+    const std::optional<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load(&error);
+    if (!shipped || !shipped->apply(Database::connection(languageConnection()), QLocale(), &error)) {
+        m_error = error;
+        return false;
+    }
+    m_language = std::make_unique<lang::Language>(languageConnection());
 
     IniFile ini(m_home.iniPath());
     if (!ini.load()) {

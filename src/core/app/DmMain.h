@@ -5,11 +5,15 @@
 #include "app/Database.h"
 #include "app/Schema.h"
 #include "app/StartupFlags.h"
+#include "lang/Language.h"
+
+#include <memory>
 
 namespace app {
 
 /// The data module: opens the language database and the main database of a home folder
-/// (creating or migrating their tables), and reads the start-up flags of iap.ini.
+/// (creating or migrating their tables, and bringing the shipped languages into the
+/// language database), and reads the start-up flags of iap.ini.
 /// Lives as long as the program; its connections belong to the thread that opened them.
 class DmMain
 {
@@ -20,8 +24,10 @@ public:
     DmMain(const DmMain&) = delete;
     DmMain& operator=(const DmMain&) = delete;
 
-    /// Opens Language.db, reads SYSTEM of iap.ini, then opens the main database named by
-    /// datafile. Returns false with errorString() when a database cannot be opened.
+    /// Opens Language.db and brings the shipped languages into it (a new home starts in
+    /// the language of the default QLocale), reads SYSTEM of iap.ini, then opens the main
+    /// database named by datafile. Returns false with errorString() when a database cannot
+    /// be opened.
     bool open();
     QString errorString() const { return m_error; }
 
@@ -36,6 +42,9 @@ public:
     QString languageConnection() const { return m_prefix + QStringLiteral(".lang"); }
     /// The Config accessors on this module's main connection.
     Config config() const { return Config(mainConnection()); }
+    /// The language of the running program, on this module's language connection; valid
+    /// after a successful open().
+    lang::Language& language() { return *m_language; }
 
 private:
     bool openDatabase(const QString& name, const DatabaseLocation& location, Schema::Kind kind);
@@ -45,6 +54,7 @@ private:
     StartupFlags m_flags;
     DatabaseLocation m_mainLocation;
     QString m_error;
+    std::unique_ptr<lang::Language> m_language;
 };
 
 } // namespace app

@@ -81,8 +81,13 @@ constexpr const char* languageV1[] = {
     R"(CREATE INDEX IF NOT EXISTS "languageItem_Code" ON "languageItem" ("ItemCode"))",
 };
 
+// The version of the shipped language rows last brought into the database (lang::ShippedLanguages).
+constexpr const char* languageV2[] = {
+    R"(CREATE TABLE IF NOT EXISTS "ScaleDeskLanguageData" ("Checksum" TEXT NOT NULL))",
+};
+
 constexpr Step mainSteps[] = {{1, mainV1}};
-constexpr Step languageSteps[] = {{1, languageV1}};
+constexpr Step languageSteps[] = {{1, languageV1}, {2, languageV2}};
 
 std::span<const Step> stepsOf(Kind kind)
 {

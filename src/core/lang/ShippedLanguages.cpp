@@ -1,0 +1,383 @@
+#include "lang/ShippedLanguages.h"
+
+#include "app/Database.h"
+#include "lang/ItemCode.h"
+#include "lang/UiText.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace lang {
+
+namespace {
+
+const QString resourceDir = u":/scaledesk/lang/"_s;
+
+bool unescape(QStringView field, QString* out)
+{
+    out->clear();
+    out->reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c != u'\\') {
+            out->append(c);
+            continue;
+        }
+        if (++i >= field.size())
+            return false;
+        switch (field[i].unicode()) {
+        case u'r':
+            out->append(u'\r');
+            break;
+        case u'n':
+            out->append(u'\n');
+            break;
+        case u't':
+            out->append(u'\t');
+            break;
+        case u'\\':
+            out->append(u'\\');
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readResource(const QString& name, QByteArray* bytes, QString* error)
+{
+    QFile file(resourceDir + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"The shipped language file %1 is missing from the program."_s.arg(name);
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
+
+std::optional<TsvTable> readTable(const QString& name, QCryptographicHash& hash, QString* error)
+{
+    QByteArray bytes;
+    if (!readResource(name, &bytes, error))
+        return std::nullopt;
+    hash.addData(name.toUtf8());
+    hash.addData(bytes);
+    return TsvTable::parse(QString::fromUtf8(bytes), name, error);
+}
+
+bool isLanguageCode(const QString& code)
+{
+    static const QRegularExpression pattern(u"^[0-9A-Za-z]{3}$"_s);
+    return pattern.match(code).hasMatch();
+}
+
+bool isYesNo(const QString& text, bool* value)
+{
+    if (text != u"0"_s && text != u"1"_s)
+        return false;
+    *value = text == u"1"_s;
+    return true;
+}
+
+QString at(const TsvTable& table, int record, int column)
+{
+    return table.records[record].value(column);
+}
+
+QString where(const QString& file, const TsvTable& table, int record)
+{
+    return u"%1:%2"_s.arg(file).arg(table.lines[record]);
+}
+
+QVariant nullIfEmpty(const QString& text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+QString quoted(const QString& name)
+{
+    QString text = name;
+    text.replace(u'"', u"\"\""_s);
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+std::optional<TsvTable> TsvTable::parse(QStringView text, const QString& name, QString* error)
+{
+    TsvTable table;
+    int lineNo = 0;
+    for (QStringView line : text.tokenize(u'\n')) {
+        ++lineNo;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        QStringList fields;
+        for (QStringView raw : line.split(u'\t')) {
+            QString field;
+            if (!unescape(raw, &field)) {
+                *error = u"%1:%2: unknown escape (only \\r \\n \\t \\\\ are known)"_s.arg(name).arg(lineNo);
+                return std::nullopt;
+            }
+            fields.append(field);
+        }
+        if (table.header.isEmpty()) {
+            table.header = fields;
+            continue;
+        }
+        if (fields.size() > table.header.size()) {
+            *error = u"%1:%2: %3 fields, but the header names %4 columns"_s.arg(name)
+                         .arg(lineNo)
+                         .arg(fields.size())
+                         .arg(table.header.size());
+            return std::nullopt;
+        }
+        while (fields.size() < table.header.size())
+            fields.append(QString());
+        table.records.append(fields);
+        table.lines.append(lineNo);
+    }
+    if (table.header.isEmpty()) {
+        *error = name + u": no header line"_s;
+        return std::nullopt;
+    }
+    return table;
+}
+
+QString ShippedLanguages::defaultCodeFor(const QLocale& locale)
+{
+    return locale.language() == QLocale::Chinese ? u"001"_s : u"002"_s;
+}
+
+std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
+{
+    ShippedLanguages shipped;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+
+    // languages.tsv: the languageMenu rows.
+    const QString menuFile = u"languages.tsv"_s;
+    const std::optional<TsvTable> menu = readTable(menuFile, hash, error);
+    if (!menu)
+        return std::nullopt;
+    const QStringList menuHeader{u"Code"_s,      u"Title"_s,       u"IsEnable"_s,
+                                 u"IsDotHave"_s, u"RightToLeft"_s, u"HelpFile"_s};
+    if (menu->header != menuHeader) {
+        *error = menuFile + u": the header must be "_s + menuHeader.join(u' ');
+        return std::nullopt;
+    }
+    QStringList codes;
+    for (int r = 0; r < menu->records.size(); ++r) {
+        LanguageEntry entry;
+        entry.code = at(*menu, r, 0);
+        entry.title = at(*menu, r, 1);
+        entry.helpFile = at(*menu, r, 5);
+        if (!isLanguageCode(entry.code) || codes.contains(entry.code)) {
+            *error = where(menuFile, *menu, r) + u": a language code is three letters or digits, once"_s;
+            return std::nullopt;
+        }
+        if (!isYesNo(at(*menu, r, 2), &entry.isEnable) || !isYesNo(at(*menu, r, 3), &entry.isDotHave) ||
+            !isYesNo(at(*menu, r, 4), &entry.rightToLeft)) {
+            *error = where(menuFile, *menu, r) + u": IsEnable, IsDotHave and RightToLeft are 0 or 1"_s;
+            return std::nullopt;
+        }
+        codes.append(entry.code);
+        shipped.m_languages.append(entry);
+    }
+    if (!codes.contains(builtInCode())) {
+        *error = menuFile + u": the built-in language "_s + builtInCode() + u" is missing"_s;
+        return std::nullopt;
+    }
+
+    // The interface texts: the built-in defaults, then uitext-<code>.tsv of each other language.
+    const QStringList keys = UiText::keys();
+    const UiText::Table defaults = UiText::defaults();
+    QHash<QString, qsizetype> keyIndex;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyIndex.insert(keys[i], i);
+        ShippedItem item;
+        item.itemCode = ItemCode::constant(keys[i]);
+        item.texts.insert(builtInCode(), defaults.value(keys[i]));
+        item.values = QStringList(5);
+        shipped.m_items.append(item);
+        hash.addData(QStringView(keys[i] + u'\t' + defaults.value(keys[i]) + u'\n').toUtf8());
+    }
+    for (const QString& code : std::as_const(codes)) {
+        if (code == builtInCode())
+            continue;
+        const QString file = u"uitext-%1.tsv"_s.arg(code);
+        const std::optional<TsvTable> texts = readTable(file, hash, error);
+        if (!texts)
+            return std::nullopt;
+        if (texts->header != QStringList{u"key"_s, code}) {
+            *error = file + u": the header must be \"key<TAB>"_s + code + u"\""_s;
+            return std::nullopt;
+        }
+        QSet<QString> seen;
+        for (int r = 0; r < texts->records.size(); ++r) {
+            const QString key = at(*texts, r, 0);
+            const auto found = keyIndex.constFind(key);
+            if (found == keyIndex.cend()) {
+                *error = where(file, *texts, r) + u": unknown interface text key "_s + key;
+                return std::nullopt;
+            }
+            if (seen.contains(key)) {
+                *error = where(file, *texts, r) + u": duplicate key "_s + key;
+                return std::nullopt;
+            }
+            seen.insert(key);
+            shipped.m_items[found.value()].texts.insert(code, at(*texts, r, 1));
+        }
+        for (const QString& key : keys) {
+            if (!seen.contains(key)) {
+                *error = file + u": no text for the key "_s + key;
+                return std::nullopt;
+            }
+        }
+    }
+
+    // forms.tsv: windows, controls and grids, one column per language.
+    const QString formsFile = u"forms.tsv"_s;
+    const std::optional<TsvTable> forms = readTable(formsFile, hash, error);
+    if (!forms)
+        return std::nullopt;
+    QStringList expected{u"ItemCode"_s};
+    expected += codes;
+    for (int n = 1; n <= 5; ++n)
+        expected.append(u"Value%1"_s.arg(n));
+    if (forms->header != expected) {
+        *error = formsFile + u": the header must be "_s + expected.join(u' ');
+        return std::nullopt;
+    }
+    QSet<QString> seenCodes;
+    for (int r = 0; r < forms->records.size(); ++r) {
+        ShippedItem item;
+        item.itemCode = at(*forms, r, 0);
+        if (item.itemCode.isEmpty() || item.itemCode.startsWith(u"Const."_s) ||
+            seenCodes.contains(item.itemCode)) {
+            *error = where(formsFile, *forms, r) +
+                     u": an item code is given once, and Const. codes belong to the uitext files"_s;
+            return std::nullopt;
+        }
+        seenCodes.insert(item.itemCode);
+        for (qsizetype c = 0; c < codes.size(); ++c)
+            item.texts.insert(codes[c], at(*forms, r, int(1 + c)));
+        for (int n = 0; n < 5; ++n)
+            item.values.append(at(*forms, r, int(1 + codes.size() + n)));
+        shipped.m_items.append(item);
+    }
+
+    shipped.m_checksum = hash.result().toHex();
+    return shipped;
+}
+
+bool ShippedLanguages::apply(QSqlDatabase db, const QLocale& locale, QString* error) const
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const auto failed = [&](const QString& what) {
+        *error = u"Language.db: cannot %1: %2"_s.arg(what, app::Database::errorText(query));
+        return false;
+    };
+
+    if (!app::Database::exec(query, uR"(SELECT "Checksum" FROM "ScaleDeskLanguageData")"_s))
+        return failed(u"read the version of its languages"_s);
+    if (query.next() && query.value(0).toString().toLatin1() == m_checksum)
+        return true;
+    query.finish();
+
+    app::Transaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = u"Language.db: "_s + transaction.errorString();
+        return false;
+    }
+
+    if (!app::Database::exec(query, uR"(SELECT COUNT(*) FROM "languageMenu")"_s) || !query.next())
+        return failed(u"count its languages"_s);
+    const bool newHome = query.value(0).toInt() == 0;
+    query.finish();
+
+    // Language columns and languageMenu rows.
+    const QSqlRecord columns = db.record(u"languageItem"_s);
+    QSet<QString> menuCodes;
+    if (!app::Database::exec(query, uR"(SELECT "Code" FROM "languageMenu")"_s))
+        return failed(u"read its languages"_s);
+    while (query.next())
+        menuCodes.insert(query.value(0).toString());
+    query.finish();
+    for (const LanguageEntry& language : m_languages) {
+        // Codes are three letters or digits (checked by load()), so quoting them is safe.
+        if (!columns.contains(language.code) &&
+            !query.exec(uR"(ALTER TABLE "languageItem" ADD COLUMN )"_s + quoted(language.code) + u" TEXT"_s))
+            return failed(u"add the language column "_s + language.code);
+        if (menuCodes.contains(language.code))
+            continue;
+        if (!app::Database::exec(
+                query, uR"(INSERT INTO "languageMenu" ("Code", "Title", "IsEnable", "IsDefault",
+                                            "IsDotHave", "RightToLeft", "HelpFile") VALUES (?, ?, ?, ?, ?, ?, ?))"_s,
+                {language.code, language.title, int(language.isEnable), 0, int(language.isDotHave),
+                 int(language.rightToLeft), nullIfEmpty(language.helpFile)}))
+            return failed(u"add the language "_s + language.code);
+    }
+    if (newHome) {
+        QString code = defaultCodeFor(locale);
+        const bool shipped = std::any_of(m_languages.cbegin(), m_languages.cend(),
+                                         [&](const auto& l) { return l.code == code; });
+        if (!shipped)
+            code = m_languages.constFirst().code;
+        if (!app::Database::exec(query, uR"(UPDATE "languageMenu" SET "IsDefault" = ? WHERE "Code" = ?)"_s,
+                                 {1, code}))
+            return failed(u"choose the default language"_s);
+    }
+
+    // Rows: only those whose item code is not there yet.
+    QSet<QString> present;
+    if (!app::Database::exec(query, uR"(SELECT DISTINCT "ItemCode" FROM "languageItem")"_s))
+        return failed(u"read its item codes"_s);
+    while (query.next())
+        present.insert(query.value(0).toString());
+    query.finish();
+    QString insert = uR"(INSERT INTO "languageItem" ("ItemCode")"_s;
+    QString marks = u"?"_s;
+    for (const LanguageEntry& language : m_languages) {
+        insert += u", "_s + quoted(language.code);
+        marks += u", ?"_s;
+    }
+    insert +=
+        uR"(, "Value1", "Value2", "Value3", "Value4", "Value5") VALUES ()"_s + marks + u", ?, ?, ?, ?, ?)"_s;
+    if (!query.prepare(insert))
+        return failed(u"add its rows"_s);
+    for (const ShippedItem& item : m_items) {
+        if (present.contains(item.itemCode))
+            continue;
+        int position = 0;
+        query.bindValue(position++, item.itemCode);
+        for (const LanguageEntry& language : m_languages)
+            query.bindValue(position++, nullIfEmpty(item.texts.value(language.code)));
+        for (const QString& value : item.values)
+            query.bindValue(position++, nullIfEmpty(value));
+        if (!query.exec())
+            return failed(u"add the row "_s + item.itemCode);
+    }
+
+    if (!app::Database::exec(query, uR"(DELETE FROM "ScaleDeskLanguageData")"_s) ||
+        !app::Database::exec(query, uR"(INSERT INTO "ScaleDeskLanguageData" ("Checksum") VALUES (?))"_s,
+                             {QString::fromLatin1(m_checksum)}))
+        return failed(u"record the version of its languages"_s);
+    if (!transaction.commit()) {
+        *error = u"Language.db: "_s + transaction.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace lang

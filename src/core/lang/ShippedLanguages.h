@@ -1,0 +1,82 @@
+#pragma once
+
+#include "lang/Language.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lang {
+
+/// A table of tab-separated text as the shipped language files hold it: a header line
+/// naming the columns, then one record a line. Lines starting with # and empty lines are
+/// skipped; in a field the escapes \r \n \t \\ stand for CR, LF, TAB and a backslash. A
+/// record may leave out fields at its end (they are empty), never add any.
+struct TsvTable
+{
+    QStringList header;
+    QList<QStringList> records;
+    /// The line number (from 1) of each record, for messages.
+    QList<int> lines;
+
+    /// Parses text; name is used in messages. On a malformed line returns nothing and
+    /// sets error.
+    static std::optional<TsvTable> parse(QStringView text, const QString& name, QString* error);
+};
+
+/// One row of languageItem as shipped: its item code, its text per language code and
+/// Value1 to Value5 (empty texts are stored as NULL).
+struct ShippedItem
+{
+    QString itemCode;
+    QHash<QString, QString> texts;
+    QStringList values;
+};
+
+/// The languages that ScaleDesk ships, built from the text files under data/lang/ that
+/// the build compiles into the program: languages.tsv (the languageMenu rows),
+/// uitext-<code>.tsv (the interface texts of each language but the built-in one, whose
+/// texts are the built-in defaults of UiText) and forms.tsv (window, control and grid
+/// rows, one column per language).
+class ShippedLanguages
+{
+public:
+    /// The code of the language whose interface texts are the built-in defaults.
+    static QString builtInCode() { return QStringLiteral("001"); }
+
+    /// Reads the compiled-in files. Fails with error when one is malformed, incomplete
+    /// (a UiText key without a text) or names an unknown key or language.
+    static std::optional<ShippedLanguages> load(QString* error);
+
+    /// The languages in shipping order (their isDefault is false).
+    const QList<LanguageEntry>& languages() const { return m_languages; }
+    /// Every shipped row: first the interface texts ("Const." rows) in load order, then the
+    /// rows of forms.tsv in file order.
+    const QList<ShippedItem>& items() const { return m_items; }
+    /// A digest of everything shipped; it changes whenever a shipped text changes.
+    QByteArray checksum() const { return m_checksum; }
+
+    /// The language a new home starts in: "001" for a Chinese locale, "002" for any other.
+    static QString defaultCodeFor(const QLocale& locale);
+
+    /// Brings the shipped languages into the language database db, in one transaction,
+    /// when they changed since the last time (or were never applied):
+    /// - a language column or languageMenu row that is missing is added;
+    /// - every shipped row whose ItemCode is not in languageItem yet is added; rows that are
+    ///   there already are never changed, so edits made with the language editor stay;
+    /// - on a new home (no languageMenu rows before) the language of locale becomes default.
+    bool apply(QSqlDatabase db, const QLocale& locale, QString* error) const;
+
+private:
+    QList<LanguageEntry> m_languages;
+    QList<ShippedItem> m_items;
+    QByteArray m_checksum;
+};
+
+} // namespace lang
