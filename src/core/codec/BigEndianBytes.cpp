@@ -1,0 +1,33 @@
+#include "codec/BigEndianBytes.h"
+
+#include <algorithm>
+
+namespace codec {
+
+namespace {
+
+constexpr qsizetype MaxNumberBytes = 8;
+constexpr qsizetype MoneyBytes = 4;
+
+} // namespace
+
+quint64 BytesToInt64(QByteArrayView bytes, qsizetype count)
+{
+    const qsizetype used = std::clamp<qsizetype>(count, 0, std::min(bytes.size(), MaxNumberBytes));
+    quint64 value = 0;
+    for (qsizetype i = 0; i < used; ++i)
+        value = (value << 8) | quint8(bytes[i]);
+    return value;
+}
+
+QString BytesToDecimal(QByteArrayView bytes, qsizetype count)
+{
+    return QString::number(BytesToInt64(bytes, count));
+}
+
+Money BytesToMoney(QByteArrayView bytes)
+{
+    return Money(qint64(BytesToInt64(bytes, MoneyBytes)));
+}
+
+} // namespace codec
