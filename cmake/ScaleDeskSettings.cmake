@@ -17,6 +17,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     if(SCALEDESK_WERROR)
         target_compile_options(scaledesk-settings INTERFACE -Werror)
     endif()
+    if(SCALEDESK_FUZZ)
+        # Coverage for libFuzzer in every library the fuzz targets link, not only in the targets.
+        target_compile_options(scaledesk-settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+        target_link_options(scaledesk-settings INTERFACE -fsanitize=address,undefined)
+    endif()
     if(SCALEDESK_SANITIZE)
         target_compile_options(scaledesk-settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
             -fno-sanitize-recover=undefined)
