@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev
     libgl-dev libvulkan-dev libicu-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libbenchmark-dev
     postgresql
     xvfb xauth
