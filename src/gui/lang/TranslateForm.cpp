@@ -1,0 +1,353 @@
+#include "lang/TranslateForm.h"
+
+#include "lang/ItemCode.h"
+#include "lang/Language.h"
+#include "widgets/CheckGroup.h"
+#include "widgets/CheckList.h"
+#include "widgets/RadioGroup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace lang {
+
+namespace {
+
+const char* const subFormProperty = "scaledeskSubForm";
+
+/// A hint is "short|long": the short part is the tool tip, the long part the status-bar
+/// text; a hint without '|' is both.
+QString shortHint(const QString& hint)
+{
+    return hint.section(u'|', 0, 0);
+}
+
+QString longHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+template <typename T> void applyHint(T* target, const QString& hint)
+{
+    target->setToolTip(shortHint(hint));
+    target->setStatusTip(longHint(hint));
+}
+
+/// The tab widget that shows page as one of its tabs, or nullptr.
+QTabWidget* tabWidgetOf(QWidget* page)
+{
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+
+template <typename T> bool isExactly(const QObject* object)
+{
+    return object->metaObject() == &T::staticMetaObject;
+}
+
+/// One run of TranslateForm: the language, and the first error met.
+class Translator
+{
+public:
+    explicit Translator(Language& language)
+        : m_db(language.db())
+        , m_code(language.code())
+    {}
+
+    bool failed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    /// The text of code, or nothing when there is no row (or after an error).
+    std::optional<QString> text(const QString& code)
+    {
+        if (failed())
+            return std::nullopt;
+        std::optional<LangRow> row = m_db.row(code, m_code);
+        if (m_db.hasError()) {
+            m_error = m_db.errorString();
+            return std::nullopt;
+        }
+        return row ? std::optional<QString>(row->text) : std::nullopt;
+    }
+
+    /// The translation of code for the rules that keep a text unless the language gives
+    /// one: the text of the row when there is one and its cell is not empty.
+    std::optional<QString> translation(const QString& code)
+    {
+        std::optional<QString> found = text(code);
+        return found && !found->isEmpty() ? found : std::nullopt;
+    }
+
+    /// The text of code, or the empty text when there is no row.
+    QString textOrEmpty(const QString& code) { return text(code).value_or(QString()); }
+
+    QStringList itemTexts(const QString& prefix)
+    {
+        QStringList texts;
+        if (failed())
+            return texts;
+        const QList<LangRow> rows = m_db.rowsStartingWith(prefix, m_code);
+        if (m_db.hasError()) {
+            m_error = m_db.errorString();
+            return texts;
+        }
+        for (const LangRow& row : rows)
+            texts.append(row.text);
+        return texts;
+    }
+
+    void translateWindowTitle(QStringView prefix, QWidget* window)
+    {
+        if (const auto title = translation(prefix.toString()))
+            window->setWindowTitle(*title);
+    }
+
+    void walk(const QString& prefix, QObject* parent)
+    {
+        const QObjectList children = parent->children();
+        for (QObject* child : children) {
+            if (failed())
+                return;
+            if (child->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(child);
+                // A window inside this one (a dialog it owns) translates itself.
+                if (widget->isWindow() && !qobject_cast<QMenu*>(widget))
+                    continue;
+            }
+            const QString name = child->objectName();
+            const bool named = !name.isEmpty() && !name.startsWith(u"qt_"_s);
+            if (named)
+                apply(prefix, name, child);
+            if (failed())
+                return;
+            walk(named && isSubForm(child) ? ItemCode::component(prefix, name) : prefix, child);
+        }
+    }
+
+private:
+    void apply(const QString& p, const QString& c, QObject* object)
+    {
+        if (isExactly<QPushButton>(object)) {
+            auto* button = static_cast<QPushButton*>(object);
+            button->setText(textOrEmpty(ItemCode::caption(p, c)));
+            applyHint(button, textOrEmpty(ItemCode::hint(p, c)));
+        } else if (isExactly<QCheckBox>(object) || isExactly<QRadioButton>(object)) {
+            static_cast<QAbstractButton*>(object)->setText(textOrEmpty(ItemCode::caption(p, c)));
+        } else if (isExactly<QLabel>(object)) {
+            if (const auto caption = translation(ItemCode::caption(p, c)))
+                static_cast<QLabel*>(object)->setText(*caption);
+        } else if (isExactly<QGroupBox>(object)) {
+            if (const auto title = translation(ItemCode::component(p, c)))
+                static_cast<QGroupBox*>(object)->setTitle(*title);
+        } else if (isExactly<QAction>(object)) {
+            auto* action = static_cast<QAction*>(object);
+            if (const auto caption = translation(ItemCode::caption(p, c)))
+                action->setText(*caption);
+            if (const auto hint = translation(ItemCode::hint(p, c)))
+                applyHint(action, *hint);
+        } else if (isExactly<QMenu>(object)) {
+            auto* menu = static_cast<QMenu*>(object);
+            if (const auto caption = translation(ItemCode::caption(p, c)))
+                menu->setTitle(*caption);
+            if (const auto hint = translation(ItemCode::hint(p, c)))
+                applyHint(menu->menuAction(), *hint);
+        } else if (isExactly<QToolButton>(object)) {
+            auto* button = static_cast<QToolButton*>(object);
+            if (const auto caption = translation(ItemCode::caption(p, c)))
+                button->setText(*caption);
+            if (const auto hint = translation(ItemCode::hint(p, c)))
+                applyHint(button, *hint);
+        } else if (isExactly<QWidget>(object)) {
+            auto* page = static_cast<QWidget*>(object);
+            if (QTabWidget* tabs = tabWidgetOf(page)) {
+                if (const auto caption = translation(ItemCode::caption(p, c)))
+                    tabs->setTabText(tabs->indexOf(page), *caption);
+            }
+        } else if (isExactly<QComboBox>(object)) {
+            translateComboBox(static_cast<QComboBox*>(object), p, c);
+        } else if (isExactly<RadioGroup>(object)) {
+            translateRadioGroup(static_cast<RadioGroup*>(object), p, c);
+        } else if (isExactly<CheckGroup>(object)) {
+            translateCheckGroup(static_cast<CheckGroup*>(object), p, c);
+        } else if (isExactly<CheckList>(object)) {
+            translateCheckList(static_cast<CheckList*>(object), p, c);
+        }
+    }
+
+    void translateComboBox(QComboBox* combo, const QString& p, const QString& c)
+    {
+        const QStringList texts = itemTexts(ItemCode::itemPrefix(p, c));
+        if (texts.isEmpty())
+            return;
+        const int index = combo->currentIndex();
+        combo->clear();
+        combo->addItems(texts);
+        combo->setCurrentIndex(index < combo->count() ? index : -1);
+    }
+
+    void translateRadioGroup(RadioGroup* group, const QString& p, const QString& c)
+    {
+        const int index = group->itemIndex();
+        group->clear();
+        group->setTitle(textOrEmpty(ItemCode::caption(p, c)));
+        const QStringList texts = itemTexts(ItemCode::itemPrefix(p, c));
+        for (const QString& item : texts)
+            group->addItem(item);
+        group->setItemIndex(index < group->count() ? index : -1);
+    }
+
+    void translateCheckGroup(CheckGroup* group, const QString& p, const QString& c)
+    {
+        const int count = group->count();
+        QList<bool> checked;
+        for (int i = 0; i < count; ++i)
+            checked.append(group->isChecked(i));
+        group->clear();
+        group->setTitle(textOrEmpty(ItemCode::caption(p, c)));
+        for (int i = 0; i < count; ++i) {
+            if (const auto item = text(ItemCode::item(p, c, i)))
+                group->addItem(*item, checked[i]);
+        }
+    }
+
+    void translateCheckList(CheckList* list, const QString& p, const QString& c)
+    {
+        const int count = list->count();
+        QList<bool> checked;
+        for (int i = 0; i < count; ++i)
+            checked.append(list->isChecked(i));
+        if (!text(ItemCode::item(p, c, 0)))
+            checked.fill(false);
+        else
+            list->clear();
+        for (int i = 0; i < count; ++i) {
+            if (const auto item = text(ItemCode::item(p, c, i)))
+                list->addCheckItem(*item, checked[i]);
+        }
+    }
+
+    LanguageDb& m_db;
+    QString m_code;
+    QString m_error;
+};
+
+bool refuseUnknownLanguage(Language& language, QString* error)
+{
+    if (language.db().hasLanguage(language.code()))
+        return false;
+    if (error)
+        *error = u"Unknown language code \"%1\": the table languageItem has no column of that name."_s.arg(
+            language.code());
+    return true;
+}
+
+} // namespace
+
+void setSubForm(QWidget* widget, bool subForm)
+{
+    widget->setProperty(subFormProperty, subForm ? QVariant(true) : QVariant());
+}
+
+bool isSubForm(const QObject* object)
+{
+    return object->property(subFormProperty).toBool();
+}
+
+bool TranslateForm(Language& language, QStringView prefix, QObject* component, QString* error)
+{
+    if (refuseUnknownLanguage(language, error))
+        return false;
+    Translator translator(language);
+    if (component->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(component);
+        if (widget->isWindow() && !qobject_cast<QMenu*>(widget))
+            translator.translateWindowTitle(prefix, widget);
+    }
+    translator.walk(prefix.toString(), component);
+    if (translator.failed()) {
+        if (error)
+            *error = translator.error();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+/// The field names of model's columns and their displays, or false after setting error.
+bool fieldDisplays(Language& language, QStringView prefix, QSqlQueryModel* model,
+                   QList<FieldDisplay>* displays, QString* error)
+{
+    if (refuseUnknownLanguage(language, error))
+        return false;
+    const QSqlRecord record = model->record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields.append(record.fieldName(i));
+    *displays = language.db().fieldDisplays(prefix, fields, language.code());
+    if (language.db().hasError()) {
+        if (error)
+            *error = language.db().errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TranslateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error)
+{
+    QList<FieldDisplay> displays;
+    if (!fieldDisplays(language, prefix, model, &displays, error))
+        return false;
+    for (int column = 0; column < displays.size(); ++column) {
+        if (displays[column].found)
+            model->setHeaderData(column, Qt::Horizontal, displays[column].label);
+    }
+    return true;
+}
+
+bool TranslateFields(Language& language, QStringView prefix, QTableView* view, QString* error)
+{
+    auto* model = qobject_cast<QSqlQueryModel*>(view->model());
+    if (!model) {
+        if (error)
+            *error = u"TranslateFields: the view %1 does not show a SQL model."_s.arg(view->objectName());
+        return false;
+    }
+    QList<FieldDisplay> displays;
+    if (!fieldDisplays(language, prefix, model, &displays, error))
+        return false;
+    const int digit = view->fontMetrics().horizontalAdvance(u'0');
+    constexpr int margin = 8;
+    for (int column = 0; column < displays.size(); ++column) {
+        const FieldDisplay& display = displays[column];
+        if (!display.found)
+            continue;
+        model->setHeaderData(column, Qt::Horizontal, display.label);
+        view->setColumnHidden(column, !display.visible);
+        view->setColumnWidth(column, display.width * digit + margin);
+    }
+    return true;
+}
+
+} // namespace lang
