@@ -1,6 +1,8 @@
 #include "app/FrmMain.h"
 
 #include "app/DmMain.h"
+#include "lang/Language.h"
+#include "lang/TranslateForm.h"
 #include "lang/UiText.h"
 #include "widgets/Dialogs.h"
 
@@ -22,6 +24,7 @@ FrmMain::FrmMain(app::DmMain& dm, QWidget* parent)
     if (m_dm.home().hasConfigFile())
         m_comm = app::CommSettings::load(m_dm.config(), m_dm.home().path());
 
+    loadLanguage();
     QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
     applyStartupFlags();
 }
@@ -42,6 +45,38 @@ void FrmMain::applyStartupFlags()
         if (hidden.contains(action->objectName()))
             action->setVisible(false);
     }
+}
+
+lang::Language& FrmMain::language()
+{
+    return m_dm.language();
+}
+
+void FrmMain::loadLanguage()
+{
+    // A default language that cannot be used falls back to "001"; its texts still load.
+    QStringList errors;
+    QString error;
+    if (!language().init(&error))
+        errors.append(error);
+    if (!language().ReadConstString(&error))
+        errors.append(error);
+    if (!errors.isEmpty())
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         errors.join(u'\n'));
+}
+
+bool FrmMain::switchLanguage(const QString& code)
+{
+    QString error;
+    if (!language().switchTo(code, &error) || !lang::TranslateForm(language(), objectName(), this, &error) ||
+        !language().ReadConstString(&error)) {
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        return false;
+    }
+    QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    emit languageChanged();
+    return true;
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)
