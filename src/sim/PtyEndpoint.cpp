@@ -17,8 +17,6 @@ namespace sim {
 
 namespace {
 
-constexpr quint8 LinkTestCommand = 0x30;
-
 bool makeRaw(int fd)
 {
     termios settings{};
@@ -110,11 +108,6 @@ void PtyEndpoint::readMaster()
             const std::optional<SimReply> reply = m_scale.handle(request, u"pty");
             if (!reply)
                 continue;
-            // A link test opens a conversation: replies that nobody read before it (the
-            // manager closed the port or gave up) must not be taken as answers to the new
-            // requests, as bytes sent to a closed serial port are lost.
-            if (request.command == LinkTestCommand)
-                ::tcflush(m_slave, TCIFLUSH);
             if (m_scale.delayMs() > 0)
                 QTimer::singleShot(m_scale.delayMs(), this, [this, r = *reply] { send(r); });
             else

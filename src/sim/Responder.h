@@ -10,7 +10,7 @@ namespace sim {
 /// brings and serving uploads from the state folder. Faults are not its business.
 ///
 /// Commands below $80 are downloads and commands from $80 on are uploads, with these
-/// special cases: $30 link test (payload echoed), $31 speed change (code stored), $0A
+/// exceptions: $30 link test (payload echoed), $31 speed change (code stored), $0A
 /// erase of the PLUs, $0B with P1 part $05 (PLU count) and $06 (hash-table sizes), $98
 /// journal index, $99 journal entry (entry index in the request payload).
 class Responder

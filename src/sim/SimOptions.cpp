@@ -90,7 +90,7 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     if (parser.isSet(udp)) {
         options.useUdp = true;
         if (!parseUdp(parser.value(udp), &options.udpAddress, &options.udpPort))
-            return fail(u"--udp wants HOST:PORT with a numeric address, e.g. 127.0.0.1:0: "_s +
+            return fail(u"--udp wants HOST:PORT with an IP address or localhost, e.g. 127.0.0.1:0: "_s +
                         parser.value(udp));
     }
     if (parser.isSet(pty)) {
@@ -163,7 +163,8 @@ pseudo-terminal (serial line), for tests, demonstrations and work without a scal
 
 Options:
   --state DIR          the folder that holds everything the scale stores (created if missing)
-  --udp HOST:PORT      answer UDP datagrams there; port 0 takes a free port
+  --udp HOST:PORT      answer UDP datagrams there (an IP address or localhost); port 0
+                       takes a free port
   --pty LINKFILE       open a pseudo-terminal and write its device path (e.g. /dev/pts/7)
                        into LINKFILE; the file is removed when the simulator ends
   --scale N            the scale number (decimal, default 1); it names the USB files
@@ -210,7 +211,7 @@ follows a non-empty payload):
   other below $80      a download block, stored and acknowledged with L=0
   $80 and above        an upload: block n carries bytes (n-1)*256..n*256-1 of the data
                        (block 0 as block 1); L=0 past the end
-  uploads read         up-CC.bin when present, else $81 -> dl-00-PP, $82 -> dl-0C-PP,
+  uploads read         up-CC.bin when present, else $81 -> dl-00-PP, $82 -> dl-<PLU cmd>-PP,
                        $83 -> dl-0F-FF, $91 -> dl-0D-FF, $93 -> dl-13-FF, $95 -> dl-0E-FF,
                        $96 -> dl-10-FF, $97 -> dl-17-FF, $B0 -> dl-40-FF, $B1 -> dl-41-FF
   $98 journal index    8 bytes: lowest entry index, highest + 1 (0, 0 when empty), each
@@ -224,7 +225,7 @@ follows a non-empty payload):
 Requests: UDP datagrams of at least 16 + L bytes with 03 FF and a correct header XOR;
 on the pty a header is followed by L payload bytes and, when L > 0, their XOR; a request
 with a wrong check byte is ignored; noise is skipped; a partial request is dropped after
-500 ms of silence; before answering a link test the pty discards replies nobody read.
+500 ms of silence. Replies no client reads stay on the pty line for the next client.
 
 USB files (--write-usb): FOLDER/<scale as 8 uppercase hexadecimal digits>.M<CC>, e.g.
 0000001A.M98 for scale 26: the reply frames (header and payload, no check byte, each

@@ -18,7 +18,8 @@ UdpEndpoint::UdpEndpoint(SimScale& scale, QObject* parent)
 
 bool UdpEndpoint::listen(const QHostAddress& address, quint16 port, QString* error)
 {
-    if (m_socket.bind(address, port))
+    // Not shared: a second simulator on the same port must fail, not split the traffic.
+    if (m_socket.bind(address, port, QAbstractSocket::DontShareAddress))
         return true;
     if (error)
         *error = u"cannot listen on UDP "_s + address.toString() + u':' + QString::number(port) + u": "_s +
