@@ -1,0 +1,63 @@
+#pragma once
+
+#include "plu/PluRecord.h"
+
+#include <QString>
+
+namespace plu {
+
+/// The field a PLU grid column shows; the same codes drive editing, copying and checks.
+enum class FieldCode : int
+{
+    None = 0,
+    Barcode = 1,
+    Name = 2,
+    BatchNo = 3,
+    UnitPrice = 4,
+    IncomingPrice = 5,
+    PStock = 6,
+    WarnStock = 7,
+    DeptNo = 8,
+    FisItem = 9,
+    Flags = 10,
+    Discount = 11,
+    ExtraNumber = 12,
+    ExtraCode = 13,
+    ImagePath = 14,
+};
+
+inline constexpr int FirstFieldCode = 1;
+inline constexpr int LastFieldCode = 14;
+
+/// Whether code names a field (1 to 14).
+constexpr bool isValidFieldCode(int code)
+{
+    return code >= FirstFieldCode && code <= LastFieldCode;
+}
+
+/// The record's field name of a code ("BARCODE", "ExtraNumber", ...); empty for an invalid code.
+QString fieldName(FieldCode code);
+
+/// Cells of price and stock columns are right-aligned; the others follow the language.
+constexpr bool isRightAligned(FieldCode code)
+{
+    return code >= FieldCode::UnitPrice && code <= FieldCode::WarnStock;
+}
+
+/// How cells are written: the language's IsDotHave flag (prices with two decimals).
+struct CellFormat
+{
+    bool isDotHave = true;
+};
+
+/// GetCellValue: the text of the field code shows for record. Prices are "%8.2f" of the
+/// hundredths (IsDotHave) or "%8.0f" of the value; stocks PackedToStr; BATCHNO empty when 0;
+/// DISCOUNT "%8.2f" of hundredths. Codes 4 to 12 pass through HideZeroInBlankRow. An
+/// invalid code gives the empty text.
+QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format = {});
+
+/// HideZeroInBlankRow: on a blank record (PluRecord::isBlank) a text that trims to "",
+/// "0", "0.00" or "0.0" becomes empty; any other text is returned unchanged, blanks included.
+QString HideZeroInBlankRow(const QString& text, const PluRecord& record);
+
+} // namespace plu

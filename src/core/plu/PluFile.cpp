@@ -1,0 +1,58 @@
+#include "plu/PluFile.h"
+
+#include "plu/PluMessages.h"
+#include "plu/PluTextFile.h"
+
+#if __has_include("plu/exchange/ExchangeFormats.h")
+#include "plu/exchange/ExchangeFormats.h"
+#define SCALEDESK_PLU_EXCHANGE 1
+#endif
+
+#include <QFileInfo>
+
+namespace plu {
+
+std::vector<std::unique_ptr<PluFileFormat>> pluFileFormats()
+{
+    std::vector<std::unique_ptr<PluFileFormat>> formats;
+    formats.push_back(std::make_unique<PluTextFile>());
+#ifdef SCALEDESK_PLU_EXCHANGE
+    for (auto& format : exchange::exchangeFormats())
+        formats.push_back(std::move(format));
+#endif
+    return formats;
+}
+
+std::unique_ptr<PluFileFormat> pluFileFormatFor(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    for (auto& format : pluFileFormats()) {
+        if (format->extensions().contains(extension))
+            return std::move(format);
+    }
+    return nullptr;
+}
+
+PluImport readPluFile(const QString& path, const PluFileOptions& options)
+{
+    const auto format = pluFileFormatFor(path);
+    if (!format) {
+        PluImport result;
+        result.errors.append(pluFormat(u"STR_PLUX_UNKNOWN_FORMAT", path));
+        return result;
+    }
+    return format->read(path, options);
+}
+
+bool writePluFile(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
+                  QString* error)
+{
+    const auto format = pluFileFormatFor(path);
+    if (!format) {
+        *error = pluFormat(u"STR_PLUX_UNKNOWN_FORMAT", path);
+        return false;
+    }
+    return format->write(path, rows, options, error);
+}
+
+} // namespace plu
