@@ -19,6 +19,8 @@ private slots:
     void downloadIsStoredAndServedBack();
     void tableOfExactlyOneBlockEndsWithEmptyBlock();
     void upFileIsServedInsteadOfTheDownload();
+    void blockZeroIsServedAsTheFirst();
+    void storageFailureIsAnErrorReply();
     void reportsComeFromUpFiles();
     void hashBlocksLeftOutReadAsErased();
     void eraseRemovesThePluTablesAndCountIsStored();
@@ -161,6 +163,33 @@ void TestSimUdp::upFileIsServedInsteadOfTheDownload()
     QCOMPARE(peer.exchange(request(0x0E, 0xFF000001, counting(10))).size(), 16);
     QVERIFY(sim.putFile(u"up-95.bin"_s, "from the up file"));
     QCOMPARE(peer.exchange(request(0x95, 0x01000001, {}, 0)).mid(16), QByteArray("from the up file"));
+    QVERIFY(sim.stop());
+}
+
+void TestSimUdp::blockZeroIsServedAsTheFirst()
+{
+    SimProcess sim({u"--udp"_s, u"127.0.0.1:0"_s});
+    QVERIFY(sim.putFile(u"up-8A.bin"_s, counting(300)));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    UdpPeer peer(sim.udpPort());
+    // The reply keeps block number 0, which tells the manager that no block follows.
+    const QByteArray reply = peer.exchange(request(0x8A, 0x01000000, {}, 0));
+    QCOMPARE(reply.left(16).toHex(), QByteArray("03ff8aff0000ff01000000000001"
+                                                "7600"));
+    QCOMPARE(reply.mid(16), counting(256));
+    QVERIFY(sim.stop());
+}
+
+void TestSimUdp::storageFailureIsAnErrorReply()
+{
+    SimProcess sim({u"--udp"_s, u"127.0.0.1:0"_s});
+    // A folder where the clerk table should go: the scale cannot store it.
+    QVERIFY(sim.putFile(u"dl-0E-FF.bin/blocker"_s, "x"));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    UdpPeer peer(sim.udpPort());
+    const QByteArray reply = peer.exchange(request(0x0E, 0xFF000001, counting(4)));
+    QCOMPARE(reply.toHex(), QByteArray("03ffffee0100ffff000000000000"
+                                       "ec00"));
     QVERIFY(sim.stop());
 }
 
