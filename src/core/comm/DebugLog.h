@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace comm {
+
+/// The debug log of one job (DebugList): every frame sent and received as a hexadecimal
+/// dump, with the opening and closing of the serial port. Written to "debug.log" in the
+/// home folder, replacing the file, when the job ends.
+///
+/// Line forms: "发送%d字节数据" or "接收到%d字节数据" followed by the time stamp
+/// " yy-mm-dd hh:nn:ss zzz ", then dump lines of 16 bytes: four blanks, each byte as "%2.2x ",
+/// three more blanks after the eighth byte, four blanks, ";" and the bytes as characters
+/// (bytes up to 0x20 as blanks). A short last line is padded to the width of a full one.
+class DebugLog
+{
+public:
+    /// Tells which bytes of a dump to hide (by index in the dumped bytes).
+    using Mask = std::function<bool(qsizetype index)>;
+    /// Where the time stamps come from; tests fix it.
+    using Clock = std::function<QDateTime()>;
+
+    DebugLog();
+
+    /// " yy-mm-dd hh:nn:ss zzz " of time.
+    static QString timeStamp(const QDateTime& time);
+    /// The dump lines of bytes; bytes for which mask says true are shown as "**" and "*".
+    static QStringList dumpLines(QByteArrayView bytes, const Mask& mask = {});
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    /// DebugAddString: one line as it stands.
+    void addString(const QString& text);
+    /// DebugAddBuffer: the dump lines of bytes.
+    void addBuffer(QByteArrayView bytes, const Mask& mask = {});
+    /// "发送%d字节数据" with the time stamp, then the dump.
+    void addSent(QByteArrayView frame, const Mask& mask = {});
+    /// "接收到%d字节数据" with the time stamp, then the dump.
+    void addReceived(QByteArrayView bytes, const Mask& mask = {});
+    /// "打开" + port + time stamp.
+    void addOpened(const QString& port);
+    /// "关闭" + port + time stamp.
+    void addClosed(const QString& port);
+
+    const QStringList& lines() const { return m_lines; }
+    void clear() { m_lines.clear(); }
+    /// Writes the lines to path as UTF-8, one per line, replacing the file atomically.
+    bool save(const QString& path, QString* error = nullptr) const;
+
+private:
+    QString now() const { return timeStamp(m_clock()); }
+
+    QStringList m_lines;
+    Clock m_clock;
+};
+
+} // namespace comm

@@ -1,0 +1,298 @@
+#include "comm/LinkSession.h"
+
+#include "comm/Frame.h"
+#include "comm/Protocol.h"
+#include "lang/UiText.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace comm {
+
+namespace {
+/// Longest single wait; a cancel is seen within this time.
+constexpr int WaitSlice = 20;
+/// Largest datagram read by SendFrame and by RequestFrame.
+constexpr qsizetype SendReadSize = 2048;
+constexpr qsizetype RequestReadSize = 2049;
+} // namespace
+
+LinkSession::LinkSession(std::unique_ptr<Link> link, Options options, DebugLog& log,
+                         const std::atomic<bool>& cancel, Hooks hooks)
+    : m_link(std::move(link))
+    , m_options(std::move(options))
+    , m_log(log)
+    , m_cancel(cancel)
+    , m_hooks(std::move(hooks))
+{}
+
+LinkSession::~LinkSession()
+{
+    if (m_link)
+        m_link->close();
+}
+
+void LinkSession::fail(CommError::Kind kind, const QString& text)
+{
+    if (m_hooks.closeProgress)
+        m_hooks.closeProgress();
+    throw CommError(kind, text);
+}
+
+void LinkSession::pause(int ms) const
+{
+    QDeadlineTimer deadline(qMax(0, ms));
+    while (!deadline.hasExpired() && !cancelled())
+        QThread::msleep(quint64(qMin<qint64>(WaitSlice, qMax<qint64>(1, deadline.remainingTime()))));
+}
+
+void LinkSession::OpenLink(int speed)
+{
+    QString error;
+    if (m_link->wire() == Wire::Udp) {
+        m_active = true;
+        if (!m_link->open(&error))
+            fail(CommError::Kind::OpenPort, error);
+        LinkTest();
+        return;
+    }
+    m_link->setBaudRate(9600);
+    if (m_active)
+        m_link->close();
+    if (!m_link->open(&error)) {
+        m_active = false;
+        fail(CommError::Kind::OpenPort, error);
+    }
+    m_active = true;
+    m_log.addOpened(m_link->name());
+    pause(m_options.settleMs);
+    LinkTest();
+    SetLinkBaudRate(speed);
+}
+
+void LinkSession::CloseLink()
+{
+    const bool wasOpen = m_link->isOpen();
+    m_link->close();
+    if (m_link->wire() == Wire::Serial && m_active && wasOpen)
+        m_log.addClosed(m_link->name());
+    m_active = false;
+}
+
+void LinkSession::SetLinkBaudRate(int speed)
+{
+    if (m_link->wire() != Wire::Serial)
+        return;
+    const int code = speedCode(speed);
+    const int target = normalizedSpeed(speed);
+    if (m_link->baudRate() == target)
+        return;
+    pause(m_options.settleMs);
+    try {
+        SendFrame(Cmd::SetBaudRate, quint32(code), 0, {}, 1);
+    } catch (const CommError& e) {
+        if (e.kind() == CommError::Kind::UserCancel)
+            throw;
+        throw CommError(CommError::Kind::SetBaudRate, u"无法设置波特率"_s);
+    }
+    m_link->setBaudRate(target);
+    if (m_hooks.showPrompt)
+        m_hooks.showPrompt(lang::UiText::format(u"STR_SETBAUDRATE", target));
+    pause(m_options.settleMs);
+}
+
+void LinkSession::LinkTest()
+{
+    static const char pattern[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80)};
+    RequestFrame(Cmd::LinkTest, 0, 0, QByteArrayView(pattern, sizeof pattern), 2);
+}
+
+void LinkSession::WriteFrame(const QByteArray& frame, quint16 cmd)
+{
+    // Input that arrived before this request belongs to an earlier one: on serial it is
+    // logged as it came, then forgotten with the half-collected frame; stale datagrams are
+    // dropped so that a late reply is never taken for the answer to this request.
+    const QList<QByteArray> pending = m_link->takePending();
+    if (m_link->wire() == Wire::Serial) {
+        for (const QByteArray& chunk : pending)
+            logReceived(chunk);
+    }
+    m_assembler.reset();
+    m_requestCmd = cmd;
+    const qsizetype payload = frame.size() > HeaderSize ? FrameHeader(frame).length() : 0;
+    if ((cmd & 0xFF) == Cmd::DownloadClerks)
+        m_log.addSent(frame, [payload](qsizetype i) { return isClerkPasswordByte(i, payload); });
+    else
+        m_log.addSent(frame);
+    // A failed send is not reported here: the reply then times out.
+    m_link->write(frame);
+}
+
+void LinkSession::logReceived(QByteArrayView bytes, const std::vector<bool>& hidden)
+{
+    if (hidden.empty()) {
+        m_log.addReceived(bytes);
+        return;
+    }
+    m_log.addReceived(bytes,
+                      [&hidden](qsizetype i) { return size_t(i) < hidden.size() && hidden[size_t(i)]; });
+}
+
+DebugLog::Mask LinkSession::receivedMask(QByteArrayView datagram) const
+{
+    if ((m_requestCmd & 0xFF) != Cmd::UploadClerks)
+        return {};
+    const qsizetype payload = FrameHeader(datagram).length();
+    return [payload](qsizetype i) {
+        return isClerkPasswordByte(i, payload);
+    };
+}
+
+LinkSession::Wait LinkSession::waitSerialReply(QString* error)
+{
+    QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
+    const bool hideSecrets = (m_requestCmd & 0xFF) == Cmd::UploadClerks;
+    for (;;) {
+        if (cancelled())
+            return Wait::Cancelled;
+        const int slice = int(qMin<qint64>(WaitSlice, deadline.remainingTime()));
+        const Link::ReadResult result = m_link->read(slice, SerialAssembler::Capacity);
+        if (result.status == Link::ReadStatus::Failed) {
+            *error = result.error;
+            return Wait::Failed;
+        }
+        if (result.status == Link::ReadStatus::Data) {
+            std::vector<bool> hidden;
+            if (hideSecrets)
+                hidden.resize(size_t(result.bytes.size()));
+            for (qsizetype i = 0; i < result.bytes.size(); ++i) {
+                const int position = m_assembler.feed(quint8(result.bytes[i]));
+                if (hideSecrets && position >= 0)
+                    hidden[size_t(i)] = isClerkPasswordByte(position, m_assembler.announcedLength());
+            }
+            logReceived(result.bytes, hidden);
+            if (m_assembler.hasReply())
+                return Wait::Reply;
+        }
+        if (deadline.hasExpired())
+            return Wait::Timeout;
+    }
+}
+
+LinkSession::Wait LinkSession::readDatagram(qsizetype maxSize, QByteArray* datagram, QString* error)
+{
+    QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
+    for (;;) {
+        if (cancelled())
+            return Wait::Cancelled;
+        const int slice = int(qMin<qint64>(WaitSlice, deadline.remainingTime()));
+        const Link::ReadResult result = m_link->read(slice, maxSize);
+        if (result.status == Link::ReadStatus::Failed) {
+            *error = result.error;
+            return Wait::Failed;
+        }
+        if (result.status == Link::ReadStatus::Data) {
+            *datagram = result.bytes;
+            return Wait::Reply;
+        }
+        if (deadline.hasExpired())
+            return Wait::Timeout;
+    }
+}
+
+void LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
+{
+    const QByteArray frame = buildSendFrame(wire(), cmd, p1, p2, payload);
+    if (frame.isEmpty())
+        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+    bool accepted = false;
+    for (int attempt = 0; attempt < tries && !accepted && !cancelled(); ++attempt) {
+        WriteFrame(frame, cmd);
+        QString error;
+        if (wire() == Wire::Serial) {
+            const Wait wait = waitSerialReply(&error);
+            if (wait == Wait::Timeout)
+                continue;
+            if (wait != Wait::Reply)
+                break;
+            const FrameHeader reply(m_assembler.reply());
+            if (reply.isErrorReply())
+                fail(CommError::Kind::Communication,
+                     GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
+            accepted = true;
+        } else {
+            QByteArray datagram;
+            const Wait wait = readDatagram(SendReadSize, &datagram, &error);
+            if (wait == Wait::Cancelled)
+                break;
+            if (wait == Wait::Failed)
+                fail(CommError::Kind::Communication, error);
+            if (wait == Wait::Timeout)
+                continue;
+            const FrameHeader reply(datagram);
+            if (datagram.size() < HeaderSize || !reply.hasStart())
+                continue;
+            m_log.addReceived(datagram, receivedMask(datagram));
+            if (reply.isErrorReply())
+                fail(CommError::Kind::Communication,
+                     GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
+            accepted = true;
+        }
+    }
+    if (cancelled())
+        fail(CommError::Kind::UserCancel, lang::UiText::text(u"STR_USER_CANCEL"));
+    if (!accepted)
+        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+}
+
+QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
+{
+    const QByteArray frame = buildRequestFrame(wire(), cmd, p1, p2, payload);
+    if (frame.isEmpty())
+        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+    QByteArray reply;
+    bool accepted = false;
+    for (int attempt = 0; attempt < tries && !accepted && !cancelled(); ++attempt) {
+        WriteFrame(frame, cmd);
+        QString error;
+        if (wire() == Wire::Serial) {
+            const Wait wait = waitSerialReply(&error);
+            if (wait == Wait::Timeout)
+                continue;
+            if (wait != Wait::Reply)
+                break;
+            // An error reply to a request is not taken; the request goes out again.
+            if (FrameHeader(m_assembler.reply()).command() == ErrorReplyCommand)
+                continue;
+            reply = m_assembler.reply();
+            accepted = true;
+        } else {
+            QByteArray datagram;
+            const Wait wait = readDatagram(RequestReadSize, &datagram, &error);
+            if (wait == Wait::Cancelled)
+                break;
+            if (wait == Wait::Failed)
+                fail(CommError::Kind::Communication, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+            if (wait == Wait::Timeout)
+                continue;
+            const FrameHeader header(datagram);
+            // A datagram shorter than its header announces would hand the decoder bytes
+            // that never arrived: it is no reply.
+            if (datagram.size() < HeaderSize || !header.hasStart() || header.isErrorReply() ||
+                datagram.size() < HeaderSize + header.length())
+                continue;
+            m_log.addReceived(datagram, receivedMask(datagram));
+            reply = datagram.first(HeaderSize + header.length());
+            accepted = true;
+        }
+    }
+    if (cancelled())
+        fail(CommError::Kind::UserCancel, lang::UiText::text(u"STR_USER_CANCEL"));
+    if (!accepted)
+        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+    return reply;
+}
+
+} // namespace comm

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "comm/CommError.h"
+#include "comm/DebugLog.h"
+#include "comm/Link.h"
+#include "comm/SerialAssembler.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace comm {
+
+/// The frame exchanges that every job is built from, over one Link: WriteFrame, SendFrame,
+/// RequestFrame, OpenLink, CloseLink, SetLinkBaudRate and LinkTest. Runs on the worker
+/// thread; failures are thrown as CommError. Every wait is cut into short slices that
+/// look at the cancel flag, so a cancel ends the exchange promptly.
+class LinkSession
+{
+public:
+    struct Hooks
+    {
+        /// ShowPrompt: a progress text for the status bar.
+        std::function<void(const QString&)> showPrompt;
+        /// Called before a failed exchange throws (the progress window closes then).
+        std::function<void()> closeProgress;
+    };
+
+    struct Options
+    {
+        int timeoutMs = 0;     ///< CommTimeOut: reply wait per try.
+        int settleMs = 30;     ///< Pause after opening the serial port and after a speed change.
+        QString errMsgIniPath; ///< ErrMsg.ini, for the texts of error replies.
+    };
+
+    /// log and cancel outlive the session.
+    LinkSession(std::unique_ptr<Link> link, Options options, DebugLog& log, const std::atomic<bool>& cancel,
+                Hooks hooks = {});
+    ~LinkSession();
+
+    Link& link() { return *m_link; }
+    Wire wire() const { return m_link->wire(); }
+    bool isActive() const { return m_active; }
+
+    /// Opens the transport and proves it with the link test; on serial at 9600 bit/s,
+    /// then switches both ends to speed.
+    void OpenLink(int speed);
+    /// Closes the transport (logs "关闭" for a serial port that was open).
+    void CloseLink();
+    /// Changes the serial speed on both ends with $31; nothing when the port already runs
+    /// at that speed, and nothing on UDP, which has no line speed.
+    void SetLinkBaudRate(int speed);
+    /// The $30 exchange: RequestFrame with the eight test bytes and 2 tries.
+    void LinkTest();
+
+    /// Sends a command and waits for its acknowledgement (the reply's payload is not kept).
+    void SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
+    /// Sends a request and returns the reply: 16 header bytes and the payload.
+    QByteArray RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
+
+    /// Waits ms, or less when cancelled.
+    void pause(int ms) const;
+
+private:
+    enum class Wait
+    {
+        Reply,
+        Timeout,
+        Failed,
+        Cancelled
+    };
+
+    void WriteFrame(const QByteArray& frame, quint16 cmd);
+    /// Serial: feeds arriving bytes to the assembler until it holds a reply or time is up.
+    Wait waitSerialReply(QString* error);
+    /// UDP: one datagram within the time-out.
+    Wait readDatagram(qsizetype maxSize, QByteArray* datagram, QString* error);
+    void logReceived(QByteArrayView bytes, const std::vector<bool>& hidden = {});
+    DebugLog::Mask receivedMask(QByteArrayView datagram) const;
+    [[noreturn]] void fail(CommError::Kind kind, const QString& text);
+    bool cancelled() const { return m_cancel.load(); }
+
+    std::unique_ptr<Link> m_link;
+    Options m_options;
+    DebugLog& m_log;
+    const std::atomic<bool>& m_cancel;
+    Hooks m_hooks;
+    SerialAssembler m_assembler;
+    bool m_active = false;
+    quint16 m_requestCmd = 0; ///< Command of the exchange running, for hiding passwords.
+};
+
+} // namespace comm

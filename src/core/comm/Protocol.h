@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace comm {
+
+/// Reads an entry of the job lists as a 32-bit value: decimal ("129", "-1"), or
+/// hexadecimal after "$" or "0x" ("$81", "$FF000001", "0x1A"). Blanks around it are
+/// ignored. Empty when the text is not such a number or does not fit in 32 bits.
+std::optional<quint32> parseListValue(QStringView text);
+
+/// The "$xx" text of a command code ("$0E", "$95") as the job lists hold it.
+QString commandText(quint8 cmd);
+
+/// The text of a scale's error number: the key of two upper-case hexadecimal digits
+/// ("0A") in section [Error] of the ErrMsg.ini at errMsgIniPath; "无法下载!" when the file
+/// or the key is missing (GetErrorMsg).
+QString GetErrorMsg(const QString& errMsgIniPath, quint8 errorNumber);
+
+/// The file an upload is stored as under Data/Receive/, chosen by the last reply's byte 2
+/// (and for $82 by byte 7: 2 is the stock, anything else the PLU table). Commands without
+/// a table of their own (reports, the defaults, unknown replies) are stored as
+/// "Reply<XX>.hex". fromUsb: a USB upload of $82 always gives "PluData.hex".
+QString uploadFileName(quint8 replyCmd, quint8 part, bool fromUsb = false);
+
+/// The clerk table travels with each clerk's password in clear: 32-byte records, the
+/// password at offset 12, 8 bytes. Whether byte index of a frame (16-byte header, then a
+/// payload of payloadLength bytes of whole records) is a password byte.
+bool isClerkPasswordByte(qsizetype index, qsizetype payloadLength);
+
+} // namespace comm

@@ -1,0 +1,77 @@
+#include "comm/SerialAssembler.h"
+
+#include "comm/Frame.h"
+
+namespace comm {
+
+void SerialAssembler::reset()
+{
+    m_count = 0;
+    m_ready = 0;
+    m_complete = false;
+}
+
+int SerialAssembler::feed(quint8 byte)
+{
+    if (m_complete)
+        return -1;
+    if (m_count > Capacity - 1)
+        m_count = 0;
+    if (m_count == 0 && byte != FrameStart)
+        return -1;
+    const int position = m_count;
+    m_buffer[size_t(m_count++)] = byte;
+    // Checked after every byte, so the outcome does not depend on how the line cut the
+    // bytes into chunks, and a frame right after a discarded one is still found.
+    check();
+    return position;
+}
+
+bool SerialAssembler::feed(QByteArrayView chunk)
+{
+    for (const char byte : chunk)
+        feed(quint8(byte));
+    return m_complete;
+}
+
+int SerialAssembler::announcedLength() const
+{
+    if (m_count < HeaderSize)
+        return -1;
+    return m_buffer[12] | (m_buffer[13] << 8);
+}
+
+void SerialAssembler::check()
+{
+    if (m_count < HeaderSize)
+        return;
+    const int length = announcedLength();
+    const auto* bytes = reinterpret_cast<const char*>(m_buffer.data());
+    if (length == 0) {
+        if (xorOf(QByteArrayView(bytes, HeaderSize)) == 0) {
+            m_ready = 0;
+            m_complete = true;
+        } else {
+            m_count = 0;
+        }
+        return;
+    }
+    if (m_count < length + HeaderSize + 1)
+        return;
+    if (xorOf(QByteArrayView(bytes, HeaderSize)) == 0 &&
+        xorOf(QByteArrayView(bytes + HeaderSize, length + 1)) == 0) {
+        m_ready = length;
+        m_complete = true;
+    } else {
+        m_count = 0;
+    }
+}
+
+QByteArray SerialAssembler::reply() const
+{
+    if (!m_complete)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(m_buffer.data()), HeaderSize + m_ready);
+}
+
+} // namespace comm

@@ -1,0 +1,842 @@
+#include "CommTestSupport.h"
+#include "TestHome.h"
+#include "comm/Frame.h"
+#include "comm/Protocol.h"
+#include "lang/UiText.h"
+
+#include <QDir>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+using namespace comm;
+using namespace commtest;
+
+namespace {
+
+QString ui(QStringView key)
+{
+    return lang::UiText::text(key);
+}
+
+/// A clerk table: 32-byte records with a name and the password "SECRET01" at offset 12.
+QByteArray clerkTable(int records)
+{
+    QByteArray table;
+    for (int i = 0; i < records; ++i) {
+        QByteArray record(32, '\0');
+        record[0] = char(i + 1);
+        record.replace(2, 6, "CLERK" + QByteArray::number(i % 10));
+        record.replace(12, 8, "SECRET01");
+        record[20] = char(i);
+        table += record;
+    }
+    return table;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (8 * (3 - i)));
+    return bytes;
+}
+
+quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+/// A journal entry as the simulator serves it: its file with the index in bytes 8-11.
+QByteArray servedEntry(QByteArray file, quint32 index)
+{
+    if (file.size() < 64)
+        file.resize(64, '\0');
+    file.replace(8, 4, bigEndian(index));
+    return file;
+}
+
+} // namespace
+
+/// The worker end to end against scaledesk-sim, over UDP on 127.0.0.1 and over a pseudo-terminal.
+class TestCommThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linkTest_data();
+    void linkTest();
+    void downloadThenReadBack_data();
+    void downloadThenReadBack();
+    void passwordsNeverReachDebugLog_data();
+    void passwordsNeverReachDebugLog();
+    void decoderRunsOnMainThreadBeforeNextRequest();
+    void pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount();
+    void emptyPluListOnlyErases();
+    void missingDownloadFile();
+    void errorReplyToDownload_data();
+    void errorReplyToDownload();
+    void errorReplyToUploadIsTriedAgain();
+    void retriesAfterDroppedReplies_data();
+    void retriesAfterDroppedReplies();
+    void linkTestFailsAfterTwoTries();
+    void unansweredDownloadBlockFails();
+    void badXorOnSerialIsTriedAgain();
+    void cancelDuringDownload_data();
+    void cancelDuringDownload();
+    void cancelDuringLongWait();
+    void hashSizes_data();
+    void hashSizes();
+    void reportDecodedJoined();
+    void unknownReplyIsStoredNotDecoded();
+    void noDataFlagSelectsNoDataSignal();
+    void journalOverLink_data();
+    void journalOverLink();
+    void usbUploadOfATable();
+    void usbJournal();
+    void usbMissingFileEndsQuietly();
+    void debugLogRewrittenForEveryJob();
+    void serialPortInUse();
+    void workerRefusesSecondJob();
+
+private:
+    static void registerJournalDecoders(CommThread& worker, QList<QByteArray>* records);
+};
+
+void TestCommThread::linkTest_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("udp") << u"udp"_s;
+    QTest::newRow("pty") << u"pty"_s;
+}
+
+void TestCommThread::linkTest()
+{
+    QFETCH(QString, transport);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QSignalSpy information(&worker, &CommThread::information);
+    QSignalSpy prompts(&worker, &CommThread::promptChanged);
+    const LinkSettings settings = linkTo(sim, transport);
+    const JobEnd end = runJob(worker, WorkLinkTest, settings);
+    QVERIFY(end.ended);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(end.work, int(WorkLinkTest));
+    QCOMPARE(information.count(), 1);
+    QCOMPARE(information.front().at(0).toString(), ui(u"STR_SYSTEM_MSG"));
+    const QString expected = transport == u"udp"_s ? u"127.0.0.1:%1通讯成功！"_s.arg(sim.udpPort())
+                                                   : sim.ptyDevice() + u"通讯成功"_s;
+    QCOMPARE(information.front().at(1).toString(), expected);
+    QVERIFY(!prompts.isEmpty());
+    QCOMPARE(prompts.back().at(0).toString(), expected);
+    const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
+    if (transport == u"pty"_s) {
+        // Switched to 115200 after the test at 9600, and back before closing.
+        QCOMPARE(sim.readState(u"baud.txt"_s), QByteArray("0"));
+        QCOMPARE(sim.requestCount(u"$31"_s), 2);
+        QVERIFY(log.startsWith(u"打开"_s + sim.ptyDevice() + u' '));
+        QVERIFY(log.contains(u"\n关闭"_s + sim.ptyDevice() + u' '));
+        QVERIFY(prompts.contains(QVariantList{lang::UiText::format(u"STR_SETBAUDRATE", 115200)}));
+    } else {
+        QCOMPARE(sim.requestCount(u"$31"_s), 0);
+        QVERIFY(log.startsWith(u"发送16字节数据"_s) || log.startsWith(u"发送24字节数据"_s));
+    }
+}
+
+void TestCommThread::downloadThenReadBack_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<int>("size");
+    QTest::newRow("udp, 12 blocks") << u"udp"_s << 3000;
+    QTest::newRow("pty, 12 blocks") << u"pty"_s << 3000;
+    QTest::newRow("udp, exactly 2 blocks") << u"udp"_s << 512;
+    QTest::newRow("pty, 257 bytes") << u"pty"_s << 257;
+}
+
+void TestCommThread::downloadThenReadBack()
+{
+    QFETCH(QString, transport);
+    QFETCH(int, size);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    const LinkSettings settings = linkTo(sim, transport);
+    const QByteArray table = tableBytes(size);
+    const QString file = home.filePath(u"Dept.hex"_s);
+    QVERIFY(writeFile(file, table));
+
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    QSignalSpy transferred(&worker, &CommThread::transferFinished);
+    QSignalSpy started(&worker, &CommThread::progressStarted);
+    worker.lists().clear();
+    worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
+    JobEnd end = runJob(worker, WorkDownload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s), table);
+    const int expectedBlocks = (size + 255) / 256;
+    QCOMPARE(blocks.count(), expectedBlocks);
+    QCOMPARE(blocks.back().at(0).toInt(), size % 256 == 0 ? 256 : size % 256);
+    QCOMPARE(transferred.count(), 1);
+    QCOMPARE(transferred.front().at(1).toString(), ui(u"STR_DL_OK"));
+    QCOMPARE(worker.ResultText(), ui(u"STR_DL_OK"));
+    QCOMPARE(started.front().at(0).toString(), ui(u"STR_DOWNLOADING") + u"departments..."_s);
+    QCOMPARE(started.front().at(1).toLongLong(), qint64(size));
+
+    // Read it back: every block reaches the decoder, and the whole reply stream is stored.
+    QByteArray decoded;
+    QList<int> decodedBlocks;
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray& reply, int length) {
+        QCOMPARE(reply.size(), 16 + length);
+        decodedBlocks << FrameHeader(reply).block();
+        decoded += reply.mid(16, length);
+    });
+    QSignalSpy stored(&worker, &CommThread::uploadStored);
+    blocks.clear();
+    worker.lists().clear();
+    worker.lists().add(u"$83"_s, u"$1000001"_s, u"departments"_s);
+    end = runJob(worker, WorkUpload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(decoded, table);
+    // A last block of exactly 256 bytes is followed by an empty one.
+    const int uploadBlocks = size / 256 + 1;
+    QCOMPARE(decodedBlocks.size(), uploadBlocks);
+    QCOMPARE(decodedBlocks.front(), 1);
+    QCOMPARE(blocks.count(), uploadBlocks);
+    const QString storedPath = QDir(home.path()).filePath(u"Data/Receive/DeptData.hex"_s);
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(stored.front().at(1).toString(), storedPath);
+    const QByteArray replies = readFile(storedPath);
+    QCOMPARE(replies.size(), uploadBlocks * 16 + size);
+    QCOMPARE(payloadsOf(replies), table);
+    QCOMPARE(worker.ResultText(), ui(u"STR_UP_OK"));
+}
+
+void TestCommThread::passwordsNeverReachDebugLog_data()
+{
+    linkTest_data();
+}
+
+void TestCommThread::passwordsNeverReachDebugLog()
+{
+    QFETCH(QString, transport);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    const LinkSettings settings = linkTo(sim, transport);
+    const QByteArray table = clerkTable(99);
+    const QString file = home.filePath(u"Clerk.hex"_s);
+    QVERIFY(writeFile(file, table));
+    const QString secretHex = u"53 45 43 52 45 54 30 31"_s; // "SECRET01"
+    worker.lists().clear();
+    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, file);
+    JobEnd end = runJob(worker, WorkDownload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.readState(u"dl-0E-FF.bin"_s), table); // the scale gets them all the same
+    QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
+    QVERIFY(log.contains(u"** ** ** **"_s));
+    QVERIFY(!log.contains(u"SECRET"_s));
+    QVERIFY(!log.contains(u"53 45 43 52"_s) && !log.contains(u"45 54 30 31"_s));
+    QVERIFY(log.contains(u"43 4c 45 52 4b"_s)); // the names stay readable
+
+    QByteArray decoded;
+    worker.dispatcher().registerDecoder(
+        0x95, [&](const QByteArray& reply, int length) { decoded += reply.mid(16, length); });
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    end = runJob(worker, WorkUpload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(decoded, table);
+    log = QString::fromUtf8(readFile(worker.debugLogPath()));
+    QVERIFY(log.contains(u"接收到"_s));
+    QVERIFY(log.contains(u"** ** ** **"_s));
+    QVERIFY(!log.contains(u"SECRET"_s));
+    QVERIFY(!log.contains(u"53 45 43 52"_s) && !log.contains(u"45 54 30 31"_s));
+    Q_UNUSED(secretHex);
+}
+
+void TestCommThread::decoderRunsOnMainThreadBeforeNextRequest()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"up-83.bin"_s, tableBytes(600)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QList<bool> onMainThread;
+    QList<int> requestsSeen;
+    QList<int> progressBefore;
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray& reply, int) {
+        onMainThread << (QThread::currentThread() == thread());
+        progressBefore << int(blocks.count());
+        const int block = FrameHeader(reply).block();
+        // While the decoder runs, the worker must not ask for the next block.
+        const bool askedEarly = QTest::qWaitFor([&] { return sim.requestCount(u"$83"_s) > block; }, 200);
+        Q_UNUSED(askedEarly); // checked below through the counts
+        requestsSeen << sim.requestCount(u"$83"_s);
+    });
+    worker.lists().clear();
+    worker.lists().add(u"$83"_s, u"$1000001"_s, u"departments"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(onMainThread, (QList<bool>{true, true, true}));
+    QCOMPARE(requestsSeen, (QList<int>{1, 2, 3}));
+    // The progress signal of a block comes before its decoding.
+    QCOMPARE(progressBefore, (QList<int>{1, 2, 3}));
+}
+
+void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    const QByteArray plus = tableBytes(5 * 64, 3);
+    QByteArray hash = tableBytes(3 * 256, 4);
+    hash[0] = 0x01;
+    hash[256] = char(0xFF); // block 2 is empty
+    hash[512] = 0x02;
+    QVERIFY(writeFile(home.filePath(u"PluData.hex"_s), plus));
+    QVERIFY(writeFile(home.filePath(u"PLUBarcodeHash.hex"_s), hash));
+    QVERIFY(sim.writeState(u"dl-0C-03.bin"_s, QByteArray(1000, 'o'))); // erased first
+    worker.lists().clear();
+    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(u"STR_PLU_DATA"), home.filePath(u"PluData.hex"_s));
+    worker.lists().add(u"$0C"_s, u"$03000001"_s, ui(u"STR_PLU_BARCODE_HASH"),
+                       home.filePath(u"PLUBarcodeHash.hex"_s));
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    QSignalSpy started(&worker, &CommThread::progressStarted);
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
+    QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("5"));
+    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plus);
+    const QByteArray sentHash = sim.readState(u"dl-0C-03.bin"_s);
+    QCOMPARE(sentHash.first(256), hash.first(256));
+    QCOMPARE(sentHash.sliced(256, 256), QByteArray(256, char(0xFF))); // never sent
+    QCOMPARE(sentHash.sliced(512), hash.sliced(512));
+    QCOMPARE(blocks.count(), 2 + 2);
+    // Hash bar: (non-empty blocks + 1) * 256.
+    QCOMPARE(started.at(1).at(1).toLongLong(), qint64(3 * 256));
+    QCOMPARE(started.at(1).at(2).toInt(), 2);
+    QVERIFY(sim.log().contains(u"$0C P1 $03--0003"_s));
+    QVERIFY(!sim.log().contains(u"$0C P1 $03--0002"_s));
+    QCOMPARE(worker.ResultText(), ui(u"STR_DL_OK"));
+}
+
+void TestCommThread::emptyPluListOnlyErases()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    worker.lists().clear();
+    worker.PromptList() << ui(u"STR_PLU_DATA");
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(worker.ResultText(), u"Data Erase Success!"_s);
+    QCOMPARE(sim.requestCount(u"$0A"_s), 1);
+    QCOMPARE(sim.requestCount(u"$0B"_s), 0);
+}
+
+void TestCommThread::missingDownloadFile()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QSignalSpy ended(&worker, &CommThread::progressEnded);
+    const QString missing = home.filePath(u"Data/nothing.hex"_s);
+    worker.lists().clear();
+    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, missing);
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
+    QVERIFY(end.ended);
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, u"文件"_s + missing + u"不存在"_s);
+    // The progress window stays open (its timer stops) when no exchange failed.
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.front().at(1).toBool(), false);
+}
+
+void TestCommThread::errorReplyToDownload_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<bool>("withErrMsg");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("udp") << u"udp"_s << true << u"数据格式错误,无法下载!"_s;
+    QTest::newRow("pty") << u"pty"_s << true << u"数据格式错误,无法下载!"_s;
+    QTest::newRow("udp, no ErrMsg.ini") << u"udp"_s << false << u"无法下载!"_s;
+}
+
+void TestCommThread::errorReplyToDownload()
+{
+    QFETCH(QString, transport);
+    QFETCH(bool, withErrMsg);
+    QFETCH(QString, text);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty, {u"--fail"_s, u"0E=0A"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    if (!withErrMsg)
+        QVERIFY(QFile::remove(home.filePath(u"ErrMsg.ini"_s)));
+    CommThread worker(home.path());
+    QVERIFY(writeFile(home.filePath(u"Clerk.hex"_s), clerkTable(20)));
+    worker.lists().clear();
+    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, home.filePath(u"Clerk.hex"_s));
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport));
+    QVERIFY(end.ended);
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, text);
+    QCOMPARE(worker.ErrorString(), text);
+    QCOMPARE(sim.requestCount(u"$0E"_s), 1);
+    QVERIFY(QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"03 ff ff 0a"_s));
+}
+
+void TestCommThread::errorReplyToUploadIsTriedAgain()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--fail"_s, u"95=01"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s, 300));
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
+    QCOMPARE(sim.requestCount(u"$95"_s), 3);
+}
+
+void TestCommThread::retriesAfterDroppedReplies_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("udp, 2 dropped") << u"udp"_s << 2 << true;
+    QTest::newRow("pty, 2 dropped") << u"pty"_s << 2 << true;
+    QTest::newRow("udp, 3 dropped") << u"udp"_s << 3 << false;
+    QTest::newRow("pty, 3 dropped") << u"pty"_s << 3 << false;
+}
+
+void TestCommThread::retriesAfterDroppedReplies()
+{
+    QFETCH(QString, transport);
+    QFETCH(int, dropped);
+    QFETCH(bool, ok);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty, {u"--drop"_s, u"95=%1"_s.arg(dropped)}),
+             qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"dl-0E-FF.bin"_s, clerkTable(10)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    int decodedBlocks = 0;
+    worker.dispatcher().registerDecoder(0x95, [&](const QByteArray&, int) { ++decodedBlocks; });
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport, 300));
+    QVERIFY(end.ended);
+    QCOMPARE(end.ok, ok);
+    QCOMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
+    QCOMPARE(decodedBlocks, ok ? 2 : 0);
+    if (!ok)
+        QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
+}
+
+void TestCommThread::linkTestFailsAfterTwoTries()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--drop"_s, u"30=2"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QSignalSpy prompts(&worker, &CommThread::promptChanged);
+    JobEnd end = runJob(worker, WorkLinkTest, linkTo(sim, u"udp"_s, 200));
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, ui(u"STR_DETECT_ERR"));
+    QCOMPARE(prompts.back().at(0).toString(), ui(u"STR_DETECT_ERR"));
+    QCOMPARE(sim.requestCount(u"$30"_s), 2);
+    // The drops are used up: the next test passes at the first try.
+    end = runJob(worker, WorkLinkTest, linkTo(sim, u"udp"_s, 2000));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.requestCount(u"$30"_s), 3);
+}
+
+void TestCommThread::unansweredDownloadBlockFails()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--drop"_s, u"0E=1"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QVERIFY(writeFile(home.filePath(u"Clerk.hex"_s), clerkTable(20)));
+    worker.lists().clear();
+    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, home.filePath(u"Clerk.hex"_s));
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s, 200));
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, ui(u"STR_DOWNLOAD_FAIL"));
+    QCOMPARE(sim.requestCount(u"$0E"_s), 1); // RetryCount: one try
+}
+
+void TestCommThread::badXorOnSerialIsTriedAgain()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Pty, {u"--bad-xor"_s, u"95=2"_s}), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"dl-0E-FF.bin"_s, clerkTable(4)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QByteArray decoded;
+    worker.dispatcher().registerDecoder(
+        0x95, [&](const QByteArray& reply, int length) { decoded += reply.mid(16, length); });
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"pty"_s, 300));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.requestCount(u"$95"_s), 3);
+    QCOMPARE(decoded, clerkTable(4));
+}
+
+void TestCommThread::cancelDuringDownload_data()
+{
+    linkTest_data();
+}
+
+void TestCommThread::cancelDuringDownload()
+{
+    QFETCH(QString, transport);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty, {u"--delay"_s, u"5"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    const QByteArray table = tableBytes(200 * 256);
+    QVERIFY(writeFile(home.filePath(u"Big.hex"_s), table));
+    worker.lists().clear();
+    worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"big"_s, home.filePath(u"Big.hex"_s));
+    int blocks = 0;
+    connect(&worker, &CommThread::blockTransferred, this, [&] {
+        if (++blocks == 3)
+            worker.StopComm();
+    });
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport));
+    QVERIFY(end.ended);
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, ui(u"STR_USER_CANCEL"));
+    QVERIFY(blocks < 10);
+    QVERIFY(sim.readState(u"dl-0F-FF.bin"_s).size() < table.size());
+    QVERIFY(!worker.isBusy());
+}
+
+void TestCommThread::cancelDuringLongWait()
+{
+    // Nothing answers, and a try would wait two minutes: a cancel must not wait for that.
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--drop"_s, u"ALL=1000"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QSignalSpy failed(&worker, &CommThread::jobFailed);
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    QVERIFY(worker.StartWork(WorkUpload, linkTo(sim, u"udp"_s, 120000)));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requestCount(u"$30"_s), 1, 30000);
+    worker.StopComm();
+    QVERIFY(failed.wait(30000));
+    QCOMPARE(failed.front().at(2).toString(), ui(u"STR_USER_CANCEL"));
+}
+
+void TestCommThread::hashSizes_data()
+{
+    linkTest_data();
+}
+
+void TestCommThread::hashSizes()
+{
+    QFETCH(QString, transport);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty, {u"--hash-sizes"_s, u"1234,5678"_s}),
+             qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QCOMPARE(worker.PluHashSize(), 10u);
+    QCOMPARE(worker.BatchHashSize(), 10u);
+    JobEnd end = runJob(worker, WorkHashSize, linkTo(sim, transport));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(end.work, int(WorkHashSize));
+    QCOMPARE(worker.PluHashSize(), 1234u);
+    QCOMPARE(worker.BatchHashSize(), 5678u);
+    const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
+    QVERIFY(log.contains(u"\nGet Hash Size\nFlag=00000000 PluHashSize=000004d2 BatchHashSize=0000162e\n"_s));
+
+    // A failed request changes nothing (GetEcrHashSize clears the sizes before it asks).
+    ScaleSim failing;
+    QVERIFY(failing.start(ScaleSim::Udp | ScaleSim::Pty, {u"--fail"_s, u"0B=01"_s}));
+    end = runJob(worker, WorkHashSize, linkTo(failing, transport, 200));
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+    QCOMPARE(worker.PluHashSize(), 1234u);
+    QCOMPARE(worker.BatchHashSize(), 5678u);
+    QVERIFY(!QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"Get Hash Size"_s));
+}
+
+void TestCommThread::reportDecodedJoined()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    const QByteArray report = tableBytes(304, 9);
+    QVERIFY(sim.writeState(u"up-84.bin"_s, report));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QList<QByteArray> replies;
+    QList<int> lengths;
+    worker.dispatcher().registerDecoder(0x84, [&](const QByteArray& reply, int length) {
+        replies << reply;
+        lengths << length;
+    });
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    worker.lists().clear();
+    worker.lists().add(u"$84"_s, u"$1000001"_s, u"daily report"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(blocks.count(), 2);
+    QCOMPARE(lengths, QList<int>{320});
+    QCOMPARE(replies.front().size(), 320);
+    QCOMPARE(FrameHeader(replies.front()).block(), quint16(1));
+    QCOMPARE(replies.front().sliced(16, 304), report);
+    // Reports have no table file of their own.
+    QCOMPARE(payloadsOf(readFile(QDir(home.path()).filePath(u"Data/Receive/Reply84.hex"_s))), report);
+}
+
+void TestCommThread::unknownReplyIsStoredNotDecoded()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"up-8C.bin"_s, QByteArray("odd reply")));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    int decoded = 0;
+    worker.dispatcher().registerDecoder(0x8B, [&](const QByteArray&, int) { ++decoded; });
+    worker.lists().clear();
+    worker.lists().add(u"$8C"_s, u"$1000001"_s, u"?"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(decoded, 0);
+    QCOMPARE(payloadsOf(readFile(QDir(home.path()).filePath(u"Data/Receive/Reply8C.hex"_s))),
+             QByteArray("odd reply"));
+}
+
+void TestCommThread::noDataFlagSelectsNoDataSignal()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    worker.dispatcher().registerDecoder(0x82, [&](const QByteArray&, int length) {
+        if (length == 0)
+            worker.setNoDataFlag(true);
+    });
+    QSignalSpy noData(&worker, &CommThread::noData);
+    QSignalSpy transferred(&worker, &CommThread::transferFinished);
+    worker.lists().clear();
+    worker.lists().add(u"$82"_s, u"$1000001"_s, u"PLU"_s);
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(noData.count(), 1);
+    QCOMPARE(noData.front().at(1).toString(), u"无相关数据！"_s);
+    QCOMPARE(transferred.count(), 0);
+    QCOMPARE(worker.ResultText(), u"无相关数据！"_s);
+    QVERIFY(QFile::exists(QDir(home.path()).filePath(u"Data/Receive/PluData.hex"_s)));
+}
+
+void TestCommThread::registerJournalDecoders(CommThread& worker, QList<QByteArray>* records)
+{
+    // The journal-index decoder refills the job lists for the journal pass, as the
+    // journal's own decoder does: one $99 entry per record.
+    worker.dispatcher().registerDecoder(0x98, [&worker](const QByteArray& reply, int length) {
+        if (length < 8)
+            return;
+        const quint32 first = bigEndianAt(reply, 16);
+        const quint32 end = bigEndianAt(reply, 20);
+        worker.lists().clear();
+        for (quint32 index = first; index < end; ++index)
+            worker.lists().add(u"$99"_s, u"$FF000001"_s, u"journal"_s,
+                               u"$"_s + QString::number(index, 16).toUpper().rightJustified(4, u'0'));
+    });
+    worker.dispatcher().registerDecoder(0x99, [records](const QByteArray& reply, int length) {
+        QCOMPARE(reply.size(), 16 + length);
+        records->append(reply.mid(16, length));
+    });
+}
+
+void TestCommThread::journalOverLink_data()
+{
+    linkTest_data();
+}
+
+void TestCommThread::journalOverLink()
+{
+    QFETCH(QString, transport);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty), qPrintable(sim.error()));
+    const QByteArray entry5 = tableBytes(64 + 192 + 100, 5); // two frames
+    const QByteArray entry6 = tableBytes(64 + 32, 6);
+    const QByteArray entry7 = tableBytes(64 + 192 * 2 + 64, 7); // three frames
+    QVERIFY(sim.writeState(u"journal/00000005.bin"_s, entry5));
+    QVERIFY(sim.writeState(u"journal/00000006.bin"_s, entry6));
+    QVERIFY(sim.writeState(u"journal/00000007.bin"_s, entry7));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QList<QByteArray> records;
+    registerJournalDecoders(worker, &records);
+    worker.lists().clear();
+    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(u"STR_UPLOAD_WASTEINDEX"));
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[0], servedEntry(entry5, 5));
+    QCOMPARE(records[1], servedEntry(entry6, 6));
+    QCOMPARE(records[2], servedEntry(entry7, 7));
+    // Each record is asked for from block 1 with its number in the payload.
+    QVERIFY(sim.log().contains(u"$99 P1 $FF--0001 L=4"_s));
+    const QByteArray stored = readFile(QDir(home.path()).filePath(u"Data/Receive/WasteData.hex"_s));
+    QCOMPARE(stored.count(QByteArray::fromHex("03ff99ff0100ff")), 3); // every record's first frame
+    QVERIFY(QFile::exists(QDir(home.path()).filePath(u"Data/Receive/WasteIndexData.hex"_s)));
+}
+
+void TestCommThread::usbUploadOfATable()
+{
+    ScaleSim sim;
+    const QByteArray table = clerkTable(99);
+    QVERIFY(sim.writeState(u"dl-0E-FF.bin"_s, table));
+    testsupport::TestHome home;
+    const QString usb = QDir(home.path()).filePath(u"Data/USBData"_s);
+    QVERIFY(sim.writeUsb(usb, 26));
+    CommThread worker(home.path());
+    QCOMPARE(worker.usbFilePath(26, 0x95), usb + u"/0000001A.M95"_s);
+    QVERIFY(QFile::exists(worker.usbFilePath(26, 0x95)));
+    QByteArray decoded;
+    QList<int> lengths;
+    worker.dispatcher().registerDecoder(0x95, [&](const QByteArray& reply, int length) {
+        decoded += reply.mid(16, length);
+        lengths << length;
+    });
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    LinkSettings settings;
+    settings.scaleNo = 26;
+    settings.uploadPauseMs = 0;
+    const JobEnd end = runJob(worker, WorkUsbUpload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(decoded, table);
+    QCOMPARE(lengths.size(), 13);
+    // The block signal carries the frame size, header included.
+    QCOMPARE(blocks.front().at(0).toInt(), 272);
+    QCOMPARE(readFile(QDir(home.path()).filePath(u"Data/Receive/ClerkData.hex"_s)),
+             readFile(worker.usbFilePath(26, 0x95)));
+}
+
+void TestCommThread::usbJournal()
+{
+    ScaleSim sim;
+    const QByteArray entry3 = tableBytes(64 + 192 + 50, 3);
+    const QByteArray entry4 = tableBytes(64, 4);
+    const QByteArray entry5 = tableBytes(64 + 192, 5); // its second frame is empty
+    QVERIFY(sim.writeState(u"journal/00000003.bin"_s, entry3));
+    QVERIFY(sim.writeState(u"journal/00000004.bin"_s, entry4));
+    QVERIFY(sim.writeState(u"journal/00000005.bin"_s, entry5));
+    testsupport::TestHome home;
+    QVERIFY(sim.writeUsb(QDir(home.path()).filePath(u"Data/USBData"_s), 1));
+    CommThread worker(home.path());
+    QList<QByteArray> records;
+    registerJournalDecoders(worker, &records);
+    worker.lists().clear();
+    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(u"STR_UPLOAD_WASTEINDEX"));
+    LinkSettings settings;
+    settings.uploadPauseMs = 0;
+    const JobEnd end = runJob(worker, WorkUsbUpload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[0], servedEntry(entry3, 3));
+    QCOMPARE(records[1], servedEntry(entry4, 4));
+    QCOMPARE(records[2], servedEntry(entry5, 5));
+    QCOMPARE(readFile(QDir(home.path()).filePath(u"Data/Receive/WasteData.hex"_s)),
+             readFile(worker.usbFilePath(1, 0x99)));
+}
+
+void TestCommThread::usbMissingFileEndsQuietly()
+{
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    int decoded = 0;
+    worker.dispatcher().registerDecoder(0x95, [&](const QByteArray&, int) { ++decoded; });
+    QSignalSpy transferred(&worker, &CommThread::transferFinished);
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    LinkSettings settings;
+    settings.uploadPauseMs = 0;
+    JobEnd end = runJob(worker, WorkUsbUpload, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(decoded, 0);
+    QCOMPARE(transferred.count(), 1);
+    QVERIFY(QDir(worker.usbFolder()).exists());
+
+    // A file without the first block fails.
+    QVERIFY(writeFile(worker.usbFilePath(1, 0x95), buildReplyFrame(0x83, 1, 1, QByteArray(8, 'x'))));
+    end = runJob(worker, WorkUsbUpload, settings);
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
+}
+
+void TestCommThread::debugLogRewrittenForEveryJob()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    worker.lists().clear();
+    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
+    QVERIFY(runJob(worker, WorkUpload, linkTo(sim, u"udp"_s)).ok);
+    QVERIFY(QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"03 ff 95"_s));
+    QVERIFY(runJob(worker, WorkHashSize, linkTo(sim, u"udp"_s)).ok);
+    const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
+    QVERIFY(!log.contains(u"03 ff 95"_s));
+    QVERIFY(log.contains(u"Get Hash Size"_s));
+}
+
+void TestCommThread::serialPortInUse()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Pty, {u"--delay"_s, u"200"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread first(home.path());
+    CommThread second(home.path());
+    QSignalSpy firstFailed(&first, &CommThread::jobFailed);
+    QSignalSpy firstFinished(&first, &CommThread::jobFinished);
+    // The first worker holds the port through a slow link test; the second cannot open it.
+    QVERIFY(first.StartWork(WorkLinkTest, linkTo(sim, u"pty"_s, 5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$30"_s) >= 1 || !firstFailed.isEmpty(), 30000);
+    const JobEnd end = runJob(second, WorkLinkTest, linkTo(sim, u"pty"_s, 5000));
+    QCOMPARE(end.errNo, 1);
+    QVERIFY2(end.error.startsWith(ui(u"STR_DETECT_ERR") + u'\n'), qPrintable(end.error));
+    QVERIFY2(end.error.contains(u"in use by another program"_s), qPrintable(end.error));
+    QTRY_VERIFY_WITH_TIMEOUT(!firstFinished.isEmpty() || !firstFailed.isEmpty(), 60000);
+    QVERIFY(!firstFinished.isEmpty());
+}
+
+void TestCommThread::workerRefusesSecondJob()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--delay"_s, u"300"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QSignalSpy finished(&worker, &CommThread::jobFinished);
+    QVERIFY(worker.StartWork(WorkHashSize, linkTo(sim, u"udp"_s)));
+    QVERIFY(worker.isBusy());
+    QVERIFY(!worker.StartWork(WorkLinkTest, linkTo(sim, u"udp"_s)));
+    QVERIFY(!worker.StartWork(4, linkTo(sim, u"udp"_s)));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.front().at(0).toInt(), int(WorkHashSize));
+    QVERIFY(!worker.isBusy());
+    QCOMPARE(worker.Work(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCommThread)
+#include "tst_commthread.moc"

@@ -1,0 +1,157 @@
+#include "comm/DebugLog.h"
+#include "comm/ReceivedBufferText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace comm;
+
+/// debug.log and the raw display, byte for byte.
+class TestDebugLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timeStamp();
+    void dumpLines_data();
+    void dumpLines();
+    void maskedBytes();
+    void entriesWithTimeStamps();
+    void savedFileIsUtf8Lines();
+    void saveReplacesTheFile();
+    void receivedBuffer_data();
+    void receivedBuffer();
+};
+
+namespace {
+const QDateTime fixedTime(QDate(2024, 5, 6), QTime(7, 8, 9, 12));
+}
+
+void TestDebugLog::timeStamp()
+{
+    QCOMPARE(DebugLog::timeStamp(fixedTime), u" 24-05-06 07:08:09 012 "_s);
+    QCOMPARE(DebugLog::timeStamp(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 58, 999))),
+             u" 31-12-31 23:59:58 999 "_s);
+}
+
+void TestDebugLog::dumpLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("nothing") << QByteArray() << QStringList{};
+    QTest::newRow("16 letters")
+        << QByteArray("ABCDEFGHIJKLMNOP")
+        << QStringList{u"    41 42 43 44 45 46 47 48    49 4a 4b 4c 4d 4e 4f 50     ;ABCDEFGHIJKLMNOP"_s};
+    QTest::newRow("control bytes and blank are blanks")
+        << QByteArray::fromHex("000102030405060708090a0b0c0d0e20")
+        << QStringList{u"    00 01 02 03 04 05 06 07    08 09 0a 0b 0c 0d 0e 20     ;                "_s};
+    QTest::newRow("3 bytes: padded, gap kept")
+        << QByteArray("abc")
+        << QStringList{u"    61 62 63                                               ;abc             "_s};
+    QTest::newRow("10 bytes")
+        << QByteArray("0123456789")
+        << QStringList{u"    30 31 32 33 34 35 36 37    38 39                       ;0123456789      "_s};
+    QTest::newRow("17 bytes, high bytes")
+        << QByteArray::fromHex("03ff95ff0100ff0100000000000196007e")
+        << QStringList{
+               u"    03 ff 95 ff 01 00 ff 01    00 00 00 00 00 01 96 00     ; \u00ff\u0095\u00ff  \u00ff       \u0096 "_s,
+               u"    7e                                                     ;~               "_s};
+}
+
+void TestDebugLog::dumpLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    const QStringList dumped = DebugLog::dumpLines(bytes);
+    QCOMPARE(dumped, lines);
+    for (const QString& line : dumped)
+        QCOMPARE(line.size(), 76); // every line as wide as a full one
+}
+
+void TestDebugLog::maskedBytes()
+{
+    const QStringList lines =
+        DebugLog::dumpLines(QByteArray("ABCDEFGHIJKLMNOP"), [](qsizetype i) { return i >= 6 && i < 10; });
+    QCOMPARE(lines,
+             QStringList{u"    41 42 43 44 45 46 ** **    ** ** 4b 4c 4d 4e 4f 50     ;ABCDEF****KLMNOP"_s});
+}
+
+void TestDebugLog::entriesWithTimeStamps()
+{
+    DebugLog log;
+    log.setClock([] { return fixedTime; });
+    log.addOpened(u"/dev/ttyUSB0"_s);
+    log.addSent(QByteArray("AB"));
+    log.addReceived(QByteArray("C"));
+    log.addString(u"Get Hash Size"_s);
+    log.addClosed(u"/dev/ttyUSB0"_s);
+    const QStringList expected{
+        u"打开/dev/ttyUSB0 24-05-06 07:08:09 012 "_s,
+        u"发送2字节数据 24-05-06 07:08:09 012 "_s,
+        u"    41 42                                                  ;AB              "_s,
+        u"接收到1字节数据 24-05-06 07:08:09 012 "_s,
+        u"    43                                                     ;C               "_s,
+        u"Get Hash Size"_s,
+        u"关闭/dev/ttyUSB0 24-05-06 07:08:09 012 "_s,
+    };
+    QCOMPARE(log.lines(), expected);
+}
+
+void TestDebugLog::savedFileIsUtf8Lines()
+{
+    QTemporaryDir dir;
+    DebugLog log;
+    log.setClock([] { return fixedTime; });
+    log.addSent(QByteArray("\x03", 1));
+    const QString path = dir.filePath(u"debug.log"_s);
+    QVERIFY(log.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+             u"发送1字节数据 24-05-06 07:08:09 012 \n"
+             "    03                                                     ;                \n"_s.toUtf8());
+}
+
+void TestDebugLog::saveReplacesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"debug.log"_s);
+    DebugLog first;
+    for (int i = 0; i < 50; ++i)
+        first.addString(u"old line"_s);
+    QVERIFY(first.save(path));
+    DebugLog second;
+    second.addString(u"new"_s);
+    QVERIFY(second.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("new\n"));
+    QVERIFY(!second.save(dir.filePath(u"missing/debug.log"_s)));
+}
+
+void TestDebugLog::receivedBuffer_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("readPos");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("full line")
+        << QByteArray("ABCDEFGHIJKLMNOP") << 0x40000u
+        << QStringList{u"0004-0000  41 42 43 44 45 46 47 48  49 4a 4b 4c 4d 4e 4f 50   ;ABCDEFGHIJKLMNOP"_s};
+    QTest::newRow("short line, address carries")
+        << QByteArray("0123456789abcdefXY ") << 0x0100FFFFu
+        << QStringList{u"0100-ffff  30 31 32 33 34 35 36 37  38 39 61 62 63 64 65 66   ;0123456789abcdef"_s,
+                       u"0101-000f  58 59 20                                           ;XY "_s};
+}
+
+void TestDebugLog::receivedBuffer()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, readPos);
+    QFETCH(QStringList, lines);
+    QCOMPARE(formatReceivedBuffer(bytes, readPos), lines);
+}
+
+QTEST_GUILESS_MAIN(TestDebugLog)
+#include "tst_debuglog.moc"
