@@ -1,6 +1,11 @@
 #include "CliContext.h"
 
+#include "app/CommSettings.h"
+#include "app/IniFile.h"
+#include "comm/SerialPorts.h"
 #include "lang/UiText.h"
+
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -9,8 +14,7 @@ using namespace Qt::StringLiterals;
 CliContext::CliContext()
     : m_out(stdout)
     , m_err(stderr)
-{
-}
+{}
 
 app::AppHome CliContext::home() const
 {
@@ -33,7 +37,45 @@ bool CliContext::openHome()
     return true;
 }
 
+comm::LinkSettings CliContext::linkSettings()
+{
+    const app::CommSettings stored = app::CommSettings::load(m_dm->config(), m_dm->home().path());
+    QStringList ports;
+    // Only a serial connection row needs the port list (it counts in list order).
+    if (stored.comm_COM > 0 && !link.udpHost && !link.serialDevice) {
+        const auto entries = comm::listSerialPorts();
+        for (const comm::SerialPortEntry& entry : entries)
+            ports << entry.device;
+    }
+    comm::LinkSettings settings = comm::LinkSettings::fromConfig(stored, ports);
+    app::IniFile ini(m_dm->home().iniPath());
+    ini.load();
+    settings.readTiming(ini);
+
+    if (link.udpHost) {
+        settings.useUdp = true;
+        settings.udpHost = *link.udpHost;
+        settings.udpPort = link.udpPort.value_or(comm::LinkSettings::DefaultUdpPort);
+    }
+    if (link.serialDevice) {
+        settings.useUdp = false;
+        settings.serialPort = *link.serialDevice;
+    }
+    if (link.baudRate)
+        settings.maxBaudRate = *link.baudRate;
+    if (link.timeoutMs)
+        settings.timeoutMs = *link.timeoutMs;
+    if (link.scaleNo)
+        settings.scaleNo = *link.scaleNo;
+    return settings;
+}
+
 void CliContext::fail(const QString& message)
 {
     m_err << u"scaledesk-cli: "_s << message << Qt::endl;
+}
+
+void CliContext::printJson(const QJsonObject& object)
+{
+    m_out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << Qt::endl;
 }

@@ -2,10 +2,24 @@
 
 #include "app/AppHome.h"
 #include "app/DmMain.h"
+#include "comm/LinkSettings.h"
 
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
+
+/// Link options of the command line; each one given replaces the home's COMMUNICATION row.
+struct LinkOptions
+{
+    std::optional<int> scaleNo;
+    std::optional<QString> udpHost;
+    std::optional<quint16> udpPort;
+    std::optional<QString> serialDevice;
+    std::optional<int> baudRate;
+    std::optional<int> timeoutMs;
+};
 
 /// What every command works with: the global options, the home folder and, for commands
 /// that need it, the opened data module; and the output streams.
@@ -16,6 +30,9 @@ public:
 
     QString homeOption;
     QString executableDir;
+    LinkOptions link;
+    /// --json: the result goes to stdout as one JSON object.
+    bool json = false;
 
     /// Resolves the home folder (no files are touched).
     app::AppHome home() const;
@@ -24,10 +41,16 @@ public:
     bool openHome();
     app::DmMain& dm() { return *m_dm; }
 
+    /// The link settings of a job: the home's COMMUNICATION rows and the pauses of iap.ini,
+    /// then the command-line options. Needs an opened home.
+    comm::LinkSettings linkSettings();
+
     QTextStream& out() { return m_out; }
     QTextStream& err() { return m_err; }
     /// Writes "scaledesk-cli: " and the message to stderr.
     void fail(const QString& message);
+    /// Prints object as one line of compact JSON on stdout.
+    void printJson(const QJsonObject& object);
 
 private:
     std::unique_ptr<app::DmMain> m_dm;

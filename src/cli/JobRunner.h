@@ -1,0 +1,67 @@
+#pragma once
+
+#include "comm/CommThread.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class CliContext;
+
+/// Runs one job of the worker from the command line: starts it, turns its signals into
+/// output (the progress bar on a terminal, job 1's report), lets Ctrl-C cancel it, and
+/// returns when it has ended.
+class JobRunner
+{
+public:
+    struct StoredFile
+    {
+        int command = 0;
+        QString path;
+        qint64 bytes = 0;
+    };
+
+    struct Outcome
+    {
+        bool ok = false;
+        int errNo = 0;
+        QString error;
+        QString result;      ///< ResultText of an upload or download.
+        bool noData = false; ///< The upload found no data.
+        QString information; ///< Job 1's report.
+        int blocks = 0;
+        qint64 bytes = 0;
+        qint64 elapsedMs = 0;
+        QList<StoredFile> stored;
+    };
+
+    JobRunner(CliContext& context, comm::CommThread& worker);
+
+    /// Starts work with settings and waits for its end.
+    Outcome run(int work, const comm::LinkSettings& settings);
+
+    /// The usual fields of an outcome as JSON: ok, error, result, blocks, bytes, elapsedMs.
+    static QJsonObject toJson(const QString& command, const Outcome& outcome);
+    /// Exit status and messages for a failed or successful outcome: prints the error on
+    /// stderr (and the JSON when asked); returns 0 or 1.
+    static int finish(CliContext& context, const QString& command, const Outcome& outcome,
+                      QJsonObject extra = {});
+
+    /// Ctrl-C cancels the running job instead of killing the program (a second one does).
+    static void installInterruptHandler();
+    static bool interrupted();
+
+private:
+    void drawProgress(bool final);
+
+    CliContext& m_context;
+    comm::CommThread& m_worker;
+    bool m_terminal = false;
+    QString m_label;
+    int m_totalBlocks = -1;
+    int m_tableBlocks = 0;
+    Outcome m_outcome;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_lastDraw;
+};

@@ -1,0 +1,51 @@
+#include "commands/DownloadCommand.h"
+
+#include "CliContext.h"
+#include "JobRunner.h"
+#include "commands/LinkCommon.h"
+#include "lang/UiText.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+QString DownloadCommand::summary() const
+{
+    return u"send files (table images) to the scale"_s;
+}
+
+QString DownloadCommand::usage() const
+{
+    return u"download [--plu] FILE CMD P1 [FILE CMD P1 ...]\n"
+           "  Sends each FILE in blocks of 256 bytes with command CMD, the first block with P1\n"
+           "  and every further one with P1 + 1, + 2, ... (\"$0E\" and \"$FF000001\" for the clerk\n"
+           "  table Clerk.hex; decimal and 0x.. work too). Prints \"数据成功下载!\".\n"
+           "  --plu: the first file is the PLU table: the scale's PLUs are erased first ($0A)\n"
+           "  and the PLU count (the first file's size / 64) is sent last ($0B).\n"_s +
+           linkcommon::linkOptionsHelp();
+}
+
+int DownloadCommand::run(CliContext& context, const QStringList& arguments)
+{
+    QStringList words = arguments;
+    const bool plu = !words.isEmpty() && words.front() == u"--plu"_s;
+    if (plu)
+        words.removeFirst();
+    QString error;
+    if (!linkcommon::checkCommandWords(words, 3, 1, &error)) {
+        context.fail(error + u"\nusage:\n"_s + usage());
+        return 2;
+    }
+    comm::CommThread worker(context.dm().home().path());
+    worker.lists().clear();
+    for (qsizetype i = 0; i < words.size(); i += 3) {
+        const QFileInfo file(words[i]);
+        const QString prompt = plu && i == 0 ? lang::UiText::text(u"STR_PLU_DATA") : file.fileName();
+        worker.lists().add(words[i + 1], words[i + 2], prompt, file.absoluteFilePath());
+    }
+    JobRunner runner(context, worker);
+    const JobRunner::Outcome outcome = runner.run(comm::WorkDownload, linkcommon::settingsFor(context));
+    if (outcome.ok && !context.json)
+        context.out() << outcome.result << Qt::endl;
+    return JobRunner::finish(context, name(), outcome);
+}

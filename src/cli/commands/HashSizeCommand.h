@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Command.h"
+
+/// "hash-size": job 6 through GetEcrHashSize, the scale's hash-table sizes.
+class HashSizeCommand : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("hash-size"); }
+    QString summary() const override;
+    QString usage() const override;
+    int run(CliContext& context, const QStringList& arguments) override;
+};

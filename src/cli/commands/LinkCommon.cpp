@@ -1,0 +1,48 @@
+#include "commands/LinkCommon.h"
+
+#include "CliContext.h"
+#include "comm/Protocol.h"
+
+using namespace Qt::StringLiterals;
+
+namespace linkcommon {
+
+QString linkOptionsHelp()
+{
+    return u"  The link is the home's COMMUNICATION setting unless --udp HOST:PORT or\n"
+           "  --serial DEVICE [--baud N] is given; --timeout MS sets the reply wait per try."_s;
+}
+
+comm::LinkSettings settingsFor(CliContext& context)
+{
+    const comm::LinkSettings settings = context.linkSettings();
+    if (settings.timeoutMs == 0)
+        context.err() << u"scaledesk-cli: note: the reply time-out is 0 ms (COMMUNICATION/TIMEOUT); "
+                         "use --timeout MS, e.g. --timeout 600"_s
+                      << Qt::endl;
+    return settings;
+}
+
+bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex, QString* error)
+{
+    if (words.isEmpty() || words.size() % groupSize != 0) {
+        *error = u"the arguments come in groups of %1"_s.arg(groupSize);
+        return false;
+    }
+    for (qsizetype i = 0; i < words.size(); i += groupSize) {
+        const QString& command = words[i + commandIndex];
+        const auto cmd = comm::parseListValue(command);
+        if (!cmd || *cmd > 0xFF) {
+            *error = u"not a command code: "_s + command;
+            return false;
+        }
+        const QString& p1 = words[i + commandIndex + 1];
+        if (!comm::parseListValue(p1)) {
+            *error = u"not a P1 value: "_s + p1;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace linkcommon

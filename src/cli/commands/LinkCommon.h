@@ -1,0 +1,24 @@
+#pragma once
+
+#include "comm/LinkSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+class CliContext;
+
+/// Helpers shared by the commands that talk to a scale.
+namespace linkcommon {
+
+/// The usage lines about the link that every such command shows.
+QString linkOptionsHelp();
+
+/// The job's link settings; warns on stderr when the reply time-out is 0 (every wait then
+/// ends at once), which a home without a COMMUNICATION/TIMEOUT row gives.
+comm::LinkSettings settingsFor(CliContext& context);
+
+/// Checks that words are a command ("$xx", decimal or 0x..) and a P1 value in each of
+/// their groups; on failure says which word is wrong in error.
+bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex, QString* error);
+
+} // namespace linkcommon

@@ -1,0 +1,34 @@
+#include "commands/LinkTestCommand.h"
+
+#include "CliContext.h"
+#include "JobRunner.h"
+#include "commands/LinkCommon.h"
+
+using namespace Qt::StringLiterals;
+
+QString LinkTestCommand::summary() const
+{
+    return u"test the link to the scale"_s;
+}
+
+QString LinkTestCommand::usage() const
+{
+    return u"link-test\n"
+           "  Opens the link, sends the link test ($30) and, on a serial port, sets the line\n"
+           "  back to 9600 bit/s. Prints \"<address>:<port>通讯成功！\" or \"<port>通讯成功\".\n"_s +
+           linkcommon::linkOptionsHelp();
+}
+
+int LinkTestCommand::run(CliContext& context, const QStringList& arguments)
+{
+    if (!arguments.isEmpty()) {
+        context.fail(u"link-test takes no arguments"_s);
+        return 2;
+    }
+    comm::CommThread worker(context.dm().home().path());
+    JobRunner runner(context, worker);
+    const JobRunner::Outcome outcome = runner.run(comm::WorkLinkTest, linkcommon::settingsFor(context));
+    if (outcome.ok && !context.json)
+        context.out() << outcome.information << Qt::endl;
+    return JobRunner::finish(context, name(), outcome, {{u"message"_s, outcome.information}});
+}

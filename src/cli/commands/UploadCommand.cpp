@@ -1,0 +1,67 @@
+#include "commands/UploadCommand.h"
+
+#include "CliContext.h"
+#include "JobRunner.h"
+#include "comm/Protocol.h"
+#include "commands/LinkCommon.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+QString UploadCommand::name() const
+{
+    return m_fromUsb ? u"usb-upload"_s : u"upload"_s;
+}
+
+QString UploadCommand::summary() const
+{
+    return m_fromUsb ? u"read tables or the journal from the scale's USB files"_s
+                     : u"read tables or reports from the scale"_s;
+}
+
+QString UploadCommand::usage() const
+{
+    const QString common =
+        u"  CMD is the upload command and P1 its first parameter, as \"$95\" and \"$1000001\"\n"
+        "  (decimal and 0x.. work too); for example $95 $1000001 reads the clerks, $82 $1000001\n"
+        "  and $82 $2000001 the PLU table and its stock. Each command is stored under\n"
+        "  Data/Receive/ of the home folder (ClerkData.hex, PluData.hex, ...); commands without\n"
+        "  a table of their own as Reply<XX>.hex. Prints one line per stored file, then the\n"
+        "  result (\"数据成功上传!\", or \"无相关数据！\" when the scale had no data).\n"_s;
+    if (m_fromUsb)
+        return u"usb-upload CMD P1 [CMD P1 ...]\n"
+               "  Reads the replies from the USB command files in Data/USBData/ of the home folder\n"
+               "  (<scale number as 8 hex digits>.M<CMD as 2 hex digits>, e.g. 00000001.M98; the\n"
+               "  scale number is --scale N or COMMUNICATION/SCALENO) instead of the link.\n"_s +
+               common;
+    return u"upload CMD P1 [CMD P1 ...]\n"
+           "  Requests each table block by block over the link.\n"_s +
+           common + linkcommon::linkOptionsHelp();
+}
+
+int UploadCommand::run(CliContext& context, const QStringList& arguments)
+{
+    QString error;
+    if (!linkcommon::checkCommandWords(arguments, 2, 0, &error)) {
+        context.fail(error + u"\nusage:\n"_s + usage());
+        return 2;
+    }
+    comm::CommThread worker(context.dm().home().path());
+    worker.lists().clear();
+    for (qsizetype i = 0; i < arguments.size(); i += 2)
+        worker.lists().add(arguments[i], arguments[i + 1], arguments[i]);
+    // A USB upload has no link, so the time-out does not matter for it.
+    const comm::LinkSettings settings = m_fromUsb ? context.linkSettings() : linkcommon::settingsFor(context);
+    JobRunner runner(context, worker);
+    const JobRunner::Outcome outcome =
+        runner.run(m_fromUsb ? comm::WorkUsbUpload : comm::WorkUpload, settings);
+    if (outcome.ok && !context.json) {
+        for (const JobRunner::StoredFile& file : outcome.stored)
+            context.out() << comm::commandText(quint8(file.command)) << u" -> "_s
+                          << QDir::toNativeSeparators(file.path) << u" ("_s << file.bytes << u" bytes)"_s
+                          << Qt::endl;
+        context.out() << outcome.result << Qt::endl;
+    }
+    return JobRunner::finish(context, name(), outcome, {{u"noData"_s, outcome.noData}});
+}
