@@ -59,6 +59,13 @@ QTabWidget* tabWidgetOf(QWidget* page)
     return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
 }
 
+/// Whether name is one that Qt gives the parts of its own widgets (a tab widget's stack, a
+/// tab bar's scroll buttons, a wizard's buttons).
+bool isQtInternal(const QString& name)
+{
+    return name.startsWith(u"qt_"_s) || name.startsWith(u"__qt__"_s) || name.startsWith(u"_q_"_s);
+}
+
 template <typename T> bool isExactly(const QObject* object)
 {
     return object->metaObject() == &T::staticMetaObject;
@@ -134,7 +141,7 @@ public:
                     continue;
             }
             const QString name = child->objectName();
-            const bool named = !name.isEmpty() && !name.startsWith(u"qt_"_s);
+            const bool named = !name.isEmpty() && !isQtInternal(name);
             if (named)
                 apply(prefix, name, child);
             if (failed())

@@ -21,8 +21,8 @@ class Language;
 /// every object inside component (children in creation order, depth first) that has an
 /// objectName is translated by the rule of its exact class, with item codes P.C,
 /// P.C.Caption, P.C.Hint, P.C.Item<i> (C its objectName); see docs/localization.md for the
-/// table of rules. Objects without a name, and Qt's own parts (names starting with
-/// "qt_"), are not translated but are looked through; windows inside component (dialogs
+/// table of rules. Objects without a name, and Qt's own parts (names starting with "qt_",
+/// "__qt__" or "_q_"), are not translated but are looked through; windows inside component (dialogs
 /// owned by it) are left alone. A named widget marked with setSubForm() gives the
 /// objects inside it the prefix P.<its name>.
 ///

@@ -66,6 +66,7 @@ public:
         derived = add<DerivedButton>(layout, u"BtnDerived"_s);
         unnamed = add<QPushButton>(layout, QString());
         internal = add<QPushButton>(layout, u"qt_internal"_s);
+        wizardButton = add<QPushButton>(layout, u"__qt__passive_wizardbutton0"_s);
 
         group = new QGroupBox(u"old group"_s, this);
         group->setObjectName(u"GroupBox1"_s);
@@ -143,6 +144,7 @@ public:
     DerivedButton* derived;
     QPushButton* unnamed;
     QPushButton* internal;
+    QPushButton* wizardButton;
     QGroupBox* group;
     QPushButton* inGroup;
     QWidget* subForm;
@@ -188,6 +190,8 @@ QString textOf(TestForm& form, const QString& which)
         return form.unnamed->text();
     if (which == u"internal")
         return form.internal->text();
+    if (which == u"wizardButton")
+        return form.wizardButton->text();
     if (which == u"inGroup")
         return form.inGroup->text();
     if (which == u"inSubForm")
@@ -315,6 +319,8 @@ void TestTranslateForm::classRules_data()
     QTest::newRow("unnamed button not translated")
         << Rows{{u"FrmTest..Caption"_s, u"x"_s}} << u"unnamed"_s << u"old unnamed"_s;
     QTest::newRow("Qt's own parts not translated") << Rows{} << u"internal"_s << u"old qt_internal"_s;
+    QTest::newRow("Qt's own buttons not translated")
+        << Rows{} << u"wizardButton"_s << u"old __qt__passive_wizardbutton0"_s;
     // Containers: the window's prefix goes through them; a sub-form adds its name.
     QTest::newRow("button inside a group box")
         << Rows{{u"FrmTest.BtnInGroup.Caption"_s, u"Inner"_s}} << u"inGroup"_s << u"Inner"_s;
