@@ -1,0 +1,127 @@
+#include "plu/exchange/ExchangeFormats.h"
+
+#include "plu/PluMessages.h"
+#include "plu/exchange/ExchangeTexts.h"
+#include "plu/exchange/PluCsv.h"
+#include "plu/exchange/XlsxReader.h"
+#include "plu/exchange/XlsxWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace plu::exchange {
+
+namespace {
+
+/// The largest file either format reads; far beyond 65535 PLUs.
+constexpr qint64 MaxFileBytes = 256 * 1024 * 1024;
+
+PluImport failure(const QString& error)
+{
+    PluImport result;
+    result.errors.append(error);
+    return result;
+}
+
+std::optional<QByteArray> readWholeFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = pluFormat(u"STR_PLUX_FILE_READ", path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > MaxFileBytes) {
+        *error = pluFormat(u"STR_PLUX_FILE_READ", path,
+                           u"the file is larger than %1 MiB"_s.arg(MaxFileBytes / (1024 * 1024)));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = pluFormat(u"STR_PLUX_FILE_READ", path, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+XlsxPluFormat::XlsxPluFormat(std::optional<GridSheetLayout> gridLayout)
+    : m_gridLayout(std::move(gridLayout))
+{}
+
+QStringList XlsxPluFormat::extensions() const
+{
+    return {u"xlsx"_s};
+}
+
+PluImport XlsxPluFormat::read(const QString& path, const PluFileOptions&) const
+{
+    QString error;
+    const auto bytes = readWholeFile(path, &error);
+    if (!bytes)
+        return failure(error);
+    const auto cells = XlsxReader::parseFirstSheet(*bytes);
+    if (!cells)
+        return failure(pluFormat(u"STR_PLUX_FILE_READ", path, cells.error()));
+    if (isNamedPluSheet(cells.value()))
+        return ReadNamedPluSheet(cells.value());
+    if (m_gridLayout)
+        return ReadPluSheet(cells.value(), *m_gridLayout);
+    if (cells.value().cellCount() == 0)
+        return failure(exchangeText(u"STR_PLUX_NO_TITLES"));
+    return failure(exchangeText(u"STR_PLUX_SHEET_TITLES"));
+}
+
+bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
+                          QString* error) const
+{
+    XlsxWriter writer(path);
+    writer.addSheet();
+    if (m_gridLayout)
+        WritePluSheet(writer, rows, *m_gridLayout);
+    else
+        WriteNamedPluSheet(writer, rows);
+    if (!writer.close()) {
+        *error = pluFormat(u"STR_PLUX_FILE_WRITE", path, writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+QStringList CsvPluFormat::extensions() const
+{
+    return {u"csv"_s};
+}
+
+PluImport CsvPluFormat::read(const QString& path, const PluFileOptions&) const
+{
+    QString error;
+    const auto bytes = readWholeFile(path, &error);
+    if (!bytes)
+        return failure(error);
+    return PluCsv::decode(*bytes, path);
+}
+
+bool CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
+                         QString* error) const
+{
+    const QByteArray bytes = PluCsv::encode(rows);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = pluFormat(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::unique_ptr<PluFileFormat>> exchangeFormats()
+{
+    std::vector<std::unique_ptr<PluFileFormat>> formats;
+    formats.push_back(std::make_unique<XlsxPluFormat>());
+    formats.push_back(std::make_unique<CsvPluFormat>());
+    return formats;
+}
+
+} // namespace plu::exchange

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "plu/PluFile.h"
+#include "plu/exchange/PluSheet.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plu::exchange {
+
+/// PLU lists in .xlsx workbooks. Writes the named layout (WriteNamedPluSheet), or the grid
+/// layout when one is given (WritePluSheet). Reads the first worksheet: in the named layout
+/// when its first row names PLU fields, else in the given grid layout (ReadPluSheet); a
+/// sheet of neither kind is an error.
+class XlsxPluFormat : public PluFileFormat
+{
+public:
+    explicit XlsxPluFormat(std::optional<GridSheetLayout> gridLayout = std::nullopt);
+
+    QStringList extensions() const override;
+    PluImport read(const QString& path, const PluFileOptions& options) const override;
+    bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
+               QString* error) const override;
+
+private:
+    std::optional<GridSheetLayout> m_gridLayout;
+};
+
+/// PLU lists in CSV files (PluCsv).
+class CsvPluFormat : public PluFileFormat
+{
+public:
+    QStringList extensions() const override;
+    PluImport read(const QString& path, const PluFileOptions& options) const override;
+    bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
+               QString* error) const override;
+};
+
+/// The exchange formats for the PLU file commands: .xlsx in the named layout and .csv.
+std::vector<std::unique_ptr<PluFileFormat>> exchangeFormats();
+
+} // namespace plu::exchange

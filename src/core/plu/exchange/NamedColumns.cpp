@@ -1,0 +1,55 @@
+#include "plu/exchange/NamedColumns.h"
+
+#include "plu/exchange/ExchangeTexts.h"
+
+#include <array>
+
+namespace plu::exchange {
+
+void addError(PluImport& import, const QString& error)
+{
+    if (import.errors.size() < MaxListedErrors)
+        import.errors.append(error);
+    else if (import.errors.size() == MaxListedErrors)
+        import.errors.append(exchangeText(u"STR_PLUX_MORE_ERRORS"));
+}
+
+NamedColumns::NamedColumns(const QStringList& titles, int titleRow, bool skipEmpty, Label label,
+                           PluImport& import)
+    : m_label(std::move(label))
+{
+    std::array<bool, PluFieldCount> seen{};
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString title = titles[i].trimmed();
+        if (title.isEmpty()) {
+            if (!skipEmpty)
+                addError(import, exchangeFormat(u"STR_PLUX_EMPTY_COLUMN", titleRow, m_label(i)));
+            continue;
+        }
+        const std::optional<PluField> field = pluFieldFromName(title);
+        if (!field) {
+            addError(import, exchangeFormat(u"STR_PLUX_UNKNOWN_COLUMN", titleRow, m_label(i), title));
+            continue;
+        }
+        if (seen[size_t(*field)]) {
+            addError(import, exchangeFormat(u"STR_PLUX_REPEATED_COLUMN", titleRow, m_label(i), title));
+            continue;
+        }
+        seen[size_t(*field)] = true;
+        m_columns.append(Column{i, *field});
+    }
+}
+
+PluRecord NamedColumns::readRow(const TextAt& textAt, int row, PluImport& import) const
+{
+    PluRecord record;
+    for (const Column& column : m_columns) {
+        const QString text = textAt(column.index);
+        const ValueProblem problem = setFieldFromText(record, column.field, text, ReadMode::Strict);
+        if (problem != ValueProblem::None)
+            addError(import, describeProblem(row, m_label(column.index), text, problem));
+    }
+    return record;
+}
+
+} // namespace plu::exchange
