@@ -85,7 +85,8 @@ FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode);
 FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode);
 
 /// The largest value a numeric field holds (prices: 0xFFFFFFFF hundredths; BATCHNO 999999;
-/// DISCOUNT 0x7FFF; DISCOUNTTYPE 1; bytes 255; ExtraNumber 65535); 0 for text fields.
+/// DISCOUNT 0x7FFF; DISCOUNTTYPE 1; bytes 255; ExtraNumber 65534, since
+/// FFFF stands for unset on the wire); 0 for text fields.
 quint32 maxValue(PluField field);
 
 /// A price (or DISCOUNT) in hundredths as the shortest decimal text: 1250 is "12.5", 1200

@@ -1,0 +1,79 @@
+#include "plu/PluColumns.h"
+
+#include "app/Database.h"
+#include "lang/LanguageDb.h"
+#include "lang/UiText.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace plu {
+
+QList<PluColumn> defaultPluColumns()
+{
+    using lang::UiText;
+    return {
+        {UiText::text(u"PluTitle0"), FieldCode::Barcode},
+        {UiText::text(u"PluTitle1"), FieldCode::Name},
+        {UiText::text(u"PluTitle2"), FieldCode::BatchNo},
+        {UiText::text(u"PluTitle3"), FieldCode::UnitPrice},
+        {UiText::text(u"PluTitle4"), FieldCode::IncomingPrice},
+        {UiText::text(u"PluTitle5"), FieldCode::WarnStock},
+        {UiText::text(u"PluTitle6"), FieldCode::DeptNo},
+        {UiText::text(u"HFisItem"), FieldCode::FisItem},
+        {UiText::text(u"HFlags"), FieldCode::Flags},
+        {UiText::text(u"PluTitle10"), FieldCode::PStock},
+    };
+}
+
+QList<PluColumn> LoadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error)
+{
+    const auto rows = db.visibleGridColumns(PluGridPrefix, langCode);
+    if (db.hasError()) {
+        if (error)
+            *error = db.errorString();
+        return defaultPluColumns();
+    }
+    QList<PluColumn> columns;
+    for (const auto& row : rows) {
+        bool ok = false;
+        const int code = row.value(1).trimmed().toInt(&ok);
+        if (ok && isValidFieldCode(code))
+            columns.append({row.text, FieldCode(code)});
+    }
+    return columns.isEmpty() ? defaultPluColumns() : columns;
+}
+
+bool StoreGridTitle(lang::LanguageDb& db, QStringView langCode, const QList<PluColumn>& columns,
+                    QString* error)
+{
+    if (!db.hasLanguage(langCode)) {
+        *error = u"Unknown language \"%1\""_s.arg(langCode);
+        return false;
+    }
+    QSqlDatabase connection = app::Database::connection(db.connectionName());
+    app::Transaction transaction(connection);
+    // The language code was checked against the table's columns, so it can name one.
+    const QString sql =
+        uR"(UPDATE "languageItem" SET "%1" = ?, "Value2" = ? WHERE "ItemCode" LIKE ? AND "Value1" = ?)"_s.arg(
+            langCode);
+    QSqlQuery query(connection);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString order = u"%1"_s.arg(i + 1, 2, 10, QLatin1Char('0')).right(2);
+        if (!app::Database::exec(query, sql,
+                                 {columns[i].title, order, PluGridPrefix.toString() + u".%"_s,
+                                  QString::number(int(columns[i].code))})) {
+            *error = app::Database::errorText(query);
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        *error = transaction.errorString();
+        return false;
+    }
+    db.reset();
+    return true;
+}
+
+} // namespace plu

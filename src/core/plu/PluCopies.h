@@ -1,0 +1,24 @@
+#pragma once
+
+#include "plu/PluRecord.h"
+
+#include <QString>
+
+namespace plu {
+
+/// The copies of the PLU list kept in the home folder between runs: the PLU table image
+/// and the stock image of all PLU rows.
+inline constexpr QStringView PluDataCopyName = u"PLUDATA.HEX";
+inline constexpr QStringView PluStockCopyName = u"PLUSTOCK.HEX";
+
+/// DownPluASUSB: writes rows 1 to GetRecordCount() of table to PLUDATA.HEX and, when that
+/// succeeded, PLUSTOCK.HEX in homeDir (each replaced atomically). Returns false with error set.
+bool DownPluASUSB(const PluTable& table, const QString& homeDir, const QString& codePage, QString* error);
+
+/// UploadUSBPlus: reads the copies in homeDir back into table (PLU records in chunks of 50
+/// from row 1, stock records in chunks of 500). A missing file is skipped. Returns false
+/// with error set when a file cannot be read or holds an unreadable article number (the
+/// rows before it are kept).
+bool UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage, QString* error);
+
+} // namespace plu

@@ -1,0 +1,187 @@
+#include "plu/PluStore.h"
+
+#include "app/Database.h"
+#include "codec/PackedNumber.h"
+#include "plu/FieldRules.h"
+#include "plu/PluMessages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace plu {
+
+namespace {
+
+/// The columns written, in the order of the insert's placeholders.
+const QString insertSql = uR"(INSERT INTO "PLU" ("SCALENO", "BARCODE", "NAME", "BATCHNO", "INCOMINGPRICE",
+    "UNITPRICE", "WARNSTOCK", "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "RESERVED", "DECIMAL",
+    "FISITEM", "IMAGEPATH") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s;
+
+const QString selectSql = uR"(SELECT "BARCODE", "NAME", "BATCHNO", "INCOMINGPRICE", "UNITPRICE", "WARNSTOCK",
+    "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "RESERVED", "DECIMAL", "FISITEM", "IMAGEPATH"
+    FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
+
+/// Marks a RESERVED text that carries ExtraNumber and ExtraCode.
+constexpr QStringView ReservedTag = u"X:";
+
+/// The text of a price column as the price rule reads it: a number as its shortest text.
+QString columnText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return value.toString();
+}
+
+int columnInt(const QVariant& value)
+{
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+PluStore::PluStore(QString connectionName)
+    : m_connectionName(std::move(connectionName))
+{}
+
+QString PluStore::reservedText(const PluRecord& record)
+{
+    if (record.ExtraNumber == 0 && record.ExtraCode[0] == 0)
+        return {};
+    return ReservedTag.toString() + QString::number(record.ExtraNumber) + u':' + record.extraCode();
+}
+
+void PluStore::readReserved(PluRecord& record, const QString& text)
+{
+    if (!text.startsWith(ReservedTag))
+        return;
+    const QStringView rest = QStringView(text).mid(ReservedTag.size());
+    const qsizetype colon = rest.indexOf(u':');
+    if (colon < 0)
+        return;
+    const auto number = ReadWhole(rest.left(colon), 0xFFFF, ReadMode::Strict);
+    if (!number.ok())
+        return;
+    record.ExtraNumber = quint16(number.value);
+    record.setExtraCode(rest.mid(colon + 1));
+}
+
+bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
+{
+    m_error.clear();
+    QSqlDatabase db = app::Database::connection(m_connectionName);
+    app::Transaction transaction(db);
+    if (!transaction.isActive()) {
+        m_error = transaction.errorString();
+        return false;
+    }
+    QSqlQuery query(db);
+    if (!app::Database::exec(query, uR"(DELETE FROM "PLU" WHERE "SCALENO" = ?)"_s, {scaleNo})) {
+        m_error = app::Database::errorText(query);
+        return false;
+    }
+    if (!rows.empty()) {
+        // One prepared insert, bound column by column for the whole list.
+        std::array<QVariantList, 16> columns;
+        for (auto& column : columns)
+            column.reserve(qsizetype(rows.size()));
+        for (const PluRecord& r : rows) {
+            columns[0].append(scaleNo);
+            columns[1].append(r.barcode());
+            columns[2].append(r.name());
+            columns[3].append(qint64(r.BATCHNO));
+            columns[4].append(double(r.INCOMINGPRICE) / 100.0);
+            columns[5].append(double(r.UNITPRICE) / 100.0);
+            columns[6].append(codec::PackedToStr(r.WARNSTOCK));
+            columns[7].append(int(r.DEPTNO));
+            columns[8].append(int(r.FLAGS));
+            columns[9].append(codec::PackedToStr(r.PSTOCK));
+            columns[10].append(int(r.DISCOUNT));
+            columns[11].append(int(r.DISCOUNTTYPE));
+            columns[12].append(reservedText(r));
+            columns[13].append(int(r.DECIMAL));
+            columns[14].append(int(r.FISITEM));
+            columns[15].append(r.IMAGEPATH);
+        }
+        QSqlQuery insert(db);
+        if (!insert.prepare(insertSql)) {
+            m_error = app::Database::errorText(insert);
+            return false;
+        }
+        for (const auto& column : columns)
+            insert.addBindValue(column);
+        if (!insert.execBatch()) {
+            m_error = app::Database::errorText(insert);
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        m_error = transaction.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
+{
+    m_error.clear();
+    m_warnings.clear();
+    QSqlQuery query(app::Database::connection(m_connectionName));
+    query.setForwardOnly(true);
+    if (!app::Database::exec(query, selectSql, {scaleNo})) {
+        m_error = app::Database::errorText(query);
+        return std::nullopt;
+    }
+    QList<PluRecord> rows;
+    const auto check = [&](ValueProblem problem, QStringView column, const QString& text) {
+        if (problem != ValueProblem::None)
+            m_warnings.append(describeProblem(int(rows.size()) + 1, column, text, problem));
+    };
+    while (query.next()) {
+        if (rows.size() >= MaxPluCount) {
+            m_warnings.append(pluFormat(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, MaxPluCount + 1));
+            break;
+        }
+        PluRecord r;
+        r.setBarcode(query.value(0).toString().trimmed());
+        r.setName(query.value(1).toString());
+        const qint64 batchNo = query.value(2).toLongLong();
+        if (batchNo < 0 || batchNo > qint64(0xFFFFFFFF))
+            check(ValueProblem::DoesNotFit, u"BATCHNO", QString::number(batchNo));
+        else
+            r.BATCHNO = quint32(batchNo);
+        const QString incoming = columnText(query.value(3));
+        const auto incomingPrice = ReadPrice(incoming, ReadMode::Lenient);
+        check(incomingPrice.problem, u"INCOMINGPRICE", incoming);
+        r.INCOMINGPRICE = incomingPrice.value;
+        const QString unit = columnText(query.value(4));
+        const auto unitPrice = ReadPrice(unit, ReadMode::Lenient);
+        check(unitPrice.problem, u"UNITPRICE", unit);
+        r.UNITPRICE = unitPrice.value;
+        const QString warn = query.value(5).toString();
+        const auto warnStock = ReadStock(warn, ReadMode::Lenient);
+        check(warnStock.problem, u"WARNSTOCK", warn);
+        r.WARNSTOCK = warnStock.value;
+        r.DEPTNO = quint8(columnInt(query.value(6)));
+        r.FLAGS = quint8(columnInt(query.value(7)));
+        const QString stock = query.value(8).toString();
+        const auto pStock = ReadStock(stock, ReadMode::Lenient);
+        check(pStock.problem, u"PSTOCK", stock);
+        r.PSTOCK = pStock.value;
+        r.DISCOUNT = quint16(columnInt(query.value(9)));
+        r.DISCOUNTTYPE = quint8(columnInt(query.value(10)));
+        readReserved(r, query.value(11).toString());
+        r.DECIMAL = quint8(columnInt(query.value(12)));
+        r.FISITEM = quint8(columnInt(query.value(13)));
+        r.IMAGEPATH = query.value(14).toString();
+        rows.append(r);
+    }
+    return rows;
+}
+
+} // namespace plu

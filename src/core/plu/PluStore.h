@@ -1,0 +1,50 @@
+#pragma once
+
+#include "plu/PluRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+
+namespace plu {
+
+/// Table PLU of the main database: one list of PLUs per scale number. Works on one open
+/// connection; every statement binds its values.
+class PluStore
+{
+public:
+    /// Works on the open database connection called connectionName.
+    explicit PluStore(QString connectionName);
+
+    /// SaveActExecute: replaces the rows of scaleNo by rows (PLU rows 1 to rows.size(),
+    /// blank rows included) in one transaction: the delete and every insert, or nothing,
+    /// so a failure keeps the old rows. Prices are stored as units (value / 100), stocks as
+    /// PackedToStr text; ExtraNumber and ExtraCode travel in RESERVED (see docs/plu.md).
+    bool save(int scaleNo, std::span<const PluRecord> rows);
+
+    /// RefreshActExecute: the rows of scaleNo ordered by article number (rows without one
+    /// first, equal numbers in the order saved), read back with the price and stock text
+    /// rules; at most MaxPluCount rows (more are reported in warnings()). Nothing on a
+    /// database error.
+    std::optional<QList<PluRecord>> load(int scaleNo);
+
+    /// Why the last call failed.
+    QString errorString() const { return m_error; }
+    /// Values of the last load that did not fit their field (read as 0) or rows left out.
+    QStringList warnings() const { return m_warnings; }
+
+    /// The RESERVED text that carries ExtraNumber and ExtraCode ("" when both are unset).
+    static QString reservedText(const PluRecord& record);
+    /// Reads them back from a RESERVED text; other texts leave the record unchanged.
+    static void readReserved(PluRecord& record, const QString& text);
+
+private:
+    QString m_connectionName;
+    QString m_error;
+    QStringList m_warnings;
+};
+
+} // namespace plu

@@ -1,0 +1,137 @@
+#include "plu/PluUnique.h"
+
+#include "plu/PluMessages.h"
+
+#include <QSaveFile>
+#include <QSet>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace plu {
+
+namespace {
+
+struct RowKey
+{
+    QString key;
+    quint64 keyValue = 0;
+    QString article;
+    quint32 batchNo = 0;
+};
+
+/// The report: a "%d" at the start of a message is the line's number.
+class Report
+{
+public:
+    int nextNumber() const { return int(m_lines.size()) + 1; }
+    void add(QString line) { m_lines.append(std::move(line)); }
+    QStringList lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
+} // namespace
+
+QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount)
+{
+    std::vector<RowKey> keys;
+    keys.reserve(rows.size());
+    for (const PluRecord& record : rows) {
+        RowKey k;
+        k.key = record.key();
+        bool ok = false;
+        k.keyValue = k.key.toULongLong(&ok);
+        if (!ok)
+            k.keyValue = 0;
+        k.batchNo = record.BATCHNO;
+        k.article = QString::number(record.BATCHNO).rightJustified(10, u'0');
+        keys.push_back(std::move(k));
+    }
+
+    std::vector<size_t> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), size_t(0));
+    // Case-insensitive order as the report shows it; exactly equal keys kept together.
+    std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
+        const int folded = QString::compare(keys[a].key, keys[b].key, Qt::CaseInsensitive);
+        if (folded != 0)
+            return folded < 0;
+        return QString::compare(keys[a].key, keys[b].key, Qt::CaseSensitive) < 0;
+    });
+
+    Report report;
+    const QString exemptKey = u"0000000000000"_s;
+    for (size_t i = 0; i < byKey.size();) {
+        size_t j = i;
+        while (j < byKey.size() && keys[byKey[j]].key == keys[byKey[i]].key)
+            ++j;
+        const QString& key = keys[byKey[i]].key;
+        if (key != exemptKey) {
+            QSet<quint32> seen;
+            for (size_t n = i; n < j; ++n) {
+                const RowKey& k = keys[byKey[n]];
+                if (seen.contains(k.batchNo))
+                    report.add(pluFormat(u"STR_CHECKPLU_BARCODEERR", report.nextNumber(), key));
+                seen.insert(k.batchNo);
+                if (k.batchNo == 0)
+                    report.add(pluFormat(u"STR_CHECKPLU_PLUNO", key));
+            }
+            if (seen.size() > maxCount) {
+                const QString head =
+                    pluFormat(u"STR_CHECKPLU_BARCODEERR1", report.nextNumber(), key, maxCount);
+                report.add(pluFormat(u"STR_CHECKPLU_QTY", head, int(seen.size())));
+            }
+        }
+        i = j;
+    }
+
+    std::vector<size_t> byArticle(keys.size());
+    std::iota(byArticle.begin(), byArticle.end(), size_t(0));
+    std::stable_sort(byArticle.begin(), byArticle.end(),
+                     [&](size_t a, size_t b) { return keys[a].article < keys[b].article; });
+    for (size_t i = 0; i < byArticle.size();) {
+        size_t j = i;
+        while (j < byArticle.size() && keys[byArticle[j]].batchNo == keys[byArticle[i]].batchNo)
+            ++j;
+        if (keys[byArticle[i]].batchNo != 0) {
+            QSet<quint64> values;
+            for (size_t n = i; n < j; ++n)
+                values.insert(keys[byArticle[n]].keyValue);
+            if (values.size() > maxCount) {
+                const QString head = pluFormat(u"STR_CHECKPLU_PLUNO1", report.nextNumber(),
+                                               keys[byArticle[i]].article, maxCount);
+                report.add(pluFormat(u"STR_CHECKPLU_ERRCOUNT", head, int(values.size())));
+            }
+        }
+        i = j;
+    }
+    return report.lines();
+}
+
+bool WriteCheckPluUnique(const QString& path, const QStringList& lines, const QString& codePage,
+                         QString* error)
+{
+    QStringEncoder encoder(codePage.toLatin1().constData());
+    if (!encoder.isValid()) {
+        *error = pluFormat(u"STR_PLUX_BAD_CODEPAGE", codePage);
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += encoder.encode(line);
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = pluFormat(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace plu

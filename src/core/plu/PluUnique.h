@@ -1,0 +1,29 @@
+#pragma once
+
+#include "plu/PluRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+namespace plu {
+
+/// The largest number of different article numbers one key may carry, and of different
+/// key values one article number may carry.
+inline constexpr int MaxKeyShare = 4;
+
+/// CheckPluUnique: the rules the scale's lookup needs, over rows (PLU row r = index + 1).
+/// Returns the report lines (empty when the list passes): duplicate PLUs (same key and
+/// article number), keys with more than maxCount article numbers, rows without article
+/// number, in key order; then article numbers with more than maxCount different key
+/// values, in article order. Keys compare exactly; "0000000000000" and article number 0
+/// are exempt as the scale has them.
+QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount = MaxKeyShare);
+
+/// Writes the report to path (the home's "CheckPluUnique.txt"), one CR LF line each, in
+/// the code page, replacing an older file. Returns false with error set on failure.
+bool WriteCheckPluUnique(const QString& path, const QStringList& lines, const QString& codePage,
+                         QString* error);
+
+} // namespace plu

@@ -1,0 +1,131 @@
+#include "TestHome.h"
+#include "app/DmMain.h"
+#include "lang/UiText.h"
+#include "plu/PluColumns.h"
+#include "plu/PluCopies.h"
+#include "plu/PluSamples.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestPluSamples : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rebuild();
+    void copies_data();
+    void copies();
+    void missingCopies();
+    void columnsFromLanguageDb();
+    void defaultColumns();
+};
+
+void TestPluSamples::rebuild()
+{
+    auto table = std::make_unique<plu::PluTable>();
+    (*table)[7].setName(u"old"_s);
+    QCOMPARE(plu::RebuildSamplePlus(*table, 3), 3);
+    QCOMPARE(table->GetRecordCount(), 3);
+    for (int k = 1; k <= 3; ++k) {
+        const plu::PluRecord& r = (*table)[k];
+        QCOMPARE(r.name(), lang::UiText::text(u"STR_PLU") + QString::number(k));
+        QCOMPARE(r.barcode(), QString::number(k));
+        QCOMPARE(r.BATCHNO, quint32(k));
+        QCOMPARE(r.UNITPRICE, quint32(100 * k));
+        QCOMPARE(r.FLAGS, quint8(7));
+        QCOMPARE(r.WARNSTOCK.raw(), 1000u);
+        QCOMPARE(r.PSTOCK.raw(), 2000u);
+        QCOMPARE(r.extraCode(), u"0"_s);
+    }
+    QCOMPARE((*table)[1].name(), u"商品1"_s);
+    QVERIFY((*table)[7].isBlank());
+    QCOMPARE(plu::RebuildSamplePlus(*table, 70000), plu::MaxSampleCount);
+}
+
+void TestPluSamples::copies_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one chunk") << 50;
+    QTest::newRow("two chunks") << 51;
+    QTest::newRow("many") << 1234;
+}
+
+void TestPluSamples::copies()
+{
+    QFETCH(int, count);
+    QTemporaryDir home;
+    auto table = std::make_unique<plu::PluTable>();
+    if (count > 0)
+        plu::RebuildSamplePlus(*table, count);
+    QString error;
+    QVERIFY2(plu::DownPluASUSB(*table, home.path(), u"GBK"_s, &error), qPrintable(error));
+    QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * count);
+    QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * count);
+    auto back = std::make_unique<plu::PluTable>();
+    QVERIFY2(plu::UploadUSBPlus(*back, home.path(), u"GBK"_s, &error), qPrintable(error));
+    QCOMPARE(back->GetRecordCount(), count);
+    for (int k = 1; k <= count; ++k)
+        QCOMPARE((*back)[k], (*table)[k]);
+}
+
+void TestPluSamples::missingCopies()
+{
+    QTemporaryDir home;
+    auto table = std::make_unique<plu::PluTable>();
+    QString error;
+    QVERIFY(plu::UploadUSBPlus(*table, home.path(), u"GBK"_s, &error));
+    QCOMPARE(table->GetRecordCount(), 0);
+}
+
+void TestPluSamples::columnsFromLanguageDb()
+{
+    testsupport::TestHome home;
+    app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"test.plucols"_s);
+    QVERIFY2(dm.open(), qPrintable(dm.errorString()));
+    auto& db = dm.language().db();
+    QString error;
+    auto columns = plu::LoadGridTitle(db, u"002", &error);
+    QVERIFY(error.isEmpty());
+    QVERIFY(columns.size() >= 10);
+    QCOMPARE(columns[0], (plu::PluColumn{u"Barcode"_s, plu::FieldCode::Barcode}));
+    QCOMPARE(columns[5].code, plu::FieldCode::WarnStock); // Value2 order, whatever the codes
+
+    // Storing writes the display order back as "01", "02", ...
+    std::swap(columns[0], columns[1]);
+    columns[0].title = u"Article name"_s;
+    QVERIFY2(plu::StoreGridTitle(db, u"002", columns, &error), qPrintable(error));
+    const auto again = plu::LoadGridTitle(db, u"002");
+    QCOMPARE(again.mid(0, 2), columns.mid(0, 2));
+    QVERIFY(!plu::StoreGridTitle(db, u"x\" OR 1=1 --", columns, &error));
+
+    // Without visible rows the default layout is used.
+    QSqlQuery query(app::Database::connection(dm.languageConnection()));
+    QVERIFY(app::Database::exec(query,
+                                uR"(UPDATE "languageItem" SET "Value3" = '0' WHERE "ItemCode" LIKE ?)"_s,
+                                {u"FrmMain.DGPluData.%"_s}));
+    QCOMPARE(plu::LoadGridTitle(db, u"002"), plu::defaultPluColumns());
+}
+
+void TestPluSamples::defaultColumns()
+{
+    const auto columns = plu::defaultPluColumns();
+    QCOMPARE(columns.size(), 10);
+    QList<int> codes;
+    for (const auto& column : columns) {
+        QVERIFY(!column.title.isEmpty());
+        codes.append(int(column.code));
+    }
+    QCOMPARE(codes, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 6}));
+    QCOMPARE(columns[9].title, lang::UiText::text(u"PluTitle10"));
+}
+
+QTEST_GUILESS_MAIN(TestPluSamples)
+#include "tst_plusamples.moc"

@@ -1,0 +1,180 @@
+#include "TestDatabases.h"
+#include "app/Database.h"
+#include "app/Schema.h"
+#include "plu/PluSamples.h"
+#include "plu/PluStore.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPluStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data() { engines(); }
+    void roundTrip();
+    void orderAndScales_data() { engines(); }
+    void orderAndScales();
+    void failedSaveKeepsOldRows_data() { engines(); }
+    void failedSaveKeepsOldRows();
+    void readRules_data() { engines(); }
+    void readRules();
+    void cleanup();
+
+private:
+    static void engines()
+    {
+        testsupport::addEngineColumn();
+        testsupport::addEngineRows();
+    }
+    bool openEngine(const QString& engine);
+    void insertRaw(int scaleNo, const QString& unitPrice, const QString& stock, qint64 batchNo);
+
+    QTemporaryDir m_dir;
+    const QString m_connection = u"test.plustore"_s;
+};
+
+bool TestPluStore::openEngine(const QString& engine)
+{
+    const auto location =
+        app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
+    QString error;
+    if (!app::Database::open(m_connection, location, &error) ||
+        !app::Schema::migrate(app::Database::connection(m_connection), app::Schema::Kind::Main, &error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return false;
+    }
+    return true;
+}
+
+void TestPluStore::cleanup()
+{
+    app::Database::close(m_connection);
+}
+
+void TestPluStore::insertRaw(int scaleNo, const QString& unitPrice, const QString& stock, qint64 batchNo)
+{
+    QSqlQuery query(app::Database::connection(m_connection));
+    QVERIFY(app::Database::exec(
+        query,
+        uR"(INSERT INTO "PLU" ("SCALENO", "NAME", "BATCHNO", "UNITPRICE", "PSTOCK") VALUES (?, ?, ?, ?, ?))"_s,
+        {scaleNo, u"raw"_s, batchNo, unitPrice.toDouble(), stock}));
+}
+
+void TestPluStore::roundTrip()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    QList<plu::PluRecord> rows;
+    plu::PluRecord r;
+    r.setBarcode(u"0069012345678901"_s);
+    r.BATCHNO = 1;
+    r.setName(u"二十个字的名字二十个字的名字二十个字的名"_s);
+    r.UNITPRICE = 1250;
+    r.INCOMINGPRICE = 0xFFFFFFFF;
+    r.WARNSTOCK = codec::PackedNumber::fromRaw(0x82000005);
+    r.PSTOCK = codec::PackedNumber::fromParts(0xFFFFFF, 3, false);
+    r.DEPTNO = 255;
+    r.FLAGS = 15;
+    r.FISITEM = 7;
+    r.DECIMAL = 3;
+    r.DISCOUNT = 8;
+    r.DISCOUNTTYPE = 0;
+    r.ExtraNumber = 258;
+    r.setExtraCode(u"A:B"_s);
+    r.IMAGEPATH = u"pictures/apple.bmp"_s;
+    rows.append(r);
+    r = plu::SamplePlu(2);
+    r.UNITPRICE = 29; // 0.29 survives the floating-point column
+    r.INCOMINGPRICE = 1;
+    rows.append(r);
+    rows.append(plu::SamplePlu(3));
+
+    plu::PluStore store(m_connection);
+    QVERIFY2(store.save(1, rows), qPrintable(store.errorString()));
+    const auto back = store.load(1);
+    QVERIFY2(back, qPrintable(store.errorString()));
+    QVERIFY2(store.warnings().isEmpty(), qPrintable(store.warnings().join(u'\n')));
+    QCOMPARE(*back, rows);
+    // Saving again replaces, never adds.
+    QVERIFY(store.save(1, QList<plu::PluRecord>(rows.mid(0, 1))));
+    QCOMPARE(store.load(1)->size(), 1);
+    QVERIFY(store.save(1, {}));
+    QCOMPARE(store.load(1)->size(), 0);
+}
+
+void TestPluStore::orderAndScales()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    QList<plu::PluRecord> rows = {plu::SamplePlu(30), plu::SamplePlu(10), plu::SamplePlu(20)};
+    rows[2].BATCHNO = 0;
+    rows.append(plu::PluRecord()); // a blank row is saved too
+    plu::PluStore store(m_connection);
+    QVERIFY(store.save(3, rows));
+    QVERIFY(store.save(4, QList<plu::PluRecord>{plu::SamplePlu(1)}));
+    const auto back = store.load(3);
+    QVERIFY(back);
+    QCOMPARE(back->size(), 4);
+    // Rows without article number first (in the order saved), then ascending article numbers.
+    QCOMPARE(back->at(0).name(), plu::SamplePlu(20).name());
+    QVERIFY(back->at(1).isBlank());
+    QCOMPARE(back->at(2).BATCHNO, 10u);
+    QCOMPARE(back->at(3).BATCHNO, 30u);
+    QCOMPARE(store.load(4)->size(), 1);
+    QCOMPARE(store.load(5)->size(), 0);
+}
+
+void TestPluStore::failedSaveKeepsOldRows()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    plu::PluStore store(m_connection);
+    QVERIFY(store.save(1, QList<plu::PluRecord>{plu::SamplePlu(1), plu::SamplePlu(2)}));
+    // A column the insert needs is gone: the save fails after its delete.
+    QSqlQuery query(app::Database::connection(m_connection));
+    // DDL cannot be prepared on every engine; this fixed text runs as it is.
+    QVERIFY2(query.exec(uR"(ALTER TABLE "PLU" RENAME COLUMN "IMAGEPATH" TO "PICTURE")"_s),
+             qPrintable(app::Database::errorText(query)));
+    QVERIFY(!store.save(1, QList<plu::PluRecord>{plu::SamplePlu(3)}));
+    QVERIFY(!store.errorString().isEmpty());
+    QVERIFY(app::Database::exec(query, uR"(SELECT COUNT(*) FROM "PLU" WHERE "SCALENO" = ?)"_s, {1}));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 2);
+}
+
+void TestPluStore::readRules()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    insertRaw(1, u"12.5"_s, u"5"_s, 1);
+    insertRaw(1, u"12"_s, u"2.5"_s, 2);
+    insertRaw(1, u"99999999999"_s, u"x"_s, 3); // a price beyond 32 bits is reported, not wrapped
+    plu::PluStore store(m_connection);
+    const auto rows = store.load(1);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 3);
+    QCOMPARE(rows->at(0).UNITPRICE, 1250u);
+    QCOMPARE(rows->at(0).PSTOCK.raw(), 5u);
+    QCOMPARE(rows->at(1).UNITPRICE, 1200u);
+    QCOMPARE(rows->at(1).PSTOCK.raw(), 0x01000019u);
+    QCOMPARE(rows->at(2).UNITPRICE, 0u);
+    QCOMPARE(rows->at(2).PSTOCK.raw(), 0u);
+    QCOMPARE(store.warnings().size(), 1);
+    QVERIFY(store.warnings()[0].contains(u"UNITPRICE"_s));
+}
+
+QTEST_GUILESS_MAIN(TestPluStore)
+#include "tst_plustore.moc"
