@@ -16,7 +16,7 @@ struct XlsxLimits
     int maxEntries = 10'000;                  ///< parts in the archive
     int maxRows = SheetCells::MaxRows;
     int maxColumns = SheetCells::MaxColumns;
-    qint64 maxCells = 20'000'000;
+    qint64 maxCells = 4'000'000; ///< four times the 65535 rows of 16 fields a PLU list needs
 };
 
 /// Reads the cells of the first worksheet of an Office Open XML workbook (.xlsx): the

@@ -1,6 +1,7 @@
 #include "TestZip.h"
 #include "plu/FieldRules.h"
 #include "plu/PluFile.h"
+#include "plu/PluMessages.h"
 #include "plu/exchange/Csv.h"
 #include "plu/exchange/ExchangeFormats.h"
 #include "plu/exchange/PluCsv.h"
@@ -153,6 +154,8 @@ private slots:
     void formatsAreRegistered();
     void roundTrip_data();
     void roundTrip();
+    void largestList_data();
+    void largestList();
     void gridRoundTrip_data();
     void gridRoundTrip();
 
@@ -215,6 +218,41 @@ void TestPluExchange::roundTrip()
     QCOMPARE(back.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         QVERIFY2(back.rows[i] == rows[i], qPrintable(u"row %1"_s.arg(i + 1)));
+}
+
+void TestPluExchange::largestList_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << u"csv"_s;
+    QTest::newRow("xlsx") << u"xlsx"_s;
+}
+
+void TestPluExchange::largestList()
+{
+    QFETCH(QString, extension);
+    Rows rows(plu::MaxPluCount);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].setBarcode(QString::number(i + 1).rightJustified(8, u'0'));
+        rows[i].BATCHNO = quint32(i + 1);
+        rows[i].setName(u"商品%1"_s.arg(i + 1));
+        rows[i].UNITPRICE = quint32(i) * 7;
+        rows[i].PSTOCK = PackedNumber::fromParts(quint32(i), 0, i % 2 == 1);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"largest."_s + extension);
+    QString error;
+    QVERIFY2(plu::writePluFile(path, rows, {}, &error), qPrintable(error));
+    const PluImport back = plu::readPluFile(path, {});
+    QVERIFY2(back.ok(), qPrintable(errorsText(back)));
+    QVERIFY(back.rows == rows);
+
+    // One PLU more than a table holds: refused, naming the first row that does not fit.
+    rows.append(rows.last());
+    QVERIFY2(plu::writePluFile(path, rows, {}, &error), qPrintable(error));
+    const PluImport tooMany = plu::readPluFile(path, {});
+    QVERIFY(!tooMany.ok());
+    QCOMPARE(tooMany.errors,
+             QStringList{plu::pluFormat(u"STR_PLUX_TOO_MANY_ROWS", plu::MaxPluCount, plu::MaxPluCount + 2)});
 }
 
 void TestPluExchange::gridRoundTrip_data()
