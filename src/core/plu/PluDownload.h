@@ -1,0 +1,135 @@
+#pragma once
+
+#include "comm/LinkSettings.h"
+#include "plu/PluRecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace app {
+class IniFile;
+}
+namespace comm {
+class CommThread;
+class EcrHashSize;
+} // namespace comm
+
+namespace plu {
+
+/// One part of a PLU download as iap.ini describes it: section PluData, PluStock,
+/// PLUBarcodeHash or PLUBatchNoHash with its command (POS), first P1 (ADDR) and file (FILE).
+struct PluDownloadSection
+{
+    QString section;
+    QString pos;
+    QString addr;      ///< "0x1000" already rewritten to "$1000"
+    QString fileName;  ///< FILE as written in iap.ini
+    QString promptKey; ///< UiText key of the progress name
+};
+
+/// The four sections in download order, read from ini with their defaults.
+QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini);
+
+/// An ADDR longer than 2 characters that begins with "0x" or "0X" in the "$" form.
+QString dollarAddress(const QString& addr);
+
+/// The file of folder named name without regard to letter case (also where the file
+/// system cares). Among several matches the one in preferred (exact names) comes first,
+/// then an exact match, then the first in name order. Nothing matching: folder/name.
+QString findFileNoCase(const QString& folder, const QString& name, const QStringList& preferred = {});
+
+/// What a PLU download sends for one table.
+struct PluDownloadEntry
+{
+    PluDownloadSection section;
+    QString path; ///< the file sent
+    qint64 bytes = 0;
+    int blocks = 0; ///< blocks sent (empty hash-table blocks are skipped)
+};
+
+/// Everything checked and built before a PLU download is sent.
+struct PluDownloadPlan
+{
+    int pluCount = 0;
+    quint32 pluHashSize = 0;
+    quint32 batchHashSize = 0;
+    /// The four tables; empty for the erase-only download of an empty list.
+    QList<PluDownloadEntry> entries;
+    /// Reasons not to send: the uniqueness report, characters the code page lacks, values
+    /// that do not fit, a hash size the link cannot number, a file that cannot be written.
+    QStringList errors;
+    /// Sent anyway, but worth knowing: names cut to their byte width.
+    QStringList warnings;
+    /// The uniqueness check failed (its report is in errors and in CheckPluUnique.txt).
+    bool notUnique = false;
+
+    bool ok() const { return errors.isEmpty(); }
+    bool eraseOnly() const { return ok() && pluCount == 0; }
+};
+
+/// Where and how the images are made.
+struct PluDownloadOptions
+{
+    QString homeDir; ///< the home folder: iap.ini, Data/, CheckPluUnique.txt
+    QString codePage = QStringLiteral("GBK");
+};
+
+/// The checks that need no scale: the uniqueness check (a failure writes the report to
+/// CheckPluUnique.txt in the home), then the characters and values of every row.
+PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownloadOptions& options);
+
+/// CheckPluDownload(), then with the hash sizes the four images, written to the home's
+/// Data folder ("PluData.hex", "PluStock.hex", "PlubarcodeHash.hex", "PlubatchNoHash.hex"),
+/// and the entries that iap.ini names for them.
+PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
+                                 const PluDownloadOptions& options);
+
+/// Fills the worker's job lists for plan: the four entries and the PLU count, or for an
+/// empty list only the prompt STR_PLU_DATA (the job then only erases the scale's PLUs).
+void QueuePluDownload(comm::CommThread& worker, const PluDownloadPlan& plan);
+
+/// The whole PLU download as one operation on the main thread: the checks, the scale's
+/// hash-table sizes (GetEcrHashSize, always asked afresh), the four images, job 3 (erase,
+/// the four tables, the PLU count). An empty list runs the erase-only job. Never blocks:
+/// finished() reports the outcome.
+class PluDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    PluDownload(comm::CommThread& worker, PluDownloadOptions options, QObject* parent = nullptr);
+    ~PluDownload() override;
+
+    /// Starts with PLU rows 1 to rows.size() (copied). Returns false when the worker is busy.
+    bool start(std::span<const PluRecord> rows, const comm::LinkSettings& link);
+
+    /// The plan of the running or last download.
+    const PluDownloadPlan& plan() const { return m_plan; }
+
+signals:
+    /// ok: the scale took everything (or was erased); message: STR_DL_OK, STR_ERASE_OK or
+    /// why it failed (the checks' errors joined by line ends, the hash-size or link error).
+    void finished(bool ok, const QString& message);
+
+private:
+    void sizesKnown(int result);
+    void jobEnded(int work, bool ok, const QString& text);
+    void finish(bool ok, const QString& message);
+
+    comm::CommThread& m_worker;
+    PluDownloadOptions m_options;
+    std::unique_ptr<comm::EcrHashSize> m_hashSize;
+    std::vector<PluRecord> m_rows;
+    comm::LinkSettings m_link;
+    PluDownloadPlan m_plan;
+    bool m_running = false;
+    bool m_jobStarted = false;
+};
+
+} // namespace plu

@@ -1,0 +1,64 @@
+#include "plu/PluUpload.h"
+
+#include "comm/CommThread.h"
+#include "lang/UiText.h"
+#include "plu/PluDecoder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace plu {
+
+void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QString& codePage, QString* error)
+{
+    worker.dispatcher().registerDecoder(
+        0x82, [&worker, &table, codePage, error](const QByteArray& reply, int payloadLength) {
+            const DecodeResult result = DecordePlus(table, reply, payloadLength, codePage);
+            if (result.noData)
+                worker.setNoDataFlag(true);
+            if (error && error->isEmpty() && !result.error.isEmpty())
+                *error = result.error;
+        });
+}
+
+PluUpload::PluUpload(comm::CommThread& worker, PluTable& table, QString codePage, QObject* parent)
+    : QObject(parent)
+    , m_worker(worker)
+    , m_table(table)
+    , m_codePage(std::move(codePage))
+{
+    connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) {
+        if (!m_running || work != comm::WorkUpload)
+            return;
+        m_running = false;
+        if (!m_decodeError.isEmpty())
+            emit finished(false, false, m_decodeError);
+        else
+            emit finished(true, m_worker.NoDataFlag(), m_worker.ResultText());
+    });
+    connect(&worker, &comm::CommThread::jobFailed, this, [this](int work, int, const QString& text) {
+        if (!m_running || work != comm::WorkUpload)
+            return;
+        m_running = false;
+        emit finished(false, false, text);
+    });
+}
+
+PluUpload::~PluUpload()
+{
+    m_worker.dispatcher().registerDecoder(0x82, {});
+}
+
+bool PluUpload::start(const comm::LinkSettings& link)
+{
+    if (m_running || m_worker.isBusy())
+        return false;
+    m_decodeError.clear();
+    registerPluDecoders(m_worker, m_table, m_codePage, &m_decodeError);
+    m_worker.lists().clear();
+    m_worker.lists().add(u"$82"_s, u"$1000001"_s, lang::UiText::text(u"STR_PLU_DATA"));
+    m_worker.lists().add(u"$82"_s, u"$2000001"_s, lang::UiText::text(u"STR_PLU_STOCK_DATA"));
+    m_running = m_worker.StartWork(comm::WorkUpload, link, 0x100FFFF, 256);
+    return m_running;
+}
+
+} // namespace plu

@@ -1,0 +1,238 @@
+#include "ScaleSim.h"
+#include "TestHome.h"
+#include "app/IniFile.h"
+#include "comm/CommThread.h"
+#include "lang/UiText.h"
+#include "plu/PluDownload.h"
+#include "plu/PluHash.h"
+#include "plu/PluImage.h"
+#include "plu/PluSamples.h"
+#include "plu/PluUpload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+std::vector<plu::PluRecord> samples(int count)
+{
+    std::vector<plu::PluRecord> rows;
+    for (int k = 1; k <= count; ++k) {
+        plu::PluRecord r = plu::SamplePlu(k);
+        r.DISCOUNTTYPE = k % 2 ? plu::DiscountRate : plu::DiscountPeriod;
+        r.DISCOUNT = k % 2 ? quint16(k % 11) : quint16(k * 10);
+        r.ExtraNumber = quint16(k % 3 == 0 ? 0 : k);
+        r.setName(k % 4 == 0 ? u"苹果%1"_s.arg(k) : u"Pear %1"_s.arg(k));
+        if (k % 5 == 0)
+            r.setBarcode({}); // found through the article number's digits
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+/// What the scale stored for a table, compared with the image: the scale keeps the blocks
+/// it got; the skipped empty blocks of a hash table read as FF.
+bool sameAsStored(const QByteArray& stored, const QByteArray& image)
+{
+    if (stored.size() > image.size() || image.left(stored.size()) != stored)
+        return false;
+    return image.mid(stored.size()).count(char(0xFF)) == image.size() - stored.size();
+}
+
+} // namespace
+
+class TestPluTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void downloadThenUpload();
+    void emptyListErasesOnly();
+    void notUniqueSendsNothing();
+    void hashSizesUnavailable();
+    void filesMatchedWithoutCase();
+    void addresses();
+
+private:
+    comm::LinkSettings link(const ScaleSim& sim) const
+    {
+        comm::LinkSettings settings;
+        settings.useUdp = true;
+        settings.udpHost = u"127.0.0.1"_s;
+        settings.udpPort = sim.udpPort();
+        settings.timeoutMs = 2000;
+        settings.uploadPauseMs = 0;
+        return settings;
+    }
+};
+
+void TestPluTransfer::downloadThenUpload()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--hash-sizes"_s, u"3,2"_s, u"--quiet"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    comm::CommThread worker(home.path());
+    plu::PluDownload download(worker, {home.path(), u"GBK"_s});
+    QSignalSpy done(&download, &plu::PluDownload::finished);
+    const auto rows = samples(100);
+    QVERIFY(download.start(rows, link(sim)));
+    QVERIFY(done.wait(WaitMs));
+    QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
+    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(u"STR_DL_OK"));
+
+    // The scale holds exactly the images, the PLU count and the sizes it reported.
+    const auto& plan = download.plan();
+    QCOMPARE(plan.pluHashSize, 3u);
+    QCOMPARE(plan.batchHashSize, 2u);
+    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(rows, u"GBK"_s).value());
+    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), plu::BuildPluStockImage(rows));
+    const QByteArray barcode = plu::BuildBarcodeHash(rows, 3).value().bytes;
+    const QByteArray batch = plu::BuildBatchNoHash(rows, 2).value().bytes;
+    QVERIFY(barcode.size() > 3 * 256); // overflow buckets were needed
+    QVERIFY(sameAsStored(sim.readState(u"dl-0C-03.bin"_s), barcode));
+    QVERIFY(sameAsStored(sim.readState(u"dl-0C-04.bin"_s), batch));
+    QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("100"));
+    QVERIFY(QFile::exists(home.filePath(u"Data/PlubarcodeHash.hex"_s)));
+
+    // The upload brings the same PLUs back, discount types included.
+    auto table = std::make_unique<plu::PluTable>();
+    plu::PluUpload upload(worker, *table, u"GBK"_s);
+    QSignalSpy uploaded(&upload, &plu::PluUpload::finished);
+    QVERIFY(upload.start(link(sim)));
+    QVERIFY(uploaded.wait(WaitMs));
+    QVERIFY2(uploaded.at(0).at(0).toBool(), qPrintable(uploaded.at(0).at(2).toString()));
+    QVERIFY(!uploaded.at(0).at(1).toBool());
+    QCOMPARE(table->GetRecordCount(), 100);
+    for (int k = 1; k <= 100; ++k) {
+        plu::PluRecord expected = rows[size_t(k - 1)];
+        if (expected.BARCODE[0] == 0)
+            expected.setBarcode(QString::number(expected.BATCHNO)); // the scale keeps the digits sent
+        QCOMPARE((*table)[k], expected);
+    }
+    QVERIFY(QFile::exists(home.filePath(u"Data/Receive/PluData.hex"_s)));
+}
+
+void TestPluTransfer::emptyListErasesOnly()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    comm::CommThread worker(home.path());
+    plu::PluDownload download(worker, {home.path(), u"GBK"_s});
+    QSignalSpy done(&download, &plu::PluDownload::finished);
+    QVERIFY(download.start({}, link(sim)));
+    QVERIFY(done.wait(WaitMs));
+    QVERIFY(done.at(0).at(0).toBool());
+    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(u"STR_ERASE_OK"));
+    QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
+    QVERIFY(sim.readState(u"dl-0C-01.bin"_s).isEmpty());
+    QVERIFY(sim.readState(u"plu-count.txt"_s).isEmpty());
+
+    // With no PLU left the upload says so.
+    auto table = std::make_unique<plu::PluTable>();
+    plu::PluUpload upload(worker, *table, u"GBK"_s);
+    QSignalSpy uploaded(&upload, &plu::PluUpload::finished);
+    QVERIFY(upload.start(link(sim)));
+    QVERIFY(uploaded.wait(WaitMs));
+    QVERIFY(uploaded.at(0).at(0).toBool());
+    QVERIFY(uploaded.at(0).at(1).toBool());
+}
+
+void TestPluTransfer::notUniqueSendsNothing()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    comm::CommThread worker(home.path());
+    plu::PluDownload download(worker, {home.path(), u"GBK"_s});
+    QSignalSpy done(&download, &plu::PluDownload::finished);
+    auto rows = samples(3);
+    rows[2] = rows[1];
+    QVERIFY(download.start(rows, link(sim)));
+    QVERIFY(done.wait(WaitMs));
+    QVERIFY(!done.at(0).at(0).toBool());
+    QVERIFY(download.plan().notUnique);
+    QVERIFY(QFile::exists(home.filePath(u"CheckPluUnique.txt"_s)));
+    QCOMPARE(sim.log(), QString()); // not one request
+}
+
+void TestPluTransfer::hashSizesUnavailable()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--fail"_s, u"0B=01"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    comm::CommThread worker(home.path());
+    plu::PluDownload download(worker, {home.path(), u"GBK"_s});
+    QSignalSpy done(&download, &plu::PluDownload::finished);
+    QVERIFY(download.start(samples(5), link(sim)));
+    QVERIFY(done.wait(WaitMs));
+    QVERIFY(!done.at(0).at(0).toBool());
+    QVERIFY(!done.at(0).at(1).toString().isEmpty());
+    QCOMPARE(sim.requestCount(u"$0C"_s), 0);
+    QCOMPARE(sim.requestCount(u"$0A"_s), 0);
+}
+
+void TestPluTransfer::filesMatchedWithoutCase()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"Data"_s);
+    const QString data = dir.filePath(u"Data"_s);
+    for (const QString& name : {u"PLUBarcodeHash.hex"_s, u"PlubarcodeHash.hex"_s, u"other.HEX"_s}) {
+        QFile file(QDir(data).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // The file just written wins over a stale one that matches exactly.
+    QCOMPARE(
+        QFileInfo(plu::findFileNoCase(data, u"PLUBarcodeHash.hex"_s, {u"PlubarcodeHash.hex"_s})).fileName(),
+        u"PlubarcodeHash.hex"_s);
+    QCOMPARE(QFileInfo(plu::findFileNoCase(data, u"PLUBarcodeHash.hex"_s)).fileName(),
+             u"PLUBarcodeHash.hex"_s);
+    QCOMPARE(QFileInfo(plu::findFileNoCase(data, u"OTHER.hex"_s)).fileName(), u"other.HEX"_s);
+    QCOMPARE(QFileInfo(plu::findFileNoCase(data, u"none.hex"_s)).fileName(), u"none.hex"_s);
+
+    // The shipped sections, and upper-case FILE names in iap.ini, find the images.
+    testsupport::TestHome home;
+    app::IniFile ini(home.filePath(u"iap.ini"_s));
+    QVERIFY(ini.load());
+    ini.setValue(u"PluStock", u"FILE", u"PLUSTOCK.HEX"_s);
+    QVERIFY(ini.save());
+    const auto plan = plu::BuildPluDownload(samples(3), 10, 10, {home.path(), u"GBK"_s});
+    QVERIFY2(plan.ok(), qPrintable(plan.errors.join(u'\n')));
+    QCOMPARE(plan.entries.size(), 4);
+    QStringList files;
+    for (const auto& entry : plan.entries) {
+        QVERIFY2(QFile::exists(entry.path), qPrintable(entry.path));
+        files.append(QFileInfo(entry.path).fileName());
+    }
+    QCOMPARE(files, (QStringList{u"PluData.hex"_s, u"PluStock.hex"_s, u"PlubarcodeHash.hex"_s,
+                                 u"PlubatchNoHash.hex"_s}));
+    QCOMPARE(plan.entries[0].bytes, 3 * 64);
+    QCOMPARE(plan.entries[0].blocks, 1);
+}
+
+void TestPluTransfer::addresses()
+{
+    QCOMPARE(plu::dollarAddress(u"0x1000"_s), u"$1000"_s);
+    QCOMPARE(plu::dollarAddress(u"0X01000001"_s), u"$01000001"_s);
+    QCOMPARE(plu::dollarAddress(u"0x"_s), u"0x"_s);
+    QCOMPARE(plu::dollarAddress(u"$0C"_s), u"$0C"_s);
+    app::IniFile ini;
+    ini.setContents(u"[PluData]\nPOS=$0C\nADDR=0x01000001\n"_s);
+    const auto sections = plu::readPluDownloadSections(ini);
+    QCOMPARE(sections.size(), 4);
+    QCOMPARE(sections[0].addr, u"$01000001"_s);
+    QCOMPARE(sections[1].pos, QString()); // no built-in command
+    QCOMPARE(sections[1].addr, u"0"_s);
+    QCOMPARE(sections[2].fileName, u"PLUBarcodeHash.hex"_s);
+}
+
+QTEST_GUILESS_MAIN(TestPluTransfer)
+#include "tst_plutransfer.moc"
