@@ -6,6 +6,7 @@
 #include "commands/HomeCommand.h"
 #include "commands/InitCommand.h"
 #include "commands/LinkTestCommand.h"
+#include "commands/PluCommand.h"
 #include "commands/PortsCommand.h"
 #include "commands/UploadCommand.h"
 
@@ -30,6 +31,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(std::make_unique<UploadCommand>(false));
     commands.push_back(std::make_unique<DownloadCommand>());
     commands.push_back(std::make_unique<UploadCommand>(true));
+    commands.push_back(std::make_unique<PluCommand>());
     return commands;
 }
 

@@ -1,0 +1,180 @@
+#include "ScaleSim.h"
+#include "plu/PluHash.h"
+#include "plu/PluImage.h"
+#include "plu/PluRecord.h"
+#include "plu/PluTextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+/// scaledesk-cli's plu commands end to end: a real CLI process, a real home folder and a
+/// real scaledesk-sim on 127.0.0.1.
+class TestPluCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void importDownloadUpload();
+    void importRefusesWholeFile();
+    void checkFails();
+    void rebuildAndEmptyDownload();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Run cli(const QStringList& arguments);
+    QStringList link(const ScaleSim& sim) const
+    {
+        return {u"--udp"_s, u"127.0.0.1:%1"_s.arg(sim.udpPort()), u"--timeout"_s, u"2000"_s};
+    }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+};
+
+TestPluCli::Run TestPluCli::cli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(SCALEDESK_CLI_PATH), QStringList{u"--home"_s, m_home} + arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void TestPluCli::initTestCase()
+{
+    m_home = m_dir.filePath(u"home"_s);
+    QCOMPARE(cli({u"init"_s}).status, 0);
+}
+
+void TestPluCli::importDownloadUpload()
+{
+    // A PLU text file made by the core's writer: 40 PLUs, both discount types.
+    QList<plu::PluRecord> rows;
+    for (int k = 1; k <= 40; ++k) {
+        plu::PluRecord r;
+        r.setBarcode(u"690000%1"_s.arg(k, 4, 10, QLatin1Char('0')));
+        r.BATCHNO = quint32(1000 + k);
+        r.setName(u"商品%1"_s.arg(k));
+        r.UNITPRICE = quint32(k) * 125;
+        r.INCOMINGPRICE = quint32(k) * 100;
+        r.DEPTNO = 1;
+        r.FLAGS = 7;
+        r.DECIMAL = 3;
+        r.DISCOUNTTYPE = k % 2 ? plu::DiscountRate : plu::DiscountPeriod;
+        r.DISCOUNT = k % 2 ? quint16(5) : quint16(250);
+        r.PSTOCK = codec::PackedNumber::fromParts(quint32(k * 10 + 1), 1, false); // no trailing zero
+        rows.append(r);
+    }
+    const QString file = m_dir.filePath(u"plus.txt"_s);
+    QString error;
+    QVERIFY2(plu::PluTextFile().write(file, rows, {u"GBK"_s}, &error), qPrintable(error));
+    auto run = cli({u"plu"_s, u"import"_s, file});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.out.trimmed(), u"40"_s);
+
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--hash-sizes"_s, u"7,5"_s, u"--quiet"_s}), qPrintable(sim.error()));
+    run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.out.trimmed(), u"数据成功下载!"_s);
+    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(rows, u"GBK"_s).value());
+    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), plu::BuildPluStockImage(rows));
+    const QByteArray hash = plu::BuildBarcodeHash(rows, 7).value().bytes;
+    const QByteArray stored = sim.readState(u"dl-0C-03.bin"_s);
+    QVERIFY(!stored.isEmpty());
+    QCOMPARE(stored, hash.left(stored.size()));
+    QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("40"));
+
+    // Upload into an empty list, then export: the same PLUs, discount types included.
+    QVERIFY(cli({u"plu"_s, u"rebuild"_s, u"2"_s}).status == 0);
+    run = cli(link(sim) + QStringList{u"plu"_s, u"upload"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.out.trimmed(), u"40"_s);
+    const QString back = m_dir.filePath(u"back.txt"_s);
+    QCOMPARE(cli({u"plu"_s, u"export"_s, back}).status, 0);
+    const auto read = plu::PluTextFile().read(back, {u"GBK"_s});
+    QVERIFY(read.ok());
+    QCOMPARE(read.rows, rows);
+}
+
+void TestPluCli::importRefusesWholeFile()
+{
+    QVERIFY(cli({u"plu"_s, u"rebuild"_s, u"3"_s}).status == 0);
+    QList<plu::PluRecord> rows(2);
+    rows[0].setName(u"ok"_s);
+    rows[1].setName(u"bad"_s);
+    const QString file = m_dir.filePath(u"bad.txt"_s);
+    QString error;
+    QVERIFY(plu::PluTextFile().write(file, rows, {u"GBK"_s}, &error));
+    // An article number the scale cannot hold, written into row 2's column by hand.
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::ReadWrite));
+    QByteArray bytes = text.readAll();
+    const qsizetype line2 = bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2;
+    bytes.replace(line2 + 20, 7, "1234567");
+    text.seek(0);
+    text.write(bytes);
+    text.close();
+    const auto run = cli({u"plu"_s, u"import"_s, file});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"BATCHNO"_s) && run.err.contains(u"1234567"_s), qPrintable(run.err));
+    // Nothing was imported: the three sample PLUs are still there.
+    const QString out = m_dir.filePath(u"still.txt"_s);
+    QCOMPARE(cli({u"plu"_s, u"export"_s, out}).out.trimmed(), u"3"_s);
+}
+
+void TestPluCli::checkFails()
+{
+    QList<plu::PluRecord> rows(2);
+    for (auto& r : rows) {
+        r.setBarcode(u"123"_s);
+        r.BATCHNO = 7;
+        r.setName(u"dup"_s);
+    }
+    const QString file = m_dir.filePath(u"dup.txt"_s);
+    QString error;
+    QVERIFY(plu::PluTextFile().write(file, rows, {u"GBK"_s}, &error));
+    QCOMPARE(cli({u"plu"_s, u"import"_s, file}).status, 0);
+    auto run = cli({u"plu"_s, u"check"_s});
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.out.contains(u"123"_s));
+    QVERIFY(QFile::exists(QDir(m_home).filePath(u"CheckPluUnique.txt"_s)));
+    run = cli({u"plu"_s, u"download"_s, u"--dry-run"_s});
+    QCOMPARE(run.status, 1);
+}
+
+void TestPluCli::rebuildAndEmptyDownload()
+{
+    QCOMPARE(cli({u"plu"_s, u"rebuild"_s, u"0"_s}).status, 2);
+    const QString file = m_dir.filePath(u"empty.txt"_s);
+    QString error;
+    QVERIFY(plu::PluTextFile().write(file, {}, {u"GBK"_s}, &error));
+    QCOMPARE(cli({u"plu"_s, u"import"_s, file}).out.trimmed(), u"0"_s);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
+    const auto run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.out.trimmed(), u"Data Erase Success!"_s);
+    QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPluCli)
+#include "tst_plucli.moc"
