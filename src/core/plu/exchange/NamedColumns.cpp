@@ -14,6 +14,14 @@ void addError(PluImport& import, const QString& error)
         import.errors.append(exchangeText(u"STR_PLUX_MORE_ERRORS"));
 }
 
+QString fixedFieldText(PluField field, const QString& text)
+{
+    const bool isFixed =
+        field == PluField::Barcode || field == PluField::Name || field == PluField::ExtraCode;
+    const qsizetype nul = isFixed ? text.indexOf(QChar(0)) : -1;
+    return nul < 0 ? text : text.left(nul);
+}
+
 NamedColumns::NamedColumns(const QStringList& titles, int titleRow, bool skipEmpty, Label label,
                            PluImport& import)
     : m_label(std::move(label))
@@ -44,7 +52,7 @@ PluRecord NamedColumns::readRow(const TextAt& textAt, int row, PluImport& import
 {
     PluRecord record;
     for (const Column& column : m_columns) {
-        const QString text = textAt(column.index);
+        const QString text = fixedFieldText(column.field, textAt(column.index));
         const ValueProblem problem = setFieldFromText(record, column.field, text, ReadMode::Strict);
         if (problem != ValueProblem::None)
             addError(import, describeProblem(row, m_label(column.index), text, problem));

@@ -17,6 +17,10 @@ inline constexpr int MaxListedErrors = 100;
 /// Adds error to import unless the list is full; a full list gets one closing line.
 void addError(PluImport& import, const QString& error);
 
+/// The text a fixed text field (BARCODE, NAME, ExtraCode) is given: such a field ends at its
+/// first zero character, so a text is cut there, as the field would cut it anyway.
+QString fixedFieldText(PluField field, const QString& text);
+
 /// The named column layout shared by the CSV format and named PLU sheets: a title row that
 /// names PLU fields (pluFieldNames()) in any order, then one PLU per row.
 class NamedColumns

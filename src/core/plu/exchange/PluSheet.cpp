@@ -149,7 +149,7 @@ bool WritePluSheet(XlsxWriter& writer, std::span<const PluRecord> rows, const Gr
 {
     const SheetStyles styles(writer);
     QStringList titles;
-    for (const SheetColumn& column : layout.columns)
+    for (const PluColumn& column : layout.columns)
         titles.append(column.title);
     writeTitles(writer, titles, styles);
     for (size_t r = 0; r < rows.size() && !writer.hasError(); ++r) {
@@ -187,7 +187,7 @@ PluImport ReadPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
             const std::optional<PluField> field = fieldOf(layout.columns[c].code);
             if (!field)
                 continue;
-            const QString text = cells.text(sheetRow, c + 1).trimmed();
+            const QString text = fixedFieldText(*field, cells.text(sheetRow, c + 1)).trimmed();
             ValueProblem problem = ValueProblem::None;
             if (isPrice(*field) && !layout.isDotHave) {
                 const FieldRead<quint32> read = readWholeUnits(text);

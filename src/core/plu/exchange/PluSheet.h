@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plu/FieldCode.h"
+#include "plu/PluColumns.h"
 #include "plu/PluFile.h"
 #include "plu/PluRecord.h"
 #include "plu/exchange/SheetCells.h"
@@ -14,20 +15,14 @@ namespace plu::exchange {
 
 class XlsxWriter;
 
-/// One column of the PLU grid as the spreadsheet exchange sees it: its title and the field
-/// code that binds it to a field (FieldCode::None: a column without a field).
-struct SheetColumn
-{
-    QString title;
-    FieldCode code = FieldCode::None;
-};
-
 /// The grid layout of a PLU sheet: row 1 holds the grid's column titles, PLU n is sheet
 /// row n + 1, sheet column c belongs to grid column c and is converted by its field code.
 /// A sheet is read back correctly only under the layout it was written with.
 struct GridSheetLayout
 {
-    QList<SheetColumn> columns;
+    /// The grid's columns in display order (LoadGridTitle); FieldCode::None is a column
+    /// without a field: its cells are neither written nor read.
+    QList<PluColumn> columns;
     /// The language's IsDotHave: prices are hundredths and written as value / 100;
     /// otherwise they are whole units written as they are.
     bool isDotHave = true;

@@ -2,16 +2,29 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace plu::exchange {
 
+namespace {
+
+bool columnBefore(const std::pair<int, SheetCell>& entry, int column)
+{
+    return entry.first < column;
+}
+
+} // namespace
+
 const SheetCell* SheetCells::cell(int row, int column) const
 {
-    const auto it = m_cells.constFind(key(row, column));
-    return it == m_cells.cend() ? nullptr : &it.value();
+    if (row < 1 || size_t(row) > m_rows.size())
+        return nullptr;
+    const Row& cells = m_rows[size_t(row - 1)];
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column, columnBefore);
+    return it != cells.end() && it->first == column ? &it->second : nullptr;
 }
 
 QString SheetCells::text(int row, int column) const
@@ -22,9 +35,25 @@ QString SheetCells::text(int row, int column) const
 
 void SheetCells::set(int row, int column, SheetCell cell)
 {
+    if (row < 1 || column < 1)
+        return;
     if (!cell.text.isEmpty())
         m_lastTextRow = std::max(m_lastTextRow, row);
-    m_cells.insert(key(row, column), std::move(cell));
+    if (size_t(row) > m_rows.size())
+        m_rows.resize(size_t(row));
+    Row& cells = m_rows[size_t(row - 1)];
+    if (cells.empty() || cells.back().first < column) {
+        cells.emplace_back(column, std::move(cell));
+        ++m_cellCount;
+    } else {
+        const auto it = std::lower_bound(cells.begin(), cells.end(), column, columnBefore);
+        if (it != cells.end() && it->first == column) {
+            it->second = std::move(cell);
+        } else {
+            cells.emplace(it, column, std::move(cell));
+            ++m_cellCount;
+        }
+    }
     m_lastRow = std::max(m_lastRow, row);
     m_lastColumn = std::max(m_lastColumn, column);
 }
@@ -78,6 +107,9 @@ QString spreadsheetNumberText(double value)
 {
     if (!std::isfinite(value))
         return u"#NUM!"_s;
+    // Whole numbers, by far the most common, need no rounding.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     // Round to the 15 significant digits a spreadsheet shows, then write the shortest
     // plain decimal of that rounded value: 12.300000000000001 reads as 12.3.
     const QLocale c = QLocale::c();

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace plu::exchange {
 
@@ -44,7 +45,7 @@ public:
     const SheetCell* cell(int row, int column) const;
     /// The cell's text, empty for a missing cell.
     QString text(int row, int column) const;
-    /// Stores a cell, replacing one at the same place.
+    /// Stores a cell, replacing one at the same place; row and column count from 1.
     void set(int row, int column, SheetCell cell);
 
     /// The largest row and column number that holds a cell (0 for an empty sheet).
@@ -52,12 +53,15 @@ public:
     int lastColumn() const { return m_lastColumn; }
     /// The largest row number that holds a cell with text (0 when none).
     int lastTextRow() const { return m_lastTextRow; }
-    qsizetype cellCount() const { return m_cells.size(); }
+    qsizetype cellCount() const { return m_cellCount; }
 
 private:
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    /// The cells of one row by column, in column order (files store them so; a cell out of
+    /// order is inserted in place).
+    using Row = std::vector<std::pair<int, SheetCell>>;
 
-    QHash<quint64, SheetCell> m_cells;
+    std::vector<Row> m_rows; // index row - 1
+    qsizetype m_cellCount = 0;
     int m_lastRow = 0;
     int m_lastColumn = 0;
     int m_lastTextRow = 0;

@@ -541,13 +541,13 @@ private:
             return;
 
         SheetCell cell;
-        if (type == u"inlineStr"_s) {
+        if (type == u"inlineStr") {
             if (!hasInline && !hasValue)
                 return;
             cell.text = hasInline ? inlineText : decodeEscapes(value);
         } else if (!hasValue) {
             return; // a formatted cell without a value is an empty cell
-        } else if (type == u"s"_s) {
+        } else if (type == u"s") {
             bool ok = false;
             const qsizetype index = value.trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= m_sharedStrings.size()) {
@@ -556,20 +556,20 @@ private:
                 return;
             }
             cell.text = m_sharedStrings[index];
-        } else if (type == u"str"_s || type == u"d"_s) {
+        } else if (type == u"str" || type == u"d") {
             cell.text = decodeEscapes(value);
-        } else if (type == u"b"_s) {
+        } else if (type == u"b") {
             const QString flag = value.trimmed();
-            if (flag != u"0"_s && flag != u"1"_s) {
+            if (flag != u"0" && flag != u"1") {
                 m_error = u"cell %1 holds the boolean \"%2\", which is neither 0 nor 1"_s.arg(where, value);
                 return;
             }
             cell.kind = SheetCell::Kind::Boolean;
-            cell.text = flag == u"1"_s ? u"TRUE"_s : u"FALSE"_s;
-        } else if (type == u"e"_s) {
+            cell.text = flag == u"1" ? u"TRUE"_s : u"FALSE"_s;
+        } else if (type == u"e") {
             cell.kind = SheetCell::Kind::Error;
             cell.text = value;
-        } else if (type.isEmpty() || type == u"n"_s) {
+        } else if (type.isEmpty() || type == u"n") {
             bool ok = false;
             const double number = QLocale::c().toDouble(value.trimmed(), &ok);
             if (!ok) {

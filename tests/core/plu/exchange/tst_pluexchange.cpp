@@ -22,7 +22,6 @@ using plu::PluRecord;
 using plu::ValueProblem;
 using plu::exchange::GridSheetLayout;
 using plu::exchange::SheetCells;
-using plu::exchange::SheetColumn;
 using plu::exchange::XlsxReader;
 using plu::exchange::XlsxWriter;
 
@@ -54,7 +53,7 @@ PluRecord extremeRecord()
     record.FLAGS = 15;
     record.FISITEM = 255;
     record.DECIMAL = 255;
-    record.ExtraNumber = 65535;
+    record.ExtraNumber = quint16(plu::maxValue(PluField::ExtraNumber));
     record.setExtraCode(u"ABCDE"_s);
     record.IMAGEPATH = u"图片/apple, \"red\" 1.png"_s;
     return record;
@@ -96,7 +95,7 @@ GridSheetLayout fullGridLayout(bool isDotHave)
     GridSheetLayout layout;
     layout.isDotHave = isDotHave;
     for (int code = plu::FirstFieldCode; code <= plu::LastFieldCode; ++code)
-        layout.columns.append(SheetColumn{u"T%1"_s.arg(code), FieldCode(code)});
+        layout.columns.append(plu::PluColumn{u"T%1"_s.arg(code), FieldCode(code)});
     return layout;
 }
 
@@ -114,7 +113,7 @@ GridSheetLayout fixtureLayout()
                                     FieldCode::Flags,     FieldCode::Discount,      FieldCode::ExtraNumber,
                                     FieldCode::ExtraCode, FieldCode::ImagePath};
     for (qsizetype i = 0; i < titles.size(); ++i)
-        layout.columns.append(SheetColumn{titles[i], codes[i]});
+        layout.columns.append(plu::PluColumn{titles[i], codes[i]});
     return layout;
 }
 
@@ -359,10 +358,13 @@ void TestPluExchange::csvValues_data()
     QTest::newRow("barcode 16") << u"BARCODE"_s << u"1234567890123456"_s << u"1234567890123456"_s;
     QTest::newRow("name 20") << u"NAME"_s << u"一二三四五六七八九十一二三四五六七八九十"_s
                              << u"一二三四五六七八九十一二三四五六七八九十"_s;
-    QTest::newRow("extra number") << u"ExtraNumber"_s << u"65535"_s << u"65535"_s;
+    QTest::newRow("extra number") << u"ExtraNumber"_s << u"65534"_s << u"65534"_s;
     QTest::newRow("extra code") << u"ExtraCode"_s << u"ABCDE"_s << u"ABCDE"_s;
     QTest::newRow("discount type") << u"DISCOUNTTYPE"_s << u"1"_s << u"1"_s;
     QTest::newRow("empty number") << u"DEPTNO"_s << QString() << u"0"_s;
+    // A fixed text field ends at its first zero character; the text is cut there.
+    QTest::newRow("name with a zero character") << u"NAME"_s << u"77\u0000016"_s << u"77"_s;
+    QTest::newRow("picture with a zero character") << u"IMAGEPATH"_s << u"a\u0000b"_s << u"a\u0000b"_s;
 }
 
 void TestPluExchange::csvValues()
@@ -378,6 +380,8 @@ void TestPluExchange::csvValues()
     QVERIFY2(import.ok(), qPrintable(errorsText(import)));
     QCOMPARE(import.rows.size(), 1);
     QCOMPARE(plu::fieldToText(import.rows[0], *plu::pluFieldFromName(column)), stored);
+    // What was read is written and read back as the same record.
+    QVERIFY(plu::exchange::PluCsv::decode(plu::exchange::PluCsv::encode(import.rows)).rows == import.rows);
 }
 
 void TestPluExchange::csvProblems_data()
@@ -681,7 +685,7 @@ void TestPluExchange::libreOfficeFixture()
     third.FISITEM = 255;
     third.FLAGS = 15;
     third.DISCOUNT = 32767;
-    third.ExtraNumber = 65535;
+    third.ExtraNumber = 65534;
     third.setExtraCode(u"Z"_s);
     QVERIFY(import.rows[2] == third);
 }
@@ -708,7 +712,7 @@ void TestPluExchange::handMadeFixture()
     second.setName(u"Tea Cup"_s);
     second.setBarcode(u"0456"_s);
     second.UNITPRICE = 1200;
-    second.ExtraNumber = 65535;
+    second.ExtraNumber = 65534;
     QVERIFY(import.rows[1] == second);
 }
 

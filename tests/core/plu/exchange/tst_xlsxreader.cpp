@@ -182,7 +182,7 @@ void TestXlsxReader::handMadeWorkbook()
     QCOMPARE(sheet.text(3, 2), u"0456"_s);    // cached formula text
     QCOMPARE(sheet.text(3, 3), u"12"_s);      // 1.2E+1
     QVERIFY(!sheet.cell(3, 4));               // a styled cell without value
-    QCOMPARE(sheet.text(3, 6), u"65535"_s);
+    QCOMPARE(sheet.text(3, 6), u"65534"_s);
 }
 
 void TestXlsxReader::cellKinds_data()

@@ -67,7 +67,7 @@ sheet = f"""<?xml version="1.0" encoding="UTF-8"?>
 <x:sheetData>
 <x:row r="1">{header_cells}</x:row>
 <x:row r="2"><x:c r="A2" t="s" s="3"><x:v>1</x:v></x:c>{inline("B2", "000123")}<x:c r="C2"><x:v>3.5</x:v></x:c>{inline("D2", "10.25")}<x:c r="E2" t="s"><x:v>2</x:v></x:c><x:c r="F2" t="n"><x:v>7</x:v></x:c><x:c r="G2"><x:v>1</x:v></x:c><x:c r="H2"><x:v>2</x:v></x:c><x:c r="I2"><x:v>15</x:v></x:c></x:row>
-<x:row><x:c t="s"><x:v>3</x:v></x:c><x:c t="str"><x:f>"0"&amp;"456"</x:f><x:v>0456</x:v></x:c><x:c><x:v>1.2E+1</x:v></x:c><x:c s="2"/><x:c/><x:c><x:v>65535</x:v></x:c></x:row>
+<x:row><x:c t="s"><x:v>3</x:v></x:c><x:c t="str"><x:f>"0"&amp;"456"</x:f><x:v>0456</x:v></x:c><x:c><x:v>1.2E+1</x:v></x:c><x:c s="2"/><x:c/><x:c><x:v>65534</x:v></x:c></x:row>
 </x:sheetData>
 </x:worksheet>"""
 
