@@ -1,0 +1,256 @@
+// The PLU catalogue at its largest (65535 PLUs): building the four table images next to a
+// memcpy of the same bytes, saving and loading table PLU on SQLite, and a whole PLU
+// download from the database to scaledesk-sim over loopback UDP next to a bare UDP
+// ping-pong of the same number of blocks. Goals are ratios to the baselines of the run:
+// images within 20x of memcpy; save and load each under a second.
+#include "app/Database.h"
+#include "app/Schema.h"
+#include "comm/CommThread.h"
+#include "plu/PluDownload.h"
+#include "plu/PluHash.h"
+#include "plu/PluImage.h"
+#include "plu/PluSamples.h"
+#include "plu/PluStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Count = 65535;
+
+const std::vector<plu::PluRecord>& rows()
+{
+    static const std::vector<plu::PluRecord> list = [] {
+        std::vector<plu::PluRecord> v;
+        v.reserve(Count);
+        for (int k = 1; k <= Count; ++k) {
+            plu::PluRecord r = plu::SamplePlu(k);
+            r.BATCHNO = quint32(k % 999999);
+            r.DISCOUNTTYPE = quint8(k % 2);
+            v.push_back(r);
+        }
+        return v;
+    }();
+    return list;
+}
+
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+/// The bytes of the four images at the sizes a scale reports by default.
+qint64 imageBytes()
+{
+    static const qint64 bytes = plu::BuildPluDataImage(rows(), u"GBK"_s).value().size() +
+                                plu::BuildPluStockImage(rows()).size() +
+                                plu::BuildBarcodeHash(rows(), 1000).value().bytes.size() +
+                                plu::BuildBatchNoHash(rows(), 1000).value().bytes.size();
+    return bytes;
+}
+
+void BM_MemcpyImageBytes(benchmark::State& state)
+{
+    std::vector<char> from(size_t(imageBytes()), 'x');
+    std::vector<char> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * imageBytes());
+}
+
+void BM_BuildFourImages(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto data = plu::BuildPluDataImage(rows(), u"GBK"_s);
+        auto stock = plu::BuildPluStockImage(rows());
+        auto barcode = plu::BuildBarcodeHash(rows(), 1000);
+        auto batch = plu::BuildBatchNoHash(rows(), 1000);
+        benchmark::DoNotOptimize(data);
+        benchmark::DoNotOptimize(stock);
+        benchmark::DoNotOptimize(barcode);
+        benchmark::DoNotOptimize(batch);
+    }
+    state.SetBytesProcessed(state.iterations() * imageBytes());
+}
+
+QString database()
+{
+    static const QString name = [] {
+        const QString connection = u"bench.plu"_s;
+        QString error;
+        const auto location = app::DatabaseLocation::fromDatafile(u"bench.db"_s, home().path());
+        if (!app::Database::open(connection, location, &error) ||
+            !app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main, &error))
+            qFatal("database: %s", qUtf8Printable(error));
+        return connection;
+    }();
+    return name;
+}
+
+void BM_SaveSqlite(benchmark::State& state)
+{
+    plu::PluStore store(database());
+    for (auto _ : state) {
+        if (!store.save(1, rows()))
+            state.SkipWithError(qUtf8Printable(store.errorString()));
+    }
+}
+
+void BM_LoadSqlite(benchmark::State& state)
+{
+    plu::PluStore store(database());
+    if (!store.save(1, rows()))
+        state.SkipWithError("save failed");
+    for (auto _ : state) {
+        const auto loaded = store.load(1);
+        if (!loaded || loaded->size() != Count)
+            state.SkipWithError("load failed");
+    }
+}
+
+/// scaledesk-sim on a free loopback port.
+class Simulator
+{
+public:
+    Simulator()
+    {
+        m_process.start(QStringLiteral(SCALEDESK_SIM_PATH),
+                        {u"--state"_s, m_state.path(), u"--udp"_s, u"127.0.0.1:0"_s, u"--quiet"_s});
+        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
+            qFatal("scaledesk-sim did not start");
+        m_port = quint16(QString::fromUtf8(m_process.readLine()).trimmed().section(u':', -1).toUInt());
+    }
+    ~Simulator()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QTemporaryDir m_state;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+int g_blocks = 0;
+
+void BM_PluDownloadFromDatabase(benchmark::State& state)
+{
+    Simulator sim;
+    QFile::copy(QStringLiteral(SCALEDESK_DATA_DIR "/iap.ini"), QDir(home().path()).filePath(u"iap.ini"_s));
+    plu::PluStore store(database());
+    if (!store.save(1, rows()))
+        state.SkipWithError("save failed");
+    comm::LinkSettings link;
+    link.udpHost = u"127.0.0.1"_s;
+    link.udpPort = sim.port();
+    link.timeoutMs = 2000;
+    link.settleMs = 0;
+    comm::CommThread worker(home().path());
+    for (auto _ : state) {
+        const auto loaded = store.load(1);
+        plu::PluDownload download(worker, {home().path(), u"GBK"_s});
+        QEventLoop loop;
+        bool ok = false;
+        QObject::connect(&download, &plu::PluDownload::finished, &loop,
+                         [&](bool success, const QString& text) {
+                             ok = success;
+                             if (!success)
+                                 std::fprintf(stderr, "download failed: %s\n", qUtf8Printable(text));
+                             loop.quit();
+                         });
+        download.start(*loaded, link);
+        loop.exec();
+        if (!ok)
+            state.SkipWithError("download failed");
+        g_blocks = 0;
+        for (const auto& entry : download.plan().entries)
+            g_blocks += entry.blocks;
+    }
+    state.counters["blocks"] = g_blocks;
+}
+
+/// The bare link: one 272-byte datagram out and a 16-byte reply back per block, through a
+/// peer thread that answers at once, for as many blocks as the PLU download sent.
+void BM_PingPongSameBlocks(benchmark::State& state)
+{
+    const int blocks = g_blocks > 0 ? g_blocks : 20000;
+    std::atomic<bool> stop{false};
+    std::atomic<quint16> port{0};
+    QThread* peer = QThread::create([&] {
+        QUdpSocket socket;
+        socket.bind(QHostAddress::LocalHost, 0);
+        port.store(socket.localPort());
+        const QByteArray reply(16, '\x01');
+        while (!stop.load()) {
+            if (!socket.waitForReadyRead(100))
+                continue;
+            while (socket.hasPendingDatagrams()) {
+                QHostAddress from;
+                quint16 fromPort = 0;
+                QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
+                socket.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
+                socket.writeDatagram(reply, from, fromPort);
+            }
+        }
+    });
+    peer->start();
+    while (port.load() == 0)
+        QThread::yieldCurrentThread();
+    QUdpSocket client;
+    client.bind(QHostAddress::LocalHost, 0);
+    const QByteArray frame(272, '\x02');
+    for (auto _ : state) {
+        for (int i = 0; i < blocks; ++i) {
+            client.writeDatagram(frame, QHostAddress::LocalHost, port.load());
+            if (!client.waitForReadyRead(2000)) {
+                state.SkipWithError("no reply");
+                break;
+            }
+            QByteArray reply(int(client.pendingDatagramSize()), '\0');
+            client.readDatagram(reply.data(), reply.size());
+        }
+    }
+    stop.store(true);
+    peer->wait();
+    delete peer;
+    state.counters["blocks"] = blocks;
+}
+
+} // namespace
+
+BENCHMARK(BM_MemcpyImageBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFourImages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PluDownloadFromDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PingPongSameBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
