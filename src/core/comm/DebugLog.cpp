@@ -7,79 +7,164 @@ using namespace Qt::StringLiterals;
 namespace comm {
 
 namespace {
-constexpr int BytesPerLine = 16;
 
-QString hexByte(quint8 byte)
+constexpr int BytesPerLine = 16;
+/// Columns of a dump line: four blanks, 16 x "xx " with three more blanks after the
+/// eighth, four blanks and ";", then 16 characters.
+constexpr int HexColumn = 4;
+constexpr int Separator = HexColumn + BytesPerLine * 3 + 3 + 4;
+constexpr int TextColumn = Separator + 1;
+constexpr int LineWidth = TextColumn + BytesPerLine;
+
+constexpr char16_t HexDigits[] = u"0123456789abcdef";
+
+/// Writes value with digits decimal digits at out.
+void putNumber(char16_t* out, int value, int digits)
 {
-    return QString::number(byte, 16).rightJustified(2, u'0');
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
 }
+
 } // namespace
 
 DebugLog::DebugLog()
-    : m_clock([] { return QDateTime::currentDateTime(); })
+    // UTC is cheap to take; the stamps are written in local time.
+    : m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {}
 
 QString DebugLog::timeStamp(const QDateTime& time)
 {
-    return time.toString(u" yy-MM-dd hh:mm:ss zzz "_s);
+    // " yy-mm-dd hh:nn:ss zzz ", written out by hand: it is taken twice per frame.
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    QString stamp(23, u' ');
+    char16_t* out = reinterpret_cast<char16_t*>(stamp.data());
+    putNumber(out + 1, ((date.year() % 100) + 100) % 100, 2);
+    out[3] = u'-';
+    putNumber(out + 4, date.month(), 2);
+    out[6] = u'-';
+    putNumber(out + 7, date.day(), 2);
+    putNumber(out + 10, clock.hour(), 2);
+    out[12] = u':';
+    putNumber(out + 13, clock.minute(), 2);
+    out[15] = u':';
+    putNumber(out + 16, clock.second(), 2);
+    putNumber(out + 19, clock.msec(), 3);
+    return stamp;
 }
 
 QStringList DebugLog::dumpLines(QByteArrayView bytes, const Mask& mask)
 {
     QStringList lines;
+    lines.reserve((bytes.size() + BytesPerLine - 1) / BytesPerLine);
     for (qsizetype start = 0; start < bytes.size(); start += BytesPerLine) {
-        QString hex = u"    "_s;
-        QString text;
-        for (int i = 0; i < BytesPerLine; ++i) {
+        // Blanks everywhere first: that is also the padding of a short last line.
+        QString line(LineWidth, u' ');
+        char16_t* out = reinterpret_cast<char16_t*>(line.data());
+        out[Separator] = u';';
+        const qsizetype count = qMin<qsizetype>(BytesPerLine, bytes.size() - start);
+        for (int i = 0; i < count; ++i) {
             const qsizetype index = start + i;
-            if (index < bytes.size()) {
-                const quint8 byte = quint8(bytes[index]);
-                const bool hidden = mask && mask(index);
-                hex += hidden ? u"** "_s : hexByte(byte) + u' ';
-                text += hidden ? QChar(u'*') : byte > 0x20 ? QChar(char16_t(byte)) : QChar(u' ');
-            } else {
-                // Padding keeps the columns of a short last line under those of full lines.
-                hex += u"   "_s;
-                text += u' ';
+            const quint8 byte = quint8(bytes[index]);
+            const int at = HexColumn + i * 3 + (i >= 8 ? 3 : 0);
+            if (mask && mask(index)) {
+                out[at] = out[at + 1] = u'*';
+                out[TextColumn + i] = u'*';
+                continue;
             }
-            if (i == 7)
-                hex += u"   "_s;
+            out[at] = HexDigits[byte >> 4];
+            out[at + 1] = HexDigits[byte & 0x0F];
+            if (byte > 0x20)
+                out[TextColumn + i] = char16_t(byte);
         }
-        lines << hex + u"    ;"_s + text;
+        lines << line;
     }
     return lines;
 }
 
 void DebugLog::addString(const QString& text)
 {
-    m_lines << text;
+    m_entries.push_back({Entry::Kind::Text, text, {}, {}, {}});
+}
+
+void DebugLog::addDump(Entry::Kind kind, QByteArrayView bytes, const Mask& mask)
+{
+    Entry entry{kind, {}, bytes.toByteArray(), {}, kind == Entry::Kind::Dump ? QDateTime() : m_clock()};
+    if (mask) {
+        entry.hidden.resize(bytes.size());
+        bool any = false;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            any |= (entry.hidden[i] = mask(i));
+        if (!any)
+            entry.hidden.clear();
+    }
+    m_entries.push_back(std::move(entry));
 }
 
 void DebugLog::addBuffer(QByteArrayView bytes, const Mask& mask)
 {
-    m_lines << dumpLines(bytes, mask);
+    addDump(Entry::Kind::Dump, bytes, mask);
 }
 
 void DebugLog::addSent(QByteArrayView frame, const Mask& mask)
 {
-    m_lines << u"发送%1字节数据"_s.arg(frame.size()) + now();
-    addBuffer(frame, mask);
+    addDump(Entry::Kind::Sent, frame, mask);
 }
 
 void DebugLog::addReceived(QByteArrayView bytes, const Mask& mask)
 {
-    m_lines << u"接收到%1字节数据"_s.arg(bytes.size()) + now();
-    addBuffer(bytes, mask);
+    addDump(Entry::Kind::Received, bytes, mask);
 }
 
 void DebugLog::addOpened(const QString& port)
 {
-    m_lines << u"打开"_s + port + now();
+    m_entries.push_back({Entry::Kind::Opened, port, {}, {}, m_clock()});
 }
 
 void DebugLog::addClosed(const QString& port)
 {
-    m_lines << u"关闭"_s + port + now();
+    m_entries.push_back({Entry::Kind::Closed, port, {}, {}, m_clock()});
+}
+
+void DebugLog::appendLines(const Entry& entry, int utcOffset, QStringList& out) const
+{
+    // Times taken in UTC are shown in local time, with the offset looked up once per
+    // writing rather than once per frame.
+    const auto stamp = [&entry, utcOffset] {
+        return timeStamp(entry.time.timeSpec() == Qt::LocalTime ? entry.time
+                                                                : entry.time.toOffsetFromUtc(utcOffset));
+    };
+    switch (entry.kind) {
+    case Entry::Kind::Text:
+        out << entry.text;
+        return;
+    case Entry::Kind::Opened:
+        out << u"打开"_s + entry.text + stamp();
+        return;
+    case Entry::Kind::Closed:
+        out << u"关闭"_s + entry.text + stamp();
+        return;
+    case Entry::Kind::Sent:
+        out << u"发送"_s + QString::number(entry.bytes.size()) + u"字节数据"_s + stamp();
+        break;
+    case Entry::Kind::Received:
+        out << u"接收到"_s + QString::number(entry.bytes.size()) + u"字节数据"_s + stamp();
+        break;
+    case Entry::Kind::Dump:
+        break;
+    }
+    const QList<bool>& hidden = entry.hidden;
+    out << dumpLines(entry.bytes,
+                     hidden.isEmpty() ? Mask() : Mask([&hidden](qsizetype i) { return hidden.value(i); }));
+}
+
+QStringList DebugLog::lines() const
+{
+    QStringList out;
+    const int utcOffset = QDateTime::currentDateTime().offsetFromUtc();
+    for (const Entry& entry : m_entries)
+        appendLines(entry, utcOffset, out);
+    return out;
 }
 
 bool DebugLog::save(const QString& path, QString* error) const
@@ -90,9 +175,13 @@ bool DebugLog::save(const QString& path, QString* error) const
             *error = file.errorString();
         return false;
     }
-    for (const QString& line : m_lines) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
+    QStringList lines;
+    const int utcOffset = QDateTime::currentDateTime().offsetFromUtc();
+    for (const Entry& entry : m_entries) {
+        lines.clear();
+        appendLines(entry, utcOffset, lines);
+        lines << QString(); // the line end of the last line
+        file.write(lines.join(u'\n').toUtf8());
     }
     if (!file.commit()) {
         if (error)

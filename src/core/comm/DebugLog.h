@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace comm {
 
@@ -46,15 +47,37 @@ public:
     /// "关闭" + port + time stamp.
     void addClosed(const QString& port);
 
-    const QStringList& lines() const { return m_lines; }
-    void clear() { m_lines.clear(); }
+    /// The log's lines, formatted.
+    QStringList lines() const;
+    void clear() { m_entries.clear(); }
+    bool isEmpty() const { return m_entries.empty(); }
     /// Writes the lines to path as UTF-8, one per line, replacing the file atomically.
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:
-    QString now() const { return timeStamp(m_clock()); }
+    /// One entry as recorded; the text is formatted only when the log is read or saved,
+    /// so that a transfer does not pay for it block by block.
+    struct Entry
+    {
+        enum class Kind
+        {
+            Text,
+            Sent,
+            Received,
+            Opened,
+            Closed,
+            Dump
+        } kind = Kind::Text;
+        QString text;       ///< Text, or the port of Opened and Closed.
+        QByteArray bytes;   ///< The bytes of a dump.
+        QList<bool> hidden; ///< Per byte: shown as "**" (empty: nothing hidden).
+        QDateTime time;
+    };
 
-    QStringList m_lines;
+    void addDump(Entry::Kind kind, QByteArrayView bytes, const Mask& mask);
+    void appendLines(const Entry& entry, int utcOffset, QStringList& out) const;
+
+    std::vector<Entry> m_entries;
     Clock m_clock;
 };
 

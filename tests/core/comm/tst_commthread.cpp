@@ -98,6 +98,7 @@ private slots:
     void usbJournal();
     void usbMissingFileEndsQuietly();
     void debugLogRewrittenForEveryJob();
+    void sameSpeedSendsNoSpeedChange();
     void serialPortInUse();
     void workerRefusesSecondJob();
 
@@ -799,6 +800,20 @@ void TestCommThread::debugLogRewrittenForEveryJob()
     const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
     QVERIFY(!log.contains(u"03 ff 95"_s));
     QVERIFY(log.contains(u"Get Hash Size"_s));
+}
+
+void TestCommThread::sameSpeedSendsNoSpeedChange()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Pty), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    LinkSettings settings = linkTo(sim, u"pty"_s);
+    settings.maxBaudRate = 9600;
+    const JobEnd end = runJob(worker, WorkLinkTest, settings);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.requestCount(u"$30"_s), 1);
+    QCOMPARE(sim.requestCount(u"$31"_s), 0);
 }
 
 void TestCommThread::serialPortInUse()

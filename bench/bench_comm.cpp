@@ -1,0 +1,362 @@
+// The link's throughput against scaledesk-sim over loopback UDP, in blocks per second,
+// next to what bare UDP does with the same frame sizes in the same run:
+//   download: 272-byte requests (header + 256 payload), 16-byte acknowledgements;
+//   upload:   16-byte requests, 272-byte replies.
+// The goal is at least half the ping-pong rate (the ratios are printed at the end). The
+// same transfers against a minimal in-process scale show the link's own cost apart from
+// the simulator's.
+#include "comm/CommThread.h"
+#include "comm/Frame.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TableBytes = 4 * 1024 * 1024;
+constexpr int Blocks = TableBytes / comm::BlockSize;
+
+std::map<std::string, double> g_rates;
+
+/// scaledesk-sim on a free loopback port, with a state folder of its own.
+class Simulator
+{
+public:
+    Simulator()
+    {
+        m_process.start(QStringLiteral(SCALEDESK_SIM_PATH),
+                        {u"--state"_s, m_state.path(), u"--udp"_s, u"127.0.0.1:0"_s, u"--quiet"_s});
+        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
+            qFatal("scaledesk-sim did not start");
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        m_port = quint16(line.section(u':', -1).toUInt());
+    }
+    ~Simulator()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QTemporaryDir m_state;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+Simulator& simulator()
+{
+    static Simulator instance;
+    return instance;
+}
+
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+comm::LinkSettings settings()
+{
+    comm::LinkSettings link;
+    link.useUdp = true;
+    link.udpHost = u"127.0.0.1"_s;
+    link.udpPort = simulator().port();
+    link.timeoutMs = 2000;
+    link.settleMs = 0;
+    link.uploadPauseMs = 0;
+    return link;
+}
+
+/// Runs one job to its end; the main thread's event loop serves the worker's hand-offs.
+bool runJob(comm::CommThread& worker, int work, const comm::LinkSettings& link = settings())
+{
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&worker, &comm::CommThread::jobFinished, &loop, [&] {
+        ok = true;
+        loop.quit();
+    });
+    QObject::connect(&worker, &comm::CommThread::jobFailed, &loop, [&](int, int, const QString& text) {
+        std::fprintf(stderr, "job failed: %s\n", qUtf8Printable(text));
+        loop.quit();
+    });
+    if (!worker.StartWork(work, link))
+        return false;
+    loop.exec();
+    return ok;
+}
+
+/// The 4 MiB table, written once.
+QString tableFile()
+{
+    const QString file = QDir(home().path()).filePath(u"Table.hex"_s);
+    if (!QFile::exists(file)) {
+        QFile out(file);
+        QByteArray table(TableBytes, '\0');
+        for (int i = 0; i < TableBytes; ++i)
+            table[i] = char(i * 31 + (i >> 8));
+        if (!out.open(QIODevice::WriteOnly) || out.write(table) != table.size())
+            qFatal("cannot write the table");
+    }
+    return file;
+}
+
+void BM_Download(benchmark::State& state)
+{
+    const QString file = tableFile();
+    comm::CommThread worker(home().path());
+    qint64 blocks = 0;
+    for (auto _ : state) {
+        worker.lists().clear();
+        worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"table"_s, file);
+        if (!runJob(worker, comm::WorkDownload))
+            state.SkipWithError("download failed");
+        blocks += Blocks;
+    }
+    state.counters["blocks_per_s"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate);
+}
+
+void BM_Upload(benchmark::State& state)
+{
+    comm::CommThread worker(home().path());
+    qint64 blocks = 0;
+    int decoded = 0;
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray&, int) { ++decoded; });
+    for (auto _ : state) {
+        worker.lists().clear();
+        worker.lists().add(u"$83"_s, u"$1000001"_s, u"table"_s);
+        if (!runJob(worker, comm::WorkUpload))
+            state.SkipWithError("upload failed");
+        blocks += Blocks + 1; // and the empty block after the last full one
+    }
+    if (decoded != (Blocks + 1) * int(state.iterations()))
+        state.SkipWithError("not every block was decoded");
+    state.counters["blocks_per_s"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate);
+}
+
+/// A bare UDP peer on its own thread: answers every datagram with one of replySize bytes.
+class EchoPeer
+{
+public:
+    explicit EchoPeer(int replySize)
+    {
+        std::atomic<quint16> port{0};
+        m_thread.reset(QThread::create([this, replySize, &port] {
+            QUdpSocket socket;
+            socket.bind(QHostAddress::LocalHost, 0);
+            port = socket.localPort();
+            const QByteArray reply(replySize, 'r');
+            while (!m_stop.load()) {
+                if (!socket.waitForReadyRead(50))
+                    continue;
+                while (socket.hasPendingDatagrams()) {
+                    const QNetworkDatagram request = socket.receiveDatagram();
+                    socket.writeDatagram(reply, request.senderAddress(), request.senderPort());
+                }
+            }
+        }));
+        m_thread->start();
+        while (port.load() == 0)
+            QThread::msleep(1);
+        m_port = port.load();
+    }
+    ~EchoPeer()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    quint16 m_port = 0;
+};
+
+/// The least a scale can do, on its own thread: acknowledges downloads at once, echoes the
+/// link test and serves uploads of Blocks full blocks. It separates the link's own cost
+/// from the simulator's (which reads and writes its state files at every request).
+class MinimalScale
+{
+public:
+    MinimalScale()
+    {
+        std::atomic<quint16> port{0};
+        m_thread.reset(QThread::create([this, &port] {
+            QUdpSocket socket;
+            socket.bind(QHostAddress::LocalHost, 0);
+            port = socket.localPort();
+            const QByteArray block(comm::BlockSize, 'u');
+            while (!m_stop.load()) {
+                if (!socket.waitForReadyRead(50))
+                    continue;
+                while (socket.hasPendingDatagrams()) {
+                    const QNetworkDatagram request = socket.receiveDatagram();
+                    const QByteArray bytes = request.data();
+                    if (bytes.size() < comm::HeaderSize)
+                        continue;
+                    const comm::FrameHeader header(bytes);
+                    QByteArray payload;
+                    if (header.command() == comm::Cmd::LinkTest)
+                        payload = bytes.mid(comm::HeaderSize, header.length());
+                    else if (header.command() >= 0x80 && header.block() <= Blocks)
+                        payload = block;
+                    socket.writeDatagram(
+                        comm::buildReplyFrame(header.command(), header.block(), header.part(), payload),
+                        request.senderAddress(), request.senderPort());
+                }
+            }
+        }));
+        m_thread->start();
+        while (port.load() == 0)
+            QThread::msleep(1);
+        m_port = port.load();
+    }
+    ~MinimalScale()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    quint16 m_port = 0;
+};
+
+void BM_DownloadMinimalScale(benchmark::State& state)
+{
+    MinimalScale scale;
+    const QString file = tableFile();
+    comm::CommThread worker(home().path());
+    comm::LinkSettings link = settings();
+    link.udpPort = scale.port();
+    qint64 blocks = 0;
+    for (auto _ : state) {
+        worker.lists().clear();
+        worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"table"_s, file);
+        if (!runJob(worker, comm::WorkDownload, link))
+            state.SkipWithError("download failed");
+        blocks += Blocks;
+    }
+    state.counters["blocks_per_s"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate);
+}
+
+void BM_UploadMinimalScale(benchmark::State& state)
+{
+    MinimalScale scale;
+    comm::CommThread worker(home().path());
+    comm::LinkSettings link = settings();
+    link.udpPort = scale.port();
+    qint64 blocks = 0;
+    int decoded = 0;
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray&, int) { ++decoded; });
+    for (auto _ : state) {
+        worker.lists().clear();
+        worker.lists().add(u"$83"_s, u"$1000001"_s, u"table"_s);
+        if (!runJob(worker, comm::WorkUpload, link))
+            state.SkipWithError("upload failed");
+        blocks += Blocks + 1;
+    }
+    if (decoded != (Blocks + 1) * int(state.iterations()))
+        state.SkipWithError("not every block was decoded");
+    state.counters["blocks_per_s"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate);
+}
+
+void pingPong(benchmark::State& state, int requestSize, int replySize)
+{
+    EchoPeer peer(replySize);
+    QUdpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, peer.port());
+    socket.waitForConnected(1000);
+    const QByteArray request(requestSize, 'q');
+    QByteArray reply(4096, '\0');
+    qint64 blocks = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < Blocks; ++i) {
+            socket.write(request);
+            if (!socket.waitForReadyRead(2000) || socket.read(reply.data(), reply.size()) != replySize) {
+                state.SkipWithError("no reply");
+                return;
+            }
+        }
+        blocks += Blocks;
+    }
+    state.counters["blocks_per_s"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate);
+}
+
+void BM_PingPongDownloadSizes(benchmark::State& state)
+{
+    pingPong(state, comm::HeaderSize + comm::BlockSize, comm::HeaderSize);
+}
+
+void BM_PingPongUploadSizes(benchmark::State& state)
+{
+    pingPong(state, comm::HeaderSize, comm::HeaderSize + comm::BlockSize);
+}
+
+/// Keeps each benchmark's rate for the ratios printed at the end.
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto counter = run.counters.find("blocks_per_s");
+            if (counter != run.counters.end())
+                g_rates[run.benchmark_name()] = counter->second.value;
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_PingPongDownloadSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PingPongUploadSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownloadMinimalScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UploadMinimalScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto ratio = [](const char* link, const char* bare) {
+        const auto a = g_rates.find(link);
+        const auto b = g_rates.find(bare);
+        if (a == g_rates.end() || b == g_rates.end() || b->second <= 0)
+            return;
+        std::printf("%-48s %9.0f blocks/s   bare UDP %9.0f blocks/s   ratio %.2f (goal >= 0.50)\n", link,
+                    a->second, b->second, a->second / b->second);
+    };
+    ratio("BM_Download/iterations:3/real_time", "BM_PingPongDownloadSizes/iterations:3/real_time");
+    ratio("BM_Upload/iterations:3/real_time", "BM_PingPongUploadSizes/iterations:3/real_time");
+    ratio("BM_DownloadMinimalScale/iterations:3/real_time",
+          "BM_PingPongDownloadSizes/iterations:3/real_time");
+    ratio("BM_UploadMinimalScale/iterations:3/real_time", "BM_PingPongUploadSizes/iterations:3/real_time");
+    return 0;
+}
