@@ -245,10 +245,26 @@ void TestPluExchange::largestList()
     QVERIFY2(back.ok(), qPrintable(errorsText(back)));
     QVERIFY(back.rows == rows);
 
-    // One PLU more than a table holds: refused, naming the first row that does not fit.
-    rows.append(rows.last());
-    QVERIFY2(plu::writePluFile(path, rows, {}, &error), qPrintable(error));
-    const PluImport tooMany = plu::readPluFile(path, {});
+    // One PLU more than a table holds: refused, naming the first row that does not fit. A
+    // list of barcodes only keeps this quick.
+    const QString tooManyPath = dir.filePath(u"too-many."_s + extension);
+    const int count = plu::MaxPluCount + 1;
+    if (extension == u"csv"_s) {
+        QByteArray csv = "BARCODE\r\n";
+        for (int i = 0; i < count; ++i)
+            csv += QByteArray::number(i + 1) + "\r\n";
+        QFile file(tooManyPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+    } else {
+        XlsxWriter writer(tooManyPath);
+        QVERIFY(writer.addSheet());
+        writer.writeString(1, 1, u"BARCODE"_s);
+        for (int i = 0; i < count; ++i)
+            writer.writeString(i + 2, 1, QString::number(i + 1));
+        QVERIFY2(writer.close(), qPrintable(writer.errorString()));
+    }
+    const PluImport tooMany = plu::readPluFile(tooManyPath, {});
     QVERIFY(!tooMany.ok());
     QCOMPARE(tooMany.errors,
              QStringList{plu::pluFormat(u"STR_PLUX_TOO_MANY_ROWS", plu::MaxPluCount, plu::MaxPluCount + 2)});
