@@ -3,10 +3,7 @@
 #include "plu/PluMessages.h"
 #include "plu/PluTextFile.h"
 
-#if __has_include("plu/exchange/ExchangeFormats.h")
 #include "plu/exchange/ExchangeFormats.h"
-#define SCALEDESK_PLU_EXCHANGE 1
-#endif
 
 #include <QFileInfo>
 
@@ -16,10 +13,8 @@ std::vector<std::unique_ptr<PluFileFormat>> pluFileFormats()
 {
     std::vector<std::unique_ptr<PluFileFormat>> formats;
     formats.push_back(std::make_unique<PluTextFile>());
-#ifdef SCALEDESK_PLU_EXCHANGE
     for (auto& format : exchange::exchangeFormats())
         formats.push_back(std::move(format));
-#endif
     return formats;
 }
 
