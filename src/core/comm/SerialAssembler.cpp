@@ -47,8 +47,11 @@ void SerialAssembler::check()
         return;
     const int length = announcedLength();
     const auto* bytes = reinterpret_cast<const char*>(m_buffer.data());
+    // Byte 14 must be the XOR of bytes 0-13 and byte 15 must be 0. (Bytes 0-15 XOR-ing to
+    // 0 alone would let a header with two damaged bytes through.)
+    const bool headerGood = FrameHeader(QByteArrayView(bytes, HeaderSize)).isConsistent();
     if (length == 0) {
-        if (xorOf(QByteArrayView(bytes, HeaderSize)) == 0) {
+        if (headerGood) {
             m_ready = 0;
             m_complete = true;
         } else {
@@ -58,8 +61,7 @@ void SerialAssembler::check()
     }
     if (m_count < length + HeaderSize + 1)
         return;
-    if (xorOf(QByteArrayView(bytes, HeaderSize)) == 0 &&
-        xorOf(QByteArrayView(bytes + HeaderSize, length + 1)) == 0) {
+    if (headerGood && xorOf(QByteArrayView(bytes + HeaderSize, length + 1)) == 0) {
         m_ready = length;
         m_complete = true;
     } else {

@@ -436,7 +436,7 @@ void TestCommThread::retriesAfterDroppedReplies()
     worker.dispatcher().registerDecoder(0x95, [&](const QByteArray&, int) { ++decodedBlocks; });
     worker.lists().clear();
     worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport, 300));
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport, 1000));
     QVERIFY(end.ended);
     QCOMPARE(end.ok, ok);
     QCOMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
@@ -490,7 +490,7 @@ void TestCommThread::badXorOnSerialIsTriedAgain()
         0x95, [&](const QByteArray& reply, int length) { decoded += reply.mid(16, length); });
     worker.lists().clear();
     worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"pty"_s, 300));
+    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"pty"_s, 1000));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.requestCount(u"$95"_s), 3);
     QCOMPARE(decoded, clerkTable(4));

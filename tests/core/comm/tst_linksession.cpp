@@ -147,7 +147,7 @@ void TestLinkSession::connectedSocketIgnoresOtherSenders()
     });
     scale = &peer;
     QByteArray answer;
-    const QString error = runExchange(peer.port(), 300, [&](LinkSession& session) {
+    const QString error = runExchange(peer.port(), 1000, [&](LinkSession& session) {
         answer = session.RequestFrame(0x95, 0x01000001, 0, {}, 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));

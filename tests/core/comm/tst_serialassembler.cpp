@@ -39,6 +39,7 @@ private slots:
     void completesOnlyAtLengthPlus17();
     void badXorIsDiscarded_data();
     void badXorIsDiscarded();
+    void headerWithTwoCompensatingErrorsIsDiscarded();
     void frameAfterDiscardedFrameIsFound();
     void heldReplyDropsFurtherBytes();
     void resetForgetsEverything();
@@ -131,6 +132,17 @@ void TestSerialAssembler::badXorIsDiscarded()
     QVERIFY(!assembler.feed(wire));
     QCOMPARE(assembler.count(), 0);
     QCOMPARE(assembler.payloadLength(), 0);
+}
+
+void TestSerialAssembler::headerWithTwoCompensatingErrorsIsDiscarded()
+{
+    // Bytes 0-15 still XOR to 0, but byte 15 is not 0 and byte 14 is not the XOR of 0-13.
+    QByteArray wire = serialReply(0x95, 1, pattern(8));
+    wire[14] = char(wire[14] ^ 0x21);
+    wire[15] = char(0x21);
+    QCOMPARE(xorOf(QByteArrayView(wire).first(16)), quint8(0));
+    SerialAssembler assembler;
+    QVERIFY(!assembler.feed(wire));
 }
 
 void TestSerialAssembler::frameAfterDiscardedFrameIsFound()
