@@ -2,7 +2,8 @@
 # Installs what is missing, builds with warnings as errors and runs every test: once in a
 # normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer, with a
 # throw-away PostgreSQL server so the storage tests run on SQLite and PostgreSQL.
-# --quick skips the sanitizer build.
+# Then every fuzz target runs for a bounded time under libFuzzer (clang).
+# --quick skips the sanitizer build and the fuzzing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
@@ -29,5 +30,7 @@ if [ $quick = 0 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
     BUILD_TYPE=Debug run_suite "$root/build-sanitize" -DSCALEDESK_SANITIZE=ON || status=1
+    echo "== fuzz targets under libFuzzer, ${FUZZ_SECONDS:-30} s each"
+    "$root/scripts/run-fuzzers.sh" || status=1
 fi
 exit $status
