@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -67,6 +68,7 @@ QString ScaleState::overrideFileName(quint8 command)
 
 bool ScaleState::storeDownloadBlock(quint8 command, quint8 part, quint16 block, QByteArrayView payload) const
 {
+    m_cache.remove(downloadFileName(command, part));
     QFile file(filePath(downloadFileName(command, part)));
     const QIODevice::OpenMode mode =
         block <= 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
@@ -89,6 +91,7 @@ bool ScaleState::erasePlu() const
 {
     bool ok = true;
     for (quint8 part = 1; part <= 4; ++part) {
+        m_cache.remove(downloadFileName(m_pluCommand, part));
         const QString path = filePath(downloadFileName(m_pluCommand, part));
         if (QFile::exists(path) && !QFile::remove(path))
             ok = false;
@@ -168,10 +171,23 @@ bool ScaleState::appendLine(const QString& name, const QByteArray& line) const
 
 QByteArray ScaleState::readFile(const QString& name) const
 {
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
+    // Files a test changes from outside are read again when their size or time changes;
+    // the simulator's own writes drop the cached copy.
+    const QFileInfo info(filePath(name));
+    if (!info.isFile()) {
+        m_cache.remove(name);
         return {};
-    return file.readAll();
+    }
+    CachedFile& cached = m_cache[name];
+    if (cached.size == info.size() && cached.modified == info.lastModified())
+        return cached.data;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_cache.remove(name);
+        return {};
+    }
+    cached = {info.size(), info.lastModified(), file.readAll()};
+    return cached.data;
 }
 
 } // namespace sim

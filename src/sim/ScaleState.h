@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -59,8 +61,17 @@ private:
     bool appendLine(const QString& name, const QByteArray& line) const;
     QByteArray readFile(const QString& name) const;
 
+    /// A file as last read: served tables are read once, not once per 256-byte block.
+    struct CachedFile
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray data;
+    };
+
     QString m_dir;
     quint8 m_pluCommand;
+    mutable QHash<QString, CachedFile> m_cache;
 };
 
 } // namespace sim
