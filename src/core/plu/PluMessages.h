@@ -7,10 +7,8 @@
 
 namespace plu {
 
-/// The current text of an interface text of the PLU catalogue. Keys of the UiText table are
-/// read from it; the few texts that the PLU operations added (keys STR_PLUX_...) are read
-/// from it too once the table carries them, and until then from their built-in defaults
-/// here, so every message stays translatable through the same keys.
+/// The current text of an interface text of the PLU catalogue: an entry of the UiText table
+/// (the PLU operations' own messages are its STR_PLUX_... entries).
 QString pluText(QStringView key);
 
 /// pluText(key) formatted with args (printf-style, see lang::UiText::formatPattern()).

@@ -16,8 +16,12 @@ using lang::UiText;
 
 namespace {
 
-constexpr qsizetype TotalEntries = 333;
+// The documented texts (201 single texts, then 19 title groups), followed by the texts
+// ScaleDesk added for its own messages.
+constexpr qsizetype DocumentedEntries = 333;
 constexpr qsizetype SingleEntries = 201;
+constexpr qsizetype AddedEntries = 20;
+constexpr qsizetype TotalEntries = DocumentedEntries + AddedEntries;
 
 /// Title groups as they stand in load order: prefix and number of entries.
 struct Group
@@ -92,7 +96,7 @@ void TestUiText::keysAreCompleteAndUnique()
     for (const Group& group : LoadOrderGroups)
         grouped += group.count;
     QCOMPARE(qsizetype(std::size(LoadOrderGroups)), qsizetype(19));
-    QCOMPARE(grouped, TotalEntries - SingleEntries);
+    QCOMPARE(grouped, DocumentedEntries - SingleEntries);
 
     for (const QString& key : keys) {
         QVERIFY2(UiText::contains(key), qPrintable(key));
@@ -123,7 +127,9 @@ void TestUiText::loadOrder_data()
     QTest::newRow("last key name") << 245 << u"KeyName33"_s;
     QTest::newRow("last fiscal title") << 329 << u"InvDetailTitle8"_s;
     QTest::newRow("PLU sales titles last in order") << 330 << u"XZPLUSaleTitle0"_s;
-    QTest::newRow("last") << 332 << u"XZPLUSaleTitle2"_s;
+    QTest::newRow("last documented") << 332 << u"XZPLUSaleTitle2"_s;
+    QTest::newRow("first added") << 333 << u"STR_PLUX_NOT_NUMBER"_s;
+    QTest::newRow("last added") << 352 << u"STR_PLUX_MORE_ERRORS"_s;
 }
 
 void TestUiText::loadOrder()

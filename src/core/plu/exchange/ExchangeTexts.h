@@ -7,9 +7,7 @@
 
 namespace plu::exchange {
 
-/// The current text of a message of the exchange formats: keys the UiText table carries
-/// are read from it, the STR_PLUX_... keys added here from their built-in defaults until
-/// the table carries them, and every other key through pluText().
+/// The current text of a message of the exchange formats (a UiText entry, see pluText()).
 QString exchangeText(QStringView key);
 
 /// exchangeText(key) formatted with args (printf-style, see lang::UiText::formatPattern()).
