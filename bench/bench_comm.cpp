@@ -8,6 +8,8 @@
 #include "comm/CommThread.h"
 #include "comm/Frame.h"
 
+#include "BenchSimulator.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -34,36 +36,10 @@ constexpr int Blocks = TableBytes / comm::BlockSize;
 
 std::map<std::string, double> g_rates;
 
-/// scaledesk-sim on a free loopback port, with a state folder of its own.
-class Simulator
-{
-public:
-    Simulator()
-    {
-        m_process.start(QStringLiteral(SCALEDESK_SIM_PATH),
-                        {u"--state"_s, m_state.path(), u"--udp"_s, u"127.0.0.1:0"_s, u"--quiet"_s});
-        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
-            qFatal("scaledesk-sim did not start");
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        m_port = quint16(line.section(u':', -1).toUInt());
-    }
-    ~Simulator()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    quint16 port() const { return m_port; }
 
-private:
-    QTemporaryDir m_state;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
-Simulator& simulator()
+BenchSimulator& simulator()
 {
-    static Simulator instance;
+    static BenchSimulator instance;
     return instance;
 }
 

@@ -12,6 +12,8 @@
 #include "plu/PluSamples.h"
 #include "plu/PluStore.h"
 
+#include "BenchSimulator.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -127,36 +129,12 @@ void BM_LoadSqlite(benchmark::State& state)
 }
 
 /// scaledesk-sim on a free loopback port.
-class Simulator
-{
-public:
-    Simulator()
-    {
-        m_process.start(QStringLiteral(SCALEDESK_SIM_PATH),
-                        {u"--state"_s, m_state.path(), u"--udp"_s, u"127.0.0.1:0"_s, u"--quiet"_s});
-        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
-            qFatal("scaledesk-sim did not start");
-        m_port = quint16(QString::fromUtf8(m_process.readLine()).trimmed().section(u':', -1).toUInt());
-    }
-    ~Simulator()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QTemporaryDir m_state;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 int g_blocks = 0;
 
 void BM_PluDownloadFromDatabase(benchmark::State& state)
 {
-    Simulator sim;
+    BenchSimulator sim;
     QFile::copy(QStringLiteral(SCALEDESK_DATA_DIR "/iap.ini"), QDir(home().path()).filePath(u"iap.ini"_s));
     plu::PluStore store(database());
     if (!store.save(1, rows()))
