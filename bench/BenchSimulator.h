@@ -4,8 +4,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-using namespace Qt::StringLiterals;
-
 /// scaledesk-sim on a free loopback UDP port, with a state folder of its own, for the
 /// benchmarks that measure transfers against it.
 class BenchSimulator
@@ -14,11 +12,13 @@ public:
     BenchSimulator()
     {
         m_process.start(QStringLiteral(SCALEDESK_SIM_PATH),
-                        {u"--state"_s, m_state.path(), u"--udp"_s, u"127.0.0.1:0"_s, u"--quiet"_s});
+                        {QStringLiteral("--state"), m_state.path(), QStringLiteral("--udp"),
+                         QStringLiteral("127.0.0.1:0"), QStringLiteral("--quiet")});
         if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
             qFatal("scaledesk-sim did not start");
         // The first line is "udp 127.0.0.1:<port>".
-        m_port = quint16(QString::fromUtf8(m_process.readLine()).trimmed().section(u':', -1).toUInt());
+        m_port =
+            quint16(QString::fromUtf8(m_process.readLine()).trimmed().section(QLatin1Char(':'), -1).toUInt());
     }
     ~BenchSimulator()
     {
