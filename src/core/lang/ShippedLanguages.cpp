@@ -5,6 +5,7 @@
 #include "lang/UiText.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -245,35 +246,37 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
         }
     }
 
-    // forms.tsv: windows, controls and grids, one column per language.
-    const QString formsFile = u"forms.tsv"_s;
-    const std::optional<TsvTable> forms = readTable(formsFile, hash, error);
-    if (!forms)
-        return std::nullopt;
+    // forms.tsv and forms-*.tsv: windows, controls and grids, one column per language.
     QStringList expected{u"ItemCode"_s};
     expected += codes;
     for (int n = 1; n <= 5; ++n)
         expected.append(u"Value%1"_s.arg(n));
-    if (forms->header != expected) {
-        *error = formsFile + u": the header must be "_s + expected.join(u' ');
-        return std::nullopt;
-    }
     QSet<QString> seenCodes;
-    for (int r = 0; r < forms->records.size(); ++r) {
-        ShippedItem item;
-        item.itemCode = at(*forms, r, 0);
-        if (item.itemCode.isEmpty() || item.itemCode.startsWith(u"Const."_s) ||
-            seenCodes.contains(item.itemCode)) {
-            *error = where(formsFile, *forms, r) +
-                     u": an item code is given once, and Const. codes belong to the uitext files"_s;
+    const QStringList formFiles = QDir(resourceDir).entryList({u"forms*.tsv"_s}, QDir::Files, QDir::Name);
+    for (const QString& formsFile : formFiles) {
+        const std::optional<TsvTable> forms = readTable(formsFile, hash, error);
+        if (!forms)
+            return std::nullopt;
+        if (forms->header != expected) {
+            *error = formsFile + u": the header must be "_s + expected.join(u' ');
             return std::nullopt;
         }
-        seenCodes.insert(item.itemCode);
-        for (qsizetype c = 0; c < codes.size(); ++c)
-            item.texts.insert(codes[c], at(*forms, r, int(1 + c)));
-        for (int n = 0; n < 5; ++n)
-            item.values.append(at(*forms, r, int(1 + codes.size() + n)));
-        shipped.m_items.append(item);
+        for (int r = 0; r < forms->records.size(); ++r) {
+            ShippedItem item;
+            item.itemCode = at(*forms, r, 0);
+            if (item.itemCode.isEmpty() || item.itemCode.startsWith(u"Const."_s) ||
+                seenCodes.contains(item.itemCode)) {
+                *error = where(formsFile, *forms, r) +
+                         u": an item code is given once, and Const. codes belong to the uitext files"_s;
+                return std::nullopt;
+            }
+            seenCodes.insert(item.itemCode);
+            for (qsizetype c = 0; c < codes.size(); ++c)
+                item.texts.insert(codes[c], at(*forms, r, int(1 + c)));
+            for (int n = 0; n < 5; ++n)
+                item.values.append(at(*forms, r, int(1 + codes.size() + n)));
+            shipped.m_items.append(item);
+        }
     }
 
     shipped.m_checksum = hash.result().toHex();

@@ -42,7 +42,7 @@ struct ShippedItem
 /// The languages that ScaleDesk ships, built from the text files under data/lang/ that
 /// the build compiles into the program: languages.tsv (the languageMenu rows),
 /// uitext-<code>.tsv (the interface texts of each language but the built-in one, whose
-/// texts are the built-in defaults of UiText) and forms.tsv (window, control and grid
+/// texts are the built-in defaults of UiText) and forms.tsv and forms-*.tsv (window, control and grid
 /// rows, one column per language).
 class ShippedLanguages
 {
@@ -57,7 +57,7 @@ public:
     /// The languages in shipping order (their isDefault is false).
     const QList<LanguageEntry>& languages() const { return m_languages; }
     /// Every shipped row: first the interface texts ("Const." rows) in load order, then the
-    /// rows of forms.tsv in file order.
+    /// rows of the forms*.tsv files in name order, each in file order.
     const QList<ShippedItem>& items() const { return m_items; }
     /// A digest of everything shipped; it changes whenever a shipped text changes.
     QByteArray checksum() const { return m_checksum; }
