@@ -1,0 +1,97 @@
+#pragma once
+
+#include "comm/LinkSettings.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace app {
+struct CommSettings;
+class DmMain;
+} // namespace app
+
+class setcom_Form;
+
+/// The connection window (caption "通讯设置"): network or one of the serial ports, the
+/// scale's address, the serial speed and the reply time-out, and the choice of the current
+/// scale from the scale list. It lives for the whole run and keeps its control values
+/// between showings; the worker's settings for the next job come from the live controls
+/// (linkSettings()), so a change counts even before the window is accepted. OK stores the
+/// choices into the main window's CommSettings; Cancel restores the controls from them.
+class FrmCommSet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// Lists the serial ports of this machine (shown by device name, e.g. /dev/ttyUSB0)
+    /// after "TCP/IP (LAN)" and selects the stored choices. parent is the main window.
+    FrmCommSet(app::CommSettings& settings, app::DmMain& dm, QWidget* parent);
+    /// As above with the given serial devices in place of the system's list.
+    FrmCommSet(app::CommSettings& settings, app::DmMain& dm, const QStringList& serialDevices,
+               QWidget* parent);
+    ~FrmCommSet() override;
+
+    /// What the worker uses for the next job: the live controls (connection entry, edIP,
+    /// edPort, speed, time-out), the current scale number and the pauses of iap.ini.
+    comm::LinkSettings linkSettings() const;
+
+    /// CommSetActExecute: fills the address, port and scale number from the settings,
+    /// enables the controls of the selected connection type, centres the window over the
+    /// main window and shows it modally; returns the dialog result.
+    int showModal();
+
+    /// CurrentPort: the device of the selected serial entry (the entry's text; empty for
+    /// the network or no selection).
+    QString CurrentPort() const { return m_currentPort; }
+    /// MaxBaudRate: the selected speed in bit/s.
+    int MaxBaudRate() const { return m_maxBaudRate; }
+
+    /// The scale list used for picking; created on first use unless one is set here (the
+    /// main window shares its own).
+    void setScaleListWindow(setcom_Form* window);
+    setcom_Form* scaleListWindow();
+
+public slots:
+    /// OK: stores the selections, address, port and time-out into the settings; closes.
+    void BtnOKClick();
+    /// Cancel: restores the selections and the address from the settings; closes.
+    void BtnCancelClick();
+    /// Picks the current scale from the scale list (the list in picking mode).
+    void btnSelectScaleClick();
+
+signals:
+    /// A scale was picked as the current scale.
+    void currentScaleChanged(int scaleNo);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    void build(const QStringList& serialDevices);
+    void FormCreate();
+    void ComBxConTypeChange(int index);
+    void radRateChange(int index);
+    void enableForConnection();
+    void updateLiveValues();
+
+    app::CommSettings& m_settings;
+    app::DmMain& m_dm;
+    QComboBox* m_comBxConType = nullptr;
+    QLineEdit* m_edIP = nullptr;
+    QLineEdit* m_edPort = nullptr;
+    QLineEdit* m_etID = nullptr;
+    QComboBox* m_radRate = nullptr;
+    QSpinBox* m_rzSpinEdit1 = nullptr;
+    QPushButton* m_btnSelectScale = nullptr;
+    QPushButton* m_btnOk = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    setcom_Form* m_scaleList = nullptr;
+    QString m_currentPort;
+    int m_maxBaudRate = 9600;
+};
