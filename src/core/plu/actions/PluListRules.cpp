@@ -1,0 +1,95 @@
+#include "plu/actions/PluListRules.h"
+
+#include "app/IniFile.h"
+#include "lang/UiText.h"
+#include "plu/PluDownload.h"
+#include "plu/exchange/XlsxReader.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace plu::actions {
+
+void ApplyTextFileRows(PluTable& table, std::span<const PluRecord> rows)
+{
+    const int count = int(qMin<size_t>(rows.size(), size_t(MaxPluCount)));
+    for (int r = 1; r <= count; ++r) {
+        PluRecord record = rows[size_t(r - 1)];
+        record.ExtraNumber = table[r].ExtraNumber;
+        record.ExtraCode = table[r].ExtraCode;
+        table[r] = record;
+    }
+    table.clearRows(count + 1, PluTable::size() - 1);
+}
+
+void ApplySheetRows(PluTable& table, std::span<const PluRecord> rows)
+{
+    const int count = int(qMin<size_t>(rows.size(), size_t(MaxPluCount)));
+    for (int r = 1; r <= count; ++r)
+        table[r] = rows[size_t(r - 1)];
+}
+
+int GridRowsFor(int gridRows, int recordCount)
+{
+    return qBound(0, qMax(gridRows, recordCount), MaxPluCount);
+}
+
+PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& layout,
+                          std::span<const PluRecord> base)
+{
+    const auto cells = exchange::XlsxReader::readFirstSheet(path);
+    if (!cells) {
+        PluImport failed;
+        failed.errors.append(lang::UiText::format(u"STR_PLUX_FILE_READ", path, cells.error()));
+        return failed;
+    }
+    if (exchange::isNamedPluSheet(cells.value()))
+        return exchange::ReadNamedPluSheet(cells.value());
+    return exchange::ReadPluSheet(cells.value(), layout, base);
+}
+
+QString ReportText(const QStringList& lines, int maxLines, const QString& footer)
+{
+    QStringList shown = lines.mid(0, qMax(0, maxLines));
+    if (lines.size() > shown.size())
+        shown.append(lang::UiText::text(u"STR_PLUX_MORE_ERRORS"));
+    if (!footer.isEmpty())
+        shown.append(footer);
+    return shown.join(u'\n');
+}
+
+quint32 AddressValue(const QString& addr)
+{
+    const QString text = addr.trimmed();
+    bool ok = false;
+    quint32 value = 0;
+    if (text.startsWith(u'$'))
+        value = text.mid(1).toUInt(&ok, 16);
+    else if (text.startsWith(u"0x"_s, Qt::CaseInsensitive))
+        value = text.mid(2).toUInt(&ok, 16);
+    else
+        value = text.toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+int LastAddressPara(const comm::JobLists& lists)
+{
+    // StartWork's Para1 is an int; a P1 such as $84000001 keeps its bits.
+    return lists.ParaList.isEmpty() ? 0 : int(AddressValue(lists.ParaList.last()));
+}
+
+comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir)
+{
+    comm::JobLists lists;
+    const QString dataDir = QDir(homeDir).filePath(u"Data"_s);
+    const QStringList names = ini.keys(u"DATA");
+    for (const QString& name : names) {
+        const QString file = ini.value(name, u"FILE");
+        lists.add(ini.value(name, u"POS", u"0"_s), dollarAddress(ini.value(name, u"ADDR", u"0"_s)), name,
+                  file.isEmpty() ? QString() : findFileNoCase(dataDir, file));
+    }
+    return lists;
+}
+
+} // namespace plu::actions

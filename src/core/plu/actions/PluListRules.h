@@ -1,0 +1,61 @@
+#pragma once
+
+#include "comm/CommThread.h"
+#include "plu/PluFile.h"
+#include "plu/PluRecord.h"
+#include "plu/exchange/PluSheet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+namespace app {
+class IniFile;
+}
+
+/// The rules of the main window's PLU file, spreadsheet and transfer actions that are not
+/// the business of one format or job: how read rows replace the list, how many rows the
+/// grid shows afterwards, how long reports are shown, and the generic table download of
+/// iap.ini's DATA section.
+namespace plu::actions {
+
+/// OpenActExecute: rows 1 to rows.size() of table become the rows of a PLU text file, and
+/// every row after them is emptied. The text file does not carry ExtraNumber and ExtraCode,
+/// so each row keeps the values it had.
+void ApplyTextFileRows(PluTable& table, std::span<const PluRecord> rows);
+
+/// Excel import: rows 1 to rows.size() of table are replaced; the rows after them keep
+/// their contents.
+void ApplySheetRows(PluTable& table, std::span<const PluRecord> rows);
+
+/// The grid's row count after the list changed: gridRows, grown to recordCount when the
+/// list holds more rows than the grid shows (a row past the grid would be invisible and
+/// never downloaded), at most MaxPluCount.
+int GridRowsFor(int gridRows, int recordCount);
+
+/// Reads the first sheet of an .xlsx workbook for the main window: the named layout when
+/// row 1 names PLU fields, else the grid layout, in which sheet row r + 1 starts from
+/// base[r - 1] so that fields no column covers keep their values. Every value is checked;
+/// errors name the row and column, and then nothing may be imported.
+PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& layout,
+                          std::span<const PluRecord> base);
+
+/// A report for a message box: at most maxLines lines of lines, then STR_PLUX_MORE_ERRORS
+/// when some were left out, then footer when it is not empty.
+QString ReportText(const QStringList& lines, int maxLines, const QString& footer = {});
+
+/// An address (P1) of iap.ini read as a number: "$1000" and "0x1000" hexadecimal, other
+/// texts decimal; 0 when it is not a number.
+quint32 AddressValue(const QString& addr);
+
+/// Para1 of a download job: the last address of the queued lists as a number (0 when none).
+int LastAddressPara(const comm::JobLists& lists);
+
+/// BtnExportClick: the table download that section DATA of iap.ini lists. Every key name k
+/// of DATA is one entry, in file order: the prompt k, the command of section k's POS
+/// (default "0"), its ADDR (default "0", "0x.." rewritten to "$.."), and the file FILE in
+/// homeDir's Data folder (found without regard to letter case).
+comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir);
+
+} // namespace plu::actions

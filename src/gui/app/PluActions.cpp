@@ -1,0 +1,506 @@
+#include "app/PluActions.h"
+
+#include "app/CommSettings.h"
+#include "app/DmMain.h"
+#include "app/IniFile.h"
+#include "comm/CommThread.h"
+#include "comm/EcrHashSize.h"
+#include "comm/FrmProcessBar.h"
+#include "lang/UiText.h"
+#include "plu/PluGridView.h"
+#include "plu/PluSamples.h"
+#include "plu/PluStore.h"
+#include "plu/PluTableModel.h"
+#include "plu/PluTextFile.h"
+#include "plu/PluUpload.h"
+#include "plu/actions/PluListRules.h"
+#include "plu/exchange/ExchangeFormats.h"
+#include "widgets/Dialogs.h"
+#include "widgets/WindowPlacement.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QThread>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ui(QStringView key)
+{
+    return lang::UiText::text(key);
+}
+
+/// The file name with the dialog's default extension when the user typed none.
+QString withExtension(const QString& path, const QString& extension)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + u'.' + extension : path;
+}
+
+} // namespace
+
+PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTable& table,
+                       PluTableModel& model, comm::CommThread& worker, FrmProcessBar& progress,
+                       std::function<comm::LinkSettings()> link, QWidget* window)
+    : QObject(window)
+    , m_dm(dm)
+    , m_settings(settings)
+    , m_table(table)
+    , m_model(model)
+    , m_worker(worker)
+    , m_progress(progress)
+    , m_link(std::move(link))
+    , m_window(window)
+    , m_hashSize(std::make_unique<comm::EcrHashSize>(worker))
+{
+    connect(m_hashSize.get(), &comm::EcrHashSize::messageShown, this, &PluActions::processMessage);
+    connect(m_hashSize.get(), &comm::EcrHashSize::messageHidden, this, [this] { emit processMessage({}); });
+    connect(m_hashSize.get(), &comm::EcrHashSize::failed, this, [this](const QString& text) {
+        if (m_job == Job::HashSize)
+            showError(text);
+    });
+    connect(m_hashSize.get(), &comm::EcrHashSize::finished, this, &PluActions::sizesKnown);
+    connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
+    connect(&worker, &comm::CommThread::jobFailed, this,
+            [this](int work, int, const QString& text) { jobEnded(work, false, text); });
+}
+
+PluActions::~PluActions()
+{
+    for (const QPointer<QThread>& writer : std::as_const(m_writers)) {
+        if (writer) {
+            writer->wait();
+            delete writer.data();
+        }
+    }
+}
+
+// Helpers ---------------------------------------------------------------------------------
+
+int PluActions::recordCount() const
+{
+    return m_table.GetRecordCount(m_model.pluNum());
+}
+
+std::vector<plu::PluRecord> PluActions::currentRows() const
+{
+    const auto rows = m_table.plus(recordCount());
+    return {rows.begin(), rows.end()};
+}
+
+QString PluActions::codePage() const
+{
+    return m_dm.flags().codepage;
+}
+
+plu::PluDownloadOptions PluActions::downloadOptions() const
+{
+    return {m_dm.home().path(), codePage()};
+}
+
+void PluActions::listChanged()
+{
+    const int rows = plu::actions::GridRowsFor(m_model.pluNum(), m_table.GetRecordCount());
+    if (rows != m_model.pluNum()) {
+        m_model.setPluNum(rows);
+        m_settings.PluNum = rows;
+    } else {
+        m_model.reloadAll();
+    }
+    emit listReplaced();
+}
+
+void PluActions::closeEditor()
+{
+    if (m_view && m_view->isEditing())
+        m_view->cancelEditing();
+}
+
+void PluActions::setFileName(const QString& path)
+{
+    m_fileNames.append(path);
+    emit fileNameChanged(path);
+}
+
+void PluActions::forgetFileNames()
+{
+    if (m_fileNames.isEmpty())
+        return;
+    m_fileNames.clear();
+    emit fileNameChanged({});
+}
+
+bool PluActions::refuseWhileBusy()
+{
+    if (m_job == Job::None && !m_worker.isBusy())
+        return false;
+    showInfo(ui(u"STR_DOING"));
+    return true;
+}
+
+void PluActions::showError(const QString& text)
+{
+    Dialogs::message(m_window, QMessageBox::Critical, ui(u"STR_SYSTEM_ERR"), text);
+}
+
+void PluActions::showInfo(const QString& text)
+{
+    Dialogs::message(m_window, QMessageBox::Information, ui(u"STR_SYSTEM_MSG"), text);
+}
+
+QString PluActions::dialogFolder() const
+{
+    const QString newest = fileName();
+    return newest.isEmpty() ? m_dm.home().path() : QFileInfo(newest).absolutePath();
+}
+
+// Files and database ----------------------------------------------------------------------
+
+void PluActions::open()
+{
+    const QString path =
+        Dialogs::openFileName(m_window, QString(), dialogFolder(), u"txt files (*.txt);;All Files (*.*)"_s);
+    if (path.isEmpty())
+        return;
+    const plu::PluImport read = plu::PluTextFile().read(path, {codePage()});
+    if (!read.ok()) {
+        showError(plu::actions::ReportText(read.errors, MaxReportLines));
+        return;
+    }
+    closeEditor();
+    setFileName(path);
+    plu::actions::ApplyTextFileRows(m_table, read.rows);
+    listChanged();
+}
+
+void PluActions::save()
+{
+    closeEditor();
+    plu::PluStore store(m_dm.mainConnection());
+    if (!store.save(m_settings.scale_NO, m_table.plus(recordCount()))) {
+        showError(ui(u"STR_SAVE_FAIL") + u'\n' + store.errorString());
+        emit saved(false);
+        return;
+    }
+    emit saved(true);
+}
+
+void PluActions::saveAs()
+{
+    const QString chosen =
+        Dialogs::saveFileName(m_window, QString(), dialogFolder(), u"txt file (*.txt);;All Files (*.*)"_s);
+    if (chosen.isEmpty())
+        return;
+    const QString path = withExtension(chosen, u"txt"_s);
+    setFileName(path);
+
+    // The rows are taken now, on this thread: the user may go on editing while the file is written.
+    struct Outcome
+    {
+        bool ok = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QThread* writer = QThread::create([rows = currentRows(), path, codePage = codePage(), outcome] {
+        outcome->ok = plu::PluTextFile().write(path, rows, {codePage}, &outcome->error);
+    });
+    connect(writer, &QThread::finished, this, [this, writer, path, outcome] {
+        m_writers.removeAll(writer);
+        writer->deleteLater();
+        if (!outcome->ok)
+            showError(ui(u"STR_SAVE_FAIL") + u'\n' + outcome->error);
+        emit saveAsFinished(outcome->ok, path);
+    });
+    m_writers.append(writer);
+    writer->start();
+    if (!writer->isRunning() && !writer->isFinished()) {
+        m_writers.removeAll(writer);
+        delete writer;
+        showError(ui(u"STR_SAVE_ERR"));
+        emit saveAsFinished(false, path);
+    }
+}
+
+void PluActions::refresh()
+{
+    plu::PluStore store(m_dm.mainConnection());
+    const auto rows = store.load(m_settings.scale_NO);
+    if (!rows) {
+        // The list stays as it is: emptying it first would lose it on a database error.
+        showError(store.errorString());
+        return;
+    }
+    closeEditor();
+    m_table.clearAll();
+    m_table.assign(*rows);
+    listChanged();
+    if (!store.warnings().isEmpty())
+        Dialogs::message(m_window, QMessageBox::Warning, ui(u"STR_SYSTEM_MSG"),
+                         plu::actions::ReportText(store.warnings(), MaxReportLines));
+}
+
+void PluActions::rebuild()
+{
+    closeEditor();
+    QInputDialog dialog(m_window);
+    dialog.setObjectName(u"InputPluCount"_s);
+    dialog.setWindowTitle(ui(u"STR_SYSTEM_MSG"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(plu::MinSampleCount, plu::MaxSampleCount);
+    dialog.setIntValue(qBound(plu::MinSampleCount, m_model.pluNum(), plu::MaxSampleCount));
+    dialog.setLabelText(ui(u"STR_RECREATE") + u'\n' + ui(u"STR_PLUCOUNT"));
+    dialog.adjustSize();
+    RoundfrmRect(&dialog, m_window);
+    if (dialog.exec() != QDialog::Accepted) {
+        if (m_view)
+            m_view->viewport()->update();
+        return;
+    }
+    plu::RebuildSamplePlus(m_table, dialog.intValue());
+    listChanged();
+}
+
+// Spreadsheets ----------------------------------------------------------------------------
+
+void PluActions::importExcel()
+{
+    const QString path =
+        Dialogs::openFileName(m_window, QString(), dialogFolder(), u"Excel (*.xlsx);;All Files (*.*)"_s);
+    if (path.isEmpty())
+        return;
+    const plu::exchange::GridSheetLayout layout{m_model.columns(), m_model.cellFormat().isDotHave};
+    const plu::PluImport read = plu::actions::ReadPluWorkbook(path, layout, m_table.plus(plu::MaxPluCount));
+    if (!read.ok()) {
+        showError(plu::actions::ReportText(read.errors, MaxReportLines));
+        return;
+    }
+    if (read.rows.isEmpty())
+        return;
+    closeEditor();
+    plu::actions::ApplySheetRows(m_table, read.rows);
+    listChanged();
+}
+
+void PluActions::exportExcel()
+{
+    const QString chosen = Dialogs::saveFileName(m_window, QString(), dialogFolder(), u"Excel (*.xlsx)"_s);
+    if (chosen.isEmpty())
+        return;
+    const QString path = QFileInfo(chosen).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) == 0
+                             ? chosen
+                             : chosen + u".xlsx"_s;
+    closeEditor();
+    const plu::exchange::XlsxPluFormat format(
+        plu::exchange::GridSheetLayout{m_model.columns(), m_model.cellFormat().isDotHave});
+    QString error;
+    if (!format.write(path, currentRows(), {codePage()}, &error)) {
+        showError(error);
+        return;
+    }
+    // Offered, not forced: the file is the result, the spreadsheet program a convenience.
+    const auto answer = Dialogs::message(m_window, QMessageBox::Information, ui(u"STR_SYSTEM_MSG"),
+                                         ui(u"STR_SAVE_OK") + u'\n' + QDir::toNativeSeparators(path),
+                                         QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
+    if (answer == QMessageBox::Open && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        showError(QDir::toNativeSeparators(path));
+}
+
+// Transfers -------------------------------------------------------------------------------
+
+void PluActions::download()
+{
+    if (refuseWhileBusy())
+        return;
+    emit statusText(u"Ready Download Plu Data, Please Wait!"_s);
+    closeEditor();
+    m_downloadRows = currentRows();
+    const plu::PluDownloadPlan plan = plu::CheckPluDownload(m_downloadRows, downloadOptions());
+    const auto stop = [this](const QString& why) {
+        emit statusText({});
+        emit downloadFinished(false, why);
+    };
+    if (plan.notUnique) {
+        // The whole report is in CheckPluUnique.txt; the box shows its beginning.
+        const QString file =
+            QDir::toNativeSeparators(QDir(m_dm.home().path()).filePath(u"CheckPluUnique.txt"_s));
+        Dialogs::message(m_window, QMessageBox::Critical, ui(u"STR_SYSTEM_MSG"),
+                         plu::actions::ReportText(plan.errors, MaxReportLines, file));
+        stop(plan.errors.join(u'\n'));
+        return;
+    }
+    if (!plan.ok()) {
+        showError(plu::actions::ReportText(plan.errors, MaxReportLines));
+        stop(plan.errors.join(u'\n'));
+        return;
+    }
+    if (!plan.warnings.isEmpty() &&
+        Dialogs::message(m_window, QMessageBox::Warning, ui(u"STR_SYSTEM_MSG"),
+                         plu::actions::ReportText(plan.warnings, MaxReportLines),
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
+        stop({});
+        return;
+    }
+    m_jobLink = m_link();
+    if (plan.eraseOnly()) {
+        if (Dialogs::message(m_window, QMessageBox::Question, ui(u"STR_SYSTEM_MSG"), ui(u"STR_ERASE_ALL"),
+                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
+            stop({});
+            return;
+        }
+        plu::QueuePluDownload(m_worker, plan);
+        m_job = Job::Erase;
+        m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_jobLink, 0, 256);
+        emit statusText({});
+        if (!m_jobStarted) {
+            m_job = Job::None;
+            showError(ui(u"STR_SYSTEM_ERR"));
+            stop(ui(u"STR_SYSTEM_ERR"));
+            return;
+        }
+        m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+        return;
+    }
+    m_job = Job::HashSize;
+    m_jobStarted = false;
+    m_hashSize->GetEcrHashSize(comm::EcrHashSize::ForceRequest, m_jobLink);
+}
+
+void PluActions::sizesKnown(int result)
+{
+    if (m_job != Job::HashSize)
+        return;
+    if (result != 0) {
+        m_job = Job::None;
+        emit statusText({});
+        emit downloadFinished(false, m_hashSize->errorText());
+        return;
+    }
+    startDownloadJob();
+}
+
+void PluActions::startDownloadJob()
+{
+    emit processMessage(ui(u"STR_PREPARE_DATA"));
+    const plu::PluDownloadPlan plan = plu::BuildPluDownload(m_downloadRows, m_worker.PluHashSize(),
+                                                            m_worker.BatchHashSize(), downloadOptions());
+    emit processMessage({});
+    if (!plan.ok()) {
+        m_job = Job::None;
+        showError(plu::actions::ReportText(plan.errors, MaxReportLines));
+        emit statusText({});
+        emit downloadFinished(false, plan.errors.join(u'\n'));
+        return;
+    }
+    plu::QueuePluDownload(m_worker, plan);
+    m_job = Job::Download;
+    m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_jobLink,
+                                      plu::actions::LastAddressPara(m_worker.lists()), 256);
+    if (!m_jobStarted) {
+        m_job = Job::None;
+        showError(ui(u"STR_SYSTEM_ERR"));
+        emit statusText({});
+        emit downloadFinished(false, ui(u"STR_SYSTEM_ERR"));
+        return;
+    }
+    m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+}
+
+void PluActions::exportFromIniFiles()
+{
+    if (refuseWhileBusy())
+        return;
+    app::IniFile ini(m_dm.home().iniPath());
+    if (!ini.load()) {
+        showError(ini.errorString());
+        return;
+    }
+    const comm::JobLists lists = plu::actions::IniTableDownloadLists(ini, m_dm.home().path());
+    if (lists.size() == 0) {
+        showError(ui(u"STR_NODATA"));
+        return;
+    }
+    m_worker.lists() = lists;
+    // A count left from an earlier PLU download must not be sent with these tables.
+    m_worker.setPluRecordCount(-1);
+    m_job = Job::TableDownload;
+    m_jobStarted =
+        m_worker.StartWork(comm::WorkDownload, m_link(), plu::actions::LastAddressPara(lists), 256);
+    if (!m_jobStarted) {
+        m_job = Job::None;
+        showError(ui(u"STR_SYSTEM_ERR"));
+        emit tableDownloadFinished(false, ui(u"STR_SYSTEM_ERR"));
+        return;
+    }
+    m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+}
+
+void PluActions::jobEnded(int work, bool ok, const QString& text)
+{
+    if (!m_jobStarted || work != comm::WorkDownload ||
+        (m_job != Job::Download && m_job != Job::Erase && m_job != Job::TableDownload))
+        return;
+    const Job job = m_job;
+    m_job = Job::None;
+    m_jobStarted = false;
+    QString message = ok ? m_worker.ResultText() : text;
+    if (!ok && message.isEmpty())
+        message = ui(u"STR_SYSTEM_ERR");
+    if (ok && job == Job::Erase) {
+        // The scale holds no PLU now; neither does the list.
+        closeEditor();
+        m_table.clearAll();
+        listChanged();
+    }
+    if (ok)
+        showInfo(message);
+    else
+        showError(message);
+    emit statusText({});
+    if (job == Job::TableDownload)
+        emit tableDownloadFinished(ok, message);
+    else
+        emit downloadFinished(ok, message);
+}
+
+void PluActions::upload()
+{
+    if (refuseWhileBusy())
+        return;
+    closeEditor();
+    m_upload.reset();
+    m_uploadTable = std::make_unique<plu::PluTable>(m_table);
+    m_upload = std::make_unique<plu::PluUpload>(m_worker, *m_uploadTable, codePage());
+    connect(m_upload.get(), &plu::PluUpload::finished, this, &PluActions::uploadEnded);
+    m_job = Job::Upload;
+    m_jobStarted = m_upload->start(m_link());
+    if (!m_jobStarted) {
+        m_job = Job::None;
+        showError(ui(u"STR_SYSTEM_ERR"));
+        emit uploadFinished(false, false, ui(u"STR_SYSTEM_ERR"));
+        return;
+    }
+    m_progress.execModal(ui(u"STR_UPLOAD_PLU"));
+}
+
+void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
+{
+    if (m_job != Job::Upload)
+        return;
+    m_job = Job::None;
+    m_jobStarted = false;
+    if (!ok) {
+        // A failed or cancelled upload leaves the list as it was.
+        showError(message.isEmpty() ? ui(u"STR_SYSTEM_ERR") : message);
+    } else if (noData) {
+        showInfo(ui(u"STR_ERR_NOPLU"));
+    } else {
+        closeEditor();
+        m_table = *m_uploadTable;
+        listChanged();
+        showInfo(message);
+    }
+    emit uploadFinished(ok, noData, message);
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "comm/LinkSettings.h"
+#include "plu/PluDownload.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FrmProcessBar;
+class PluGridView;
+class PluTableModel;
+class QThread;
+class QWidget;
+
+namespace app {
+class DmMain;
+struct CommSettings;
+} // namespace app
+namespace comm {
+class CommThread;
+class EcrHashSize;
+} // namespace comm
+namespace plu {
+class PluTable;
+class PluUpload;
+} // namespace plu
+
+/// The main window's PLU actions over the core: the PLU text file (Open, Save As), table
+/// PLU of the current scale (Save, Refresh), the sample PLUs (AddAct, F3), .xlsx import and
+/// export, and the PLU download and upload with the progress window. Every rule lives in
+/// the core (plu/, plu/exchange/, plu/actions/); this class asks, shows and sequences.
+/// Message boxes and file dialogs go through Dialogs.
+///
+/// The rows an action works on are PLU rows 1 to GetRecordCount() of the grid's rows
+/// (PluNum). When an action brings more rows than the grid shows, the grid grows to show
+/// them all (and PluNum with it).
+class PluActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// link gives the link settings of the next job (the connection window's live values).
+    /// window owns the dialogs and message boxes.
+    PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTable& table, PluTableModel& model,
+               comm::CommThread& worker, FrmProcessBar& progress, std::function<comm::LinkSettings()> link,
+               QWidget* window);
+    /// Waits for a Save As still writing its file.
+    ~PluActions() override;
+
+    /// The grid: an open cell editor is closed (its text dropped) before the list is replaced.
+    void setGridView(PluGridView* view) { m_view = view; }
+
+    /// PluFileNames: the PLU text files opened or saved since start (or since New), newest last.
+    const QStringList& fileNames() const { return m_fileNames; }
+    /// The newest of them, empty when none.
+    QString fileName() const { return m_fileNames.isEmpty() ? QString() : m_fileNames.last(); }
+
+    /// Whether a download, upload or table download of these actions is running (from the
+    /// hash-size request to the end of the job).
+    bool isBusy() const { return m_job != Job::None; }
+
+    /// The hash-size request used by download() (tests shorten its wait).
+    comm::EcrHashSize& hashSize() { return *m_hashSize; }
+
+    /// The most lines of a report shown in one message box; the rest are left out.
+    static constexpr int MaxReportLines = 40;
+
+public slots:
+    /// OpenActExecute: reads a PLU text file chosen by the user into the list.
+    void open();
+    /// SaveActExecute: stores the list as the current scale's rows of table PLU.
+    void save();
+    /// SaveAsActExecute: writes the list to a PLU text file chosen by the user; a snapshot of
+    /// the rows is written on a thread of its own, saveAsFinished() reports the result.
+    void saveAs();
+    /// RefreshActExecute: the list becomes the current scale's rows of table PLU.
+    void refresh();
+    /// AddActExecute (F3, popup ReCreatePlu): asks for a count and rebuilds the sample PLUs.
+    void rebuild();
+    /// Import From Excel: reads an .xlsx workbook chosen by the user in the grid's layout.
+    void importExcel();
+    /// Export To Excel: writes the list to an .xlsx workbook named by the user and offers
+    /// to open it with the desktop's default application.
+    void exportExcel();
+    /// DownloadActExecute: the whole PLU download of the grid's rows, or with no PLU the
+    /// question whether to erase the scale's PLUs.
+    void download();
+    /// UploadActExecute: reads the scale's PLU table and stock into the list.
+    void upload();
+    /// BtnExportClick (the hidden Export button): downloads the table files that section
+    /// DATA of iap.ini lists.
+    void exportFromIniFiles();
+    /// New: PluFileNames is emptied.
+    void forgetFileNames();
+
+signals:
+    /// The newest PLU text file changed (empty: none).
+    void fileNameChanged(const QString& fileName);
+    /// ShowProcessMessage: the centred wait message; empty hides it.
+    void processMessage(const QString& text);
+    /// A text for the first status-bar pane (empty clears it).
+    void statusText(const QString& text);
+    /// The list was replaced or grown by an action (the grid is already reloaded).
+    void listReplaced();
+    /// Save: the rows were stored in table PLU (ok) or not.
+    void saved(bool ok);
+    /// Save As ended: ok when path was written; then the main window disables Save.
+    void saveAsFinished(bool ok, const QString& path);
+    /// The PLU download (or erase) ended: its result text or why it failed or stopped.
+    void downloadFinished(bool ok, const QString& message);
+    /// The PLU upload ended; noData: the scale holds no PLU (the list is unchanged).
+    void uploadFinished(bool ok, bool noData, const QString& message);
+    /// The table download of iap.ini's DATA section ended.
+    void tableDownloadFinished(bool ok, const QString& message);
+
+private:
+    enum class Job
+    {
+        None,
+        HashSize,
+        Download,
+        Erase,
+        Upload,
+        TableDownload
+    };
+
+    /// Rows 1 to GetRecordCount() of the grid's rows.
+    std::vector<plu::PluRecord> currentRows() const;
+    int recordCount() const;
+    QString codePage() const;
+    plu::PluDownloadOptions downloadOptions() const;
+    /// The list was replaced: the grid grows to show every row, then reloads.
+    void listChanged();
+    void closeEditor();
+    void setFileName(const QString& path);
+    /// Where the file dialogs start: the newest file's folder, else the home folder.
+    QString dialogFolder() const;
+    /// A busy worker: says so and returns true.
+    bool refuseWhileBusy();
+
+    void showError(const QString& text);
+    void showInfo(const QString& text);
+
+    void sizesKnown(int result);
+    void startDownloadJob();
+    void jobEnded(int work, bool ok, const QString& text);
+    void finishJob(bool ok, const QString& message);
+    void uploadEnded(bool ok, bool noData, const QString& message);
+
+    app::DmMain& m_dm;
+    app::CommSettings& m_settings;
+    plu::PluTable& m_table;
+    PluTableModel& m_model;
+    comm::CommThread& m_worker;
+    FrmProcessBar& m_progress;
+    std::function<comm::LinkSettings()> m_link;
+    QWidget* m_window;
+    QPointer<PluGridView> m_view;
+
+    QStringList m_fileNames;
+    std::unique_ptr<comm::EcrHashSize> m_hashSize;
+    Job m_job = Job::None;
+    bool m_jobStarted = false;
+    /// The rows of the running download, taken when it started.
+    std::vector<plu::PluRecord> m_downloadRows;
+    comm::LinkSettings m_jobLink;
+    /// The upload decodes into a copy of the list, which replaces the list on success.
+    std::unique_ptr<plu::PluTable> m_uploadTable;
+    std::unique_ptr<plu::PluUpload> m_upload;
+    QList<QPointer<QThread>> m_writers;
+};
