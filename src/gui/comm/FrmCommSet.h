@@ -45,8 +45,8 @@ public:
     /// main window and shows it modally; returns the dialog result.
     int showModal();
 
-    /// CurrentPort: the device of the selected serial entry (the entry's text; empty for
-    /// the network or no selection).
+    /// CurrentPort: the text of the selected connection entry (a serial device such as
+    /// /dev/ttyUSB0 when a serial entry is selected; empty when nothing is selected).
     QString CurrentPort() const { return m_currentPort; }
     /// MaxBaudRate: the selected speed in bit/s.
     int MaxBaudRate() const { return m_maxBaudRate; }
@@ -78,6 +78,7 @@ private:
     void ComBxConTypeChange(int index);
     void radRateChange(int index);
     void enableForConnection();
+    void ComBxConTypeEnable(bool network);
     void updateLiveValues();
 
     app::CommSettings& m_settings;
