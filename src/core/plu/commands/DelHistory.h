@@ -1,0 +1,40 @@
+#pragma once
+
+#include "plu/commands/CellSlots.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace plu {
+
+/// The undo history of the PLU grid: up to MaxEntries captured rectangles, oldest first.
+class DelHistory
+{
+public:
+    static constexpr int MaxEntries = 100;
+
+    /// Appends entry; with MaxEntries entries already kept, the oldest is dropped first.
+    /// An empty capture is not kept.
+    void record(CellSlots entry);
+
+    /// DelHisCurrNo: the number of entries in use.
+    int DelHisCurrNo() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    const CellSlots& last() const { return m_entries.last(); }
+    void clear() { m_entries.clear(); }
+
+    /// Takes the last entry for an undo. Escape (escape = true) takes it only when it covers
+    /// more than one cell, leaving a single-cell entry in place; Ctrl+Z takes any. Nothing
+    /// when the history is empty or Escape leaves the entry.
+    std::optional<CellSlots> takeForUndo(bool escape);
+
+    /// Takes the entry as takeForUndo() does and writes it back into table; returns the
+    /// rectangle restored.
+    std::optional<GridRect> undo(PluTable& table, bool escape);
+
+private:
+    QList<CellSlots> m_entries;
+};
+
+} // namespace plu

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "plu/GridRect.h"
+#include "plu/PluRecord.h"
+#include "plu/commands/ColumnCodes.h"
+
+#include <QString>
+
+namespace plu {
+
+/// How a fill ended.
+enum class FillStop
+{
+    None,       ///< every column filled
+    BelowOne,   ///< an article number below 1: this and the later columns left as they are
+    NotInteger, ///< an article number that is not a whole number: STR_NOTINT_ERR
+    InputError, ///< another value did not convert: InputErrorInfo
+};
+
+/// GetFillValue: the value a fill copies from record: texts as they are; BATCHNO, the prices
+/// and the stocks (the raw PackedNumber bits) as the stored integer in decimal; the small
+/// numbers in decimal; empty for IMAGEPATH, which is not filled.
+QString GetFillValue(const PluRecord& record, FieldCode code);
+
+/// FillCells: writes value into the field of code in rows top to bottom (inclusive). Texts
+/// are zero-filled and written (BARCODE at most 16, NAME 20, ExtraCode 4 characters). An
+/// article number counts upwards from value: rows get n, n + 1, ...; with n below 1 nothing
+/// is written (BelowOne). Other numbers are copied as they are.
+FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value);
+
+/// FillAct: for each column of rect from left to right, fills rows rect.top to rect.bottom
+/// with the value of row rect.top, stopping at the first column that stops. When
+/// currentCode (the code of the grid's current column) is FLAGS and rect spans more than one
+/// row, every row below the top row also gets the top row's DISCOUNT and DISCOUNTTYPE.
+FillStop FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,
+                       FieldCode currentCode);
+
+} // namespace plu
