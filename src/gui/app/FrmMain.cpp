@@ -1,51 +1,286 @@
 #include "app/FrmMain.h"
 
+#include "app/AboutFrm.h"
 #include "app/DmMain.h"
+#include "app/HelpFile.h"
+#include "app/IniFile.h"
+#include "app/MainMenus.h"
+#include "comm/CommThread.h"
+#include "comm/SerialPorts.h"
 #include "lang/Language.h"
+#include "lang/LanguageMenu.h"
 #include "lang/TranslateForm.h"
 #include "lang/UiText.h"
+#include "plu/PluColumns.h"
+#include "plu/PluCopies.h"
+#include "plu/PluRecord.h"
 #include "widgets/Dialogs.h"
+#include "widgets/WindowPlacement.h"
+
+#ifdef SCALEDESK_HAVE_PLU_GRID
+#include "plu/PluGridView.h"
+#include "plu/PluTableModel.h"
+#endif
+#if defined(SCALEDESK_HAVE_PLU_GRID) && defined(SCALEDESK_HAVE_PLU_COMMANDS)
+#define SCALEDESK_WITH_COMMANDS 1
+#include "plu/FrmAttribute.h"
+#include "plu/FrmFind.h"
+#include "plu/PluGridCommands.h"
+#endif
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+#include "comm/FrmCommSet.h"
+#include "comm/FrmProcessBar.h"
+#include "comm/setcom_Form.h"
+#endif
+#if defined(SCALEDESK_HAVE_PLU_ACTIONS) && defined(SCALEDESK_HAVE_PLU_GRID) &&                               \
+    defined(SCALEDESK_HAVE_COMM_WINDOWS)
+#define SCALEDESK_WITH_PLU_ACTIONS 1
+#include "app/PluActions.h"
+#endif
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTableView>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The pause after a finished job (not an upload) before the next transfer may start.
+constexpr int SettleMs = 100;
+
+/// The actions and entries that start a transfer; held back while the pause runs.
+const QStringView transferActions[] = {u"commTestAct", u"UploadAct", u"DownloadAct", u"N35"};
+
+/// Marks a command whose window comes with a later feature: it stays disabled.
+const char* const unavailableProperty = "scaledeskUnavailable";
+
+} // namespace
 
 FrmMain::FrmMain(app::DmMain& dm, QWidget* parent)
     : QMainWindow(parent)
     , m_dm(dm)
+    , m_table(std::make_unique<plu::PluTable>())
 {
     setObjectName(u"FrmMain"_s);
     setWindowTitle(u"SCALE MANAGER"_s);
     resize(1024, 700);
 
+    m_worker = std::make_unique<comm::CommThread>(m_dm.home().path());
+
     if (m_dm.home().hasConfigFile())
         m_comm = app::CommSettings::load(m_dm.config(), m_dm.home().path());
+    m_pluFileName = m_comm.plu_FileName;
+
+    m_menus = new MainMenus(this);
+    buildStatusBar();
+    buildGrid();
+    buildMessagePanel();
 
     loadLanguage();
+    buildLanguageMenu();
     QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
     applyStartupFlags();
+
+    buildWindows();
+    connectActions();
+    connectWorker();
+
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(SettleMs);
+    connect(m_settleTimer, &QTimer::timeout, this, [this] { setTransferActionsEnabled(true); });
 }
 
 FrmMain::~FrmMain()
 {
     writeBackSettings();
+    // The worker ends before the windows and the list it reports to.
+    m_worker.reset();
 }
 
-void FrmMain::applyStartupFlags()
+// ---------------------------------------------------------------------------------------
+// Building
+
+void FrmMain::buildStatusBar()
 {
-    const QStringList hidden = m_dm.flags().hiddenMenus();
-    for (QMenu* menu : findChildren<QMenu*>()) {
-        if (hidden.contains(menu->objectName()))
-            menu->menuAction()->setVisible(false);
-    }
-    for (QAction* action : findChildren<QAction*>()) {
-        if (hidden.contains(action->objectName()))
-            action->setVisible(false);
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(u"RzStatusBar1"_s);
+    bar->setSizeGripEnabled(true);
+    m_pane1 = new QLabel(bar);
+    m_pane1->setObjectName(u"RzStatusPane1"_s);
+    m_pane1->setFixedWidth(337);
+    m_pane1->setFrameShape(QFrame::StyledPanel);
+    m_pane2 = new QLabel(bar);
+    m_pane2->setObjectName(u"RzStatusPane2"_s);
+    m_pane2->setFixedWidth(152);
+    m_pane2->setFrameShape(QFrame::StyledPanel);
+    m_clock = new QLabel(bar);
+    m_clock->setObjectName(u"RzClockStatus1"_s);
+    m_clock->setFrameShape(QFrame::StyledPanel);
+    bar->addWidget(m_pane1);
+    bar->addWidget(m_pane2);
+    bar->addPermanentWidget(m_clock);
+
+    auto* tick = new QTimer(this);
+    tick->setInterval(1000);
+    const auto showTime = [this] {
+        m_clock->setText(QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+    };
+    connect(tick, &QTimer::timeout, this, showTime);
+    showTime();
+    tick->start();
+}
+
+void FrmMain::buildMessagePanel()
+{
+    m_msgPanel = new QLabel(this);
+    m_msgPanel->setObjectName(u"MsgPanel"_s);
+    m_msgPanel->setAlignment(Qt::AlignCenter);
+    m_msgPanel->setFrameShape(QFrame::Panel);
+    m_msgPanel->setFrameShadow(QFrame::Raised);
+    m_msgPanel->setAutoFillBackground(true);
+    m_msgPanel->setMargin(16);
+    QFont font = m_msgPanel->font();
+    font.setPointSize(font.pointSize() + 2);
+    font.setBold(true);
+    m_msgPanel->setFont(font);
+    m_msgPanel->hide();
+}
+
+void FrmMain::buildGrid()
+{
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    m_model = new PluTableModel(*m_table, this);
+    m_grid = new PluGridView(*m_model, this);
+    m_grid->setHomeDir(m_dm.home().path());
+    m_grid->setLanguage(&m_dm.language());
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menus->popupMenu()->popup(m_grid->viewport()->mapToGlobal(at)); });
+    connect(m_grid, &PluGridView::keyTyped, this, [this] { action(u"SaveAct")->setEnabled(true); });
+    connect(m_grid, &PluGridView::editingModeChanged, this, [this](bool editing) {
+        // While a cell is edited, Delete belongs to the editor.
+        action(u"NClearAct")->setShortcut(editing ? QKeySequence() : QKeySequence(Qt::Key_Delete));
+    });
+    setCentralWidget(m_grid);
+#else
+    auto* placeholder = new QTableView(this);
+    placeholder->setObjectName(u"DGPluData"_s);
+    setCentralWidget(placeholder);
+#endif
+}
+
+void FrmMain::buildWindows()
+{
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    m_progress = new FrmProcessBar(*m_worker, m_dm.language(), this);
+    m_scaleList = new setcom_Form(m_dm, this);
+    m_commSet = new FrmCommSet(m_comm, m_dm, this);
+    m_commSet->setScaleListWindow(m_scaleList);
+#endif
+#ifdef SCALEDESK_WITH_COMMANDS
+    m_commands = new PluGridCommands(*m_grid, this);
+    m_find = new FrmFind(*m_grid, this);
+    m_attribute = new FrmAttribute(*m_grid, this);
+#endif
+#ifdef SCALEDESK_WITH_PLU_ACTIONS
+    m_pluActions = new PluActions(
+        m_dm, m_comm, *m_table, *m_model, *m_worker, *m_progress, [this] { return linkSettings(); }, this);
+#endif
+}
+
+void FrmMain::connectActions()
+{
+    const auto on = [this](QStringView name, auto slot) {
+        connect(action(name), &QAction::triggered, this, slot);
+    };
+    on(u"ExitAct", [this] { close(); });
+    on(u"CancelAct", [this] { CancelActExecute(); });
+    on(u"commTestAct", [this] { commTestActExecute(); });
+    on(u"CommSetAct", [this] { CommSetActExecute(); });
+    on(u"CommsSetAct", [this] { CommsSetActExecute(); });
+    on(u"AboutAct", [this] { AboutActExecute(); });
+    on(u"N37", [this] { N37Click(); });
+    on(u"FindAct", [this] { FindActExecute(); });
+    on(u"AttributeAct", [this] { AttributeActExecute(); });
+
+    QList<QStringView> wired = {u"ExitAct",  u"CancelAct", u"commTestAct", u"CommSetAct",  u"CommsSetAct",
+                                u"AboutAct", u"N37",       u"FindAct",     u"AttributeAct"};
+#ifdef SCALEDESK_WITH_COMMANDS
+    const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
+        connect(action(name), &QAction::triggered, m_commands, slot);
+        wired.append(name);
+    };
+    command(u"NClearAct", &PluGridCommands::clearSelection);
+    command(u"NCopyAct", &PluGridCommands::copySelection);
+    command(u"NCutAct", &PluGridCommands::cutSelection);
+    command(u"NPasteAct", &PluGridCommands::paste);
+    command(u"FillAct", &PluGridCommands::fill);
+    command(u"InserthAct", &PluGridCommands::insertRow);
+    command(u"DeletehAct", &PluGridCommands::deleteRows);
+    command(u"NewAct", &PluGridCommands::newList);
+    command(u"SelectAllAct", &PluGridCommands::selectAll);
+    connect(m_commands, &PluGridCommands::listEmptied, this, [this] { m_pluFileName.clear(); });
+#endif
+#ifdef SCALEDESK_WITH_PLU_ACTIONS
+    const auto pluAction = [&](QStringView name, void (PluActions::*slot)()) {
+        connect(action(name), &QAction::triggered, m_pluActions, slot);
+        wired.append(name);
+    };
+    pluAction(u"OpenAct", &PluActions::open);
+    pluAction(u"SaveAct", &PluActions::save);
+    pluAction(u"SaveAsAct", &PluActions::saveAs);
+    pluAction(u"RefreshAct", &PluActions::refresh);
+    pluAction(u"AddAct", &PluActions::rebuild);
+    pluAction(u"Excel2", &PluActions::importExcel);
+    pluAction(u"Excel3", &PluActions::exportExcel);
+    pluAction(u"UploadAct", &PluActions::upload);
+    pluAction(u"DownloadAct", &PluActions::download);
+    connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
+    connect(m_pluActions, &PluActions::fileNameChanged, this,
+            [this](const QString& name) { m_pluFileName = name; });
+#endif
+    if (wired.contains(u"AddAct"))
+        wired.append(u"PopRebuild"); // runs AddAct
+
+    // Commands whose windows come with later features stay visible but cannot be chosen.
+    for (QAction* item : findChildren<QAction*>()) {
+        const QString name = item->objectName();
+        if (name.isEmpty() || name.startsWith(u"mnuLang"_s) || item->menu() || item->isSeparator())
+            continue;
+        if (!wired.contains(name)) {
+            item->setEnabled(false);
+            item->setProperty(unavailableProperty, true);
+        }
     }
 }
+
+void FrmMain::connectWorker()
+{
+    comm::CommThread* worker = m_worker.get();
+    connect(worker, &comm::CommThread::promptChanged, this, &FrmMain::onPrompt);
+    connect(worker, &comm::CommThread::jobFinished, this, &FrmMain::onJobFinished);
+    connect(worker, &comm::CommThread::jobFailed, this, &FrmMain::onJobFailed);
+    connect(worker, &comm::CommThread::transferFinished, this, &FrmMain::onTransferFinished);
+    connect(worker, &comm::CommThread::noData, this, [this](int work, const QString&) { onNoData(work); });
+    // Emitted on the main thread; the job waits until the box is closed.
+    connect(worker, &comm::CommThread::information, this, &FrmMain::onInformation, Qt::DirectConnection);
+}
+
+// ---------------------------------------------------------------------------------------
+// Language
 
 lang::Language& FrmMain::language()
 {
@@ -66,6 +301,16 @@ void FrmMain::loadLanguage()
                          errors.join(u'\n'));
 }
 
+void FrmMain::buildLanguageMenu()
+{
+    QActionGroup* group = lang::fillLanguageMenu(m_menus->languageMenu(), language());
+    connect(group, &QActionGroup::triggered, this, [this](QAction* item) {
+        if (!switchLanguage(lang::Language::codeFromMenuItemName(item->objectName())))
+            lang::checkLanguageItem(m_menus->languageMenu(), language().code());
+    });
+    applyLanguageToGrid(false);
+}
+
 bool FrmMain::switchLanguage(const QString& code)
 {
     QString error;
@@ -74,15 +319,331 @@ bool FrmMain::switchLanguage(const QString& code)
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
         return false;
     }
+    lang::checkLanguageItem(m_menus->languageMenu(), language().code());
+    applyLanguageToGrid(m_listLoaded);
     QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
     emit languageChanged();
     return true;
 }
 
+void FrmMain::applyLanguageToGrid(bool reloadTitles)
+{
+    QList<plu::PluColumn> columns = m_columns;
+    if (reloadTitles) {
+        QString error;
+        columns = plu::LoadGridTitle(language().db(), language().code(), &error);
+        if (!error.isEmpty())
+            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        m_columns = columns;
+    }
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    m_model->setCellFormat(plu::CellFormat{language().isDotHave()});
+    m_model->setRightToLeft(language().rightToLeft());
+    if (reloadTitles)
+        m_model->setColumns(columns);
+    m_grid->applyRightToLeft();
+    m_grid->resetColumnWidths();
+#else
+    centralWidget()->setLayoutDirection(language().rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    centralWidget()->update();
+#endif
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus, flags and state
+
+QAction* FrmMain::action(QStringView name) const
+{
+    return m_menus->action(name);
+}
+
+QMenu* FrmMain::menu(QStringView name) const
+{
+    return m_menus->menu(name);
+}
+
+void FrmMain::applyStartupFlags()
+{
+    const QStringList hidden = m_dm.flags().hiddenMenus();
+    for (QMenu* item : findChildren<QMenu*>()) {
+        if (hidden.contains(item->objectName()))
+            item->menuAction()->setVisible(false);
+    }
+    for (QAction* item : findChildren<QAction*>()) {
+        if (hidden.contains(item->objectName()))
+            item->setVisible(false);
+    }
+    // The device report menu is hidden in the design whatever REPORT_FORMS_MENU says.
+    if (QMenu* reports = menu(u"B1"))
+        reports->menuAction()->setVisible(false);
+}
+
+QList<plu::PluColumn> FrmMain::gridColumns() const
+{
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    return m_model->columns();
+#else
+    return m_columns;
+#endif
+}
+
+int FrmMain::pluNum() const
+{
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    return m_model->pluNum();
+#else
+    return m_pluNum;
+#endif
+}
+
+comm::LinkSettings FrmMain::linkSettings() const
+{
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    if (m_commSet)
+        return m_commSet->linkSettings();
+#endif
+    QStringList devices;
+    if (!m_comm.comm_USEUDP && m_comm.comm_COM > 0) {
+        for (const comm::SerialPortEntry& port : comm::listSerialPorts())
+            devices.append(port.device);
+    }
+    comm::LinkSettings link = comm::LinkSettings::fromConfig(m_comm, devices);
+    app::IniFile ini(m_dm.home().iniPath());
+    if (ini.load())
+        link.readTiming(ini);
+    return link;
+}
+
+QString FrmMain::statusText(int pane) const
+{
+    return pane == 1 ? m_pane1->text() : m_pane2->text();
+}
+
+void FrmMain::ShowProcessMessage(const QString& text)
+{
+    m_msgPanel->setText(text);
+    m_msgPanel->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        layoutMessagePanel();
+        m_msgPanel->raise();
+        m_msgPanel->repaint();
+    }
+}
+
+void FrmMain::layoutMessagePanel()
+{
+    m_msgPanel->adjustSize();
+    const QSize size(qMax(m_msgPanel->width(), 320), qMax(m_msgPanel->height(), 80));
+    m_msgPanel->resize(size);
+    m_msgPanel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+void FrmMain::DisplayHint(const QString& hint)
+{
+    if (m_worker->isBusy())
+        return;
+    m_pane1->setText(hint);
+    m_pane2->clear();
+}
+
+bool FrmMain::isSettling() const
+{
+    return m_settleTimer->isActive();
+}
+
+void FrmMain::setTransferActionsEnabled(bool enabled)
+{
+    for (QStringView name : transferActions) {
+        if (QAction* item = action(name); item && !item->property(unavailableProperty).toBool())
+            item->setEnabled(enabled);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The worker's messages
+
+void FrmMain::onPrompt(const QString& text)
+{
+    m_pane1->setText(text);
+}
+
+void FrmMain::onJobFinished(int work)
+{
+    m_pane2->clear();
+    // The scale gets a short pause after every job but an upload before the next one starts.
+    if (work != comm::WorkUpload) {
+        setTransferActionsEnabled(false);
+        m_settleTimer->start();
+    }
+}
+
+void FrmMain::onJobFailed(int /*work*/, int errNo, const QString& errorText)
+{
+    m_pane2->clear();
+    if (errNo == 0)
+        return;
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), errorText);
+    m_pane1->clear();
+}
+
+void FrmMain::onTransferFinished(int /*work*/, const QString& resultText)
+{
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"), resultText);
+}
+
+void FrmMain::onNoData(int /*work*/)
+{
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                     lang::UiText::text(u"STR_ERR_NOPLU"));
+}
+
+void FrmMain::onInformation(const QString& title, const QString& text)
+{
+    Dialogs::message(this, QMessageBox::Information, title, text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void FrmMain::commTestActExecute()
+{
+    if (isSettling() || m_worker->isBusy())
+        return;
+    m_worker->lists().clear();
+    m_worker->StartWork(comm::WorkLinkTest, linkSettings(), 0, 0);
+}
+
+void FrmMain::CancelActExecute()
+{
+    m_worker->StopComm();
+}
+
+void FrmMain::CommSetActExecute()
+{
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    m_commSet->showModal();
+#endif
+}
+
+void FrmMain::CommsSetActExecute()
+{
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    m_scaleList->setPickMode(false);
+    RoundfrmRect(m_scaleList, this);
+    m_scaleList->exec();
+#endif
+}
+
+void FrmMain::FindActExecute()
+{
+#ifdef SCALEDESK_WITH_COMMANDS
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+#endif
+}
+
+void FrmMain::AttributeActExecute()
+{
+#ifdef SCALEDESK_WITH_COMMANDS
+    RoundfrmRect(m_attribute, this);
+    m_attribute->exec();
+#endif
+}
+
+void FrmMain::AboutActExecute()
+{
+    AboutFrm about(language(), m_dm.home().filePath(u"about.jpg"), this);
+    if (!about.pictureError().isEmpty())
+        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         about.pictureError());
+    about.adjustSize();
+    RoundfrmRect(&about, this);
+    about.exec();
+}
+
+void FrmMain::N37Click()
+{
+    const QString helpFile = language().helpFile();
+    if (openHelpFile(helpFile, m_dm.home().path(),
+                     app::AppHome::installedDataDir(QApplication::applicationDirPath())))
+        return;
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                     helpFile + u' ' + lang::UiText::text(u"STR_HELPFILE_ERR"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle
+
+bool FrmMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    if (event->type() == QEvent::Resize && m_msgPanel && m_msgPanel->isVisible())
+        layoutMessagePanel();
+    return QMainWindow::event(event);
+}
+
+void FrmMain::showEvent(QShowEvent* event)
+{
+    loadListAndLayout();
+    QMainWindow::showEvent(event);
+}
+
+void FrmMain::loadListAndLayout()
+{
+    if (m_listLoaded)
+        return;
+    m_listLoaded = true;
+
+    QString error;
+    m_columns = plu::LoadGridTitle(language().db(), language().code(), &error);
+    // This read decides the row count (its default differs from the start-up read).
+    m_pluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
+    m_comm.PluNum = m_pluNum;
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    m_model->setColumns(m_columns);
+    m_model->setPluNum(m_pluNum);
+#endif
+    QStringList errors;
+    if (!error.isEmpty())
+        errors.append(error);
+    QString translateError;
+    if (!lang::TranslateForm(language(), objectName(), this, &translateError))
+        errors.append(translateError);
+
+    QString copyError;
+    if (!plu::UploadUSBPlus(*m_table, m_dm.home().path(), m_dm.flags().codepage, &copyError)) {
+        // The copies stay as they are at exit, so that a list that could not be read is not lost.
+        m_copiesReadable = false;
+        errors.append(copyError);
+    }
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    m_model->reloadAll();
+#endif
+    applyLanguageToGrid(false);
+    if (!errors.isEmpty())
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         errors.join(u'\n'));
+}
+
 void FrmMain::closeEvent(QCloseEvent* event)
 {
+    writePluCopies();
     writeBackSettings();
     QMainWindow::closeEvent(event);
+}
+
+void FrmMain::writePluCopies()
+{
+    if (m_wroteCopies || !m_listLoaded || !m_copiesReadable)
+        return;
+    m_wroteCopies = true;
+    QString error;
+    if (!plu::DownPluASUSB(*m_table, m_dm.home().path(), m_dm.flags().codepage, &error))
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
 }
 
 void FrmMain::writeBackSettings()
@@ -90,9 +651,17 @@ void FrmMain::writeBackSettings()
     if (m_wroteBack || !m_dm.home().hasConfigFile())
         return;
     m_wroteBack = true;
+    if (m_listLoaded)
+        m_comm.PluNum = pluNum();
     app::Config config = m_dm.config();
-    if (!m_comm.save(config)) {
+    QStringList errors;
+    if (!m_comm.save(config))
+        errors.append(lang::UiText::text(u"STR_SAVE_FAIL") + u"\n"_s + config.errorString());
+    // The column layout is stored only when it was loaded; otherwise it is unchanged.
+    QString error;
+    if (m_listLoaded && !plu::StoreGridTitle(language().db(), language().code(), gridColumns(), &error))
+        errors.append(error);
+    if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
-                         lang::UiText::text(u"STR_SAVE_FAIL") + u"\n"_s + config.errorString());
-    }
+                         errors.join(u'\n'));
 }

@@ -1,30 +1,64 @@
 #pragma once
 
 #include "app/CommSettings.h"
+#include "comm/LinkSettings.h"
+#include "plu/PluColumns.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class FrmAttribute;
+class FrmCommSet;
+class FrmFind;
+class FrmProcessBar;
+class MainMenus;
+class PluActions;
+class PluGridCommands;
+class PluGridView;
+class PluTableModel;
+class QLabel;
+class QMenu;
+class QTimer;
+class setcom_Form;
 
 namespace app {
 class DmMain;
 }
+namespace comm {
+class CommThread;
+}
 namespace lang {
 class Language;
 }
+namespace plu {
+class PluTable;
+}
 
-/// The main window: holds the link settings of the running program and the menus that
-/// the start-up flags shape. Its life-cycle follows the program's start-up and exit.
+/// The main window FrmMain: the PLU grid with its action list, menus, popup menu, toolbar,
+/// the status bar (two panes and a clock) and the hidden message panel. It owns the PLU
+/// list, the one communication worker and the windows created once at start-up, shows the
+/// worker's prompts, results and errors, and follows the program's start-up and exit: the
+/// link settings come from Config and go back there at exit, the grid layout and PLU count
+/// load when the window is first shown and are stored at exit, and the PLU copies in the
+/// home folder are read at the first showing and written when the window closes.
 class FrmMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    /// Reads the link settings from Config and applies the start-up flags.
+    /// Reads the link settings from Config, builds the window, the language menu and the
+    /// interface texts, and applies the start-up flags.
     explicit FrmMain(app::DmMain& dm, QWidget* parent = nullptr);
     ~FrmMain() override;
 
     /// The link settings as the program holds them now.
     const app::CommSettings& commSettings() const { return m_comm; }
     void setCommSettings(const app::CommSettings& settings) { m_comm = settings; }
+    /// What the worker uses for the next job: the connection window's live controls, or
+    /// the settings held here when that window is not available.
+    comm::LinkSettings linkSettings() const;
 
     /// Hides the menus and menu items that a start-up flag of 0 switches off.
     void applyStartupFlags();
@@ -34,27 +68,142 @@ public:
 
     /// Switches the program to the language code (a language menu item stands for
     /// lang::Language::codeFromMenuItemName() of its name): the choice is kept as the
-    /// default for the next start, this window is translated, the interface texts are
+    /// default for the next start, this window is translated, the PLU grid takes the
+    /// titles, decimal flag and direction of the language, the interface texts are
     /// reloaded and the application title is set again; then languageChanged() is emitted.
     /// Failures are reported in a message box and false is returned; a code without a
     /// column in languageItem changes nothing.
     bool switchLanguage(const QString& code);
+
+    /// The action, menu entry or menu named name (nullptr when there is none).
+    QAction* action(QStringView name) const;
+    QMenu* menu(QStringView name) const;
+    MainMenus& menus() { return *m_menus; }
+
+    /// The PLU list of the current scale (PluTable), owned here for the whole run.
+    plu::PluTable& pluTable() { return *m_table; }
+    /// The one communication worker.
+    comm::CommThread& worker() { return *m_worker; }
+    /// The grid's model and view (nullptr in a build without the grid).
+    PluTableModel* pluModel() const { return m_model; }
+    PluGridView* pluGrid() const { return m_grid; }
+    FrmProcessBar* progressWindow() const { return m_progress; }
+    FrmCommSet* commSetWindow() const { return m_commSet; }
+    setcom_Form* scaleListWindow() const { return m_scaleList; }
+
+    /// The grid's columns in display order and its PLU row count (PluNum).
+    QList<plu::PluColumn> gridColumns() const;
+    int pluNum() const;
+
+    /// The text of status pane 1 (RzStatusPane1) or 2 (RzStatusPane2).
+    QString statusText(int pane) const;
+
+    /// ShowProcessMessage: shows text centred in the message panel, or hides the panel
+    /// when text is empty.
+    void ShowProcessMessage(const QString& text);
+    /// DisplayHint: while the worker is idle the hint goes to pane 1 and pane 2 is cleared;
+    /// while a job runs hints are not shown, so the worker's prompts stay.
+    void DisplayHint(const QString& hint);
+
+    /// The steps of the first showing: the grid titles and PluNum (Config
+    /// PLUATTRIBUTE/PluNum, default 10000), the window's translation and the PLU copies of
+    /// the home folder. Runs once; showing the window runs it.
+    void loadListAndLayout();
+
+    /// Whether a finished job's pause still holds back the next transfer (100 ms after
+    /// every job but an upload).
+    bool isSettling() const;
+
+    /// The PLU file name in use (empty after New).
+    QString pluFileName() const { return m_pluFileName; }
+
+public slots:
+    /// commTestActExecute: job 1 with the connection window's settings.
+    void commTestActExecute();
+    /// CancelActExecute: cancels the running job (StopComm).
+    void CancelActExecute();
+    /// CommSetActExecute: the connection window, centred, modal.
+    void CommSetActExecute();
+    /// CommsSetActExecute: the scale list with its add, edit and delete buttons, centred, modal.
+    void CommsSetActExecute();
+    /// AboutActExecute: the About window, centred, modal. A picture that cannot be shown is
+    /// reported first; the window still opens.
+    void AboutActExecute();
+    /// N37Click (F1): opens the current language's help file with the desktop's browser;
+    /// a failure shows the file name, a blank and STR_HELPFILE_ERR.
+    void N37Click();
+    /// FindActExecute and AttributeActExecute: the find window (non-modal) and the
+    /// attribute window (centred, modal).
+    void FindActExecute();
+    void AttributeActExecute();
 
 signals:
     /// The language was switched: windows that show language rows read them again.
     void languageChanged();
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildStatusBar();
+    void buildMessagePanel();
+    void buildGrid();
+    void buildWindows();
+    void connectActions();
+    void connectWorker();
     /// Reads the languages and the current one from the language database and loads the
     /// interface texts in it; a failure is reported and the built-in texts stay in use.
     void loadLanguage();
-    /// Writes the link settings and PLU row count back to Config, while iap.ini is there.
+    void buildLanguageMenu();
+    /// The current language's grid titles, decimal flag and direction into the grid.
+    void applyLanguageToGrid(bool reloadTitles);
+    void layoutMessagePanel();
+    void setTransferActionsEnabled(bool enabled);
+
+    // The worker's messages (0x401 to 0x406) and job 1's report.
+    void onPrompt(const QString& text);
+    void onJobFinished(int work);
+    void onJobFailed(int work, int errNo, const QString& errorText);
+    void onTransferFinished(int work, const QString& resultText);
+    void onNoData(int work);
+    void onInformation(const QString& title, const QString& text);
+
+    /// Writes the PLU copies into the home folder (FormClose).
+    void writePluCopies();
+    /// Writes the link settings and PLU row count back to Config and stores the grid's
+    /// column layout, while iap.ini is there (FormDestroy).
     void writeBackSettings();
 
     app::DmMain& m_dm;
     app::CommSettings m_comm;
+    std::unique_ptr<plu::PluTable> m_table;
+    std::unique_ptr<comm::CommThread> m_worker;
+    MainMenus* m_menus = nullptr;
+    QLabel* m_pane1 = nullptr;
+    QLabel* m_pane2 = nullptr;
+    QLabel* m_clock = nullptr;
+    QLabel* m_msgPanel = nullptr;
+    QTimer* m_settleTimer = nullptr;
+
+    PluTableModel* m_model = nullptr;
+    PluGridView* m_grid = nullptr;
+    PluGridCommands* m_commands = nullptr;
+    PluActions* m_pluActions = nullptr;
+    FrmProcessBar* m_progress = nullptr;
+    FrmCommSet* m_commSet = nullptr;
+    setcom_Form* m_scaleList = nullptr;
+    FrmFind* m_find = nullptr;
+    FrmAttribute* m_attribute = nullptr;
+
+    // The layout when the window is built without the grid.
+    QList<plu::PluColumn> m_columns;
+    int m_pluNum = 0;
+
+    QString m_pluFileName;
+    bool m_listLoaded = false;
+    bool m_copiesReadable = true;
+    bool m_wroteCopies = false;
     bool m_wroteBack = false;
 };
