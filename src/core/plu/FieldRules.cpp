@@ -1,6 +1,6 @@
 #include "plu/FieldRules.h"
 
-#include "plu/PluMessages.h"
+#include "lang/UiText.h"
 
 #include <array>
 
@@ -329,11 +329,11 @@ QString describeProblem(int row, QStringView column, QStringView text, ValueProb
 {
     switch (kind) {
     case ValueProblem::NotANumber:
-        return pluFormat(u"STR_PLUX_NOT_NUMBER", row, column, text);
+        return lang::UiText::format(u"STR_PLUX_NOT_NUMBER", row, column, text);
     case ValueProblem::DoesNotFit:
-        return pluFormat(u"STR_PLUX_NOT_FIT", row, column, text);
+        return lang::UiText::format(u"STR_PLUX_NOT_FIT", row, column, text);
     case ValueProblem::TooLong:
-        return pluFormat(u"STR_PLUX_TOO_LONG", row, column, text);
+        return lang::UiText::format(u"STR_PLUX_TOO_LONG", row, column, text);
     case ValueProblem::None:
         break;
     }

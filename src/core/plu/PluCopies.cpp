@@ -1,8 +1,8 @@
 #include "plu/PluCopies.h"
 
+#include "lang/UiText.h"
 #include "plu/PluDecoder.h"
 #include "plu/PluImage.h"
-#include "plu/PluMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = pluFormat(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
         return false;
     }
     return true;
@@ -30,7 +30,7 @@ std::optional<QByteArray> readIfThere(const QString& path, bool* failed, QString
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) {
         *failed = true;
-        *error = pluFormat(u"STR_PLUX_FILE_READ", path, file.errorString());
+        *error = lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString());
         return std::nullopt;
     }
     return file.readAll();

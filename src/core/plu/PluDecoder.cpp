@@ -1,8 +1,8 @@
 #include "plu/PluDecoder.h"
 
 #include "codec/FixedText.h"
+#include "lang/UiText.h"
 #include "plu/PluImage.h"
-#include "plu/PluMessages.h"
 
 #include <QStringDecoder>
 

@@ -6,7 +6,6 @@
 #include "lang/UiText.h"
 #include "plu/PluHash.h"
 #include "plu/PluImage.h"
-#include "plu/PluMessages.h"
 #include "plu/PluUnique.h"
 
 #include <QDir>
@@ -28,7 +27,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = pluFormat(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
         return false;
     }
     return true;
@@ -140,7 +139,7 @@ PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHas
     const QDir home(options.homeDir);
     const QString dataDir = home.filePath(u"Data"_s);
     if (!QDir().mkpath(dataDir)) {
-        plan.errors.append(pluFormat(u"STR_PLUX_FILE_WRITE", dataDir, QString()));
+        plan.errors.append(lang::UiText::format(u"STR_PLUX_FILE_WRITE", dataDir, QString()));
         return plan;
     }
     const QByteArray images[] = {data.value(), BuildPluStockImage(rows), barcode.value().bytes,

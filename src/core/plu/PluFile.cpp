@@ -1,8 +1,7 @@
 #include "plu/PluFile.h"
 
-#include "plu/PluMessages.h"
+#include "lang/UiText.h"
 #include "plu/PluTextFile.h"
-
 #include "plu/exchange/ExchangeFormats.h"
 
 #include <QFileInfo>
@@ -33,7 +32,7 @@ PluImport readPluFile(const QString& path, const PluFileOptions& options)
     const auto format = pluFileFormatFor(path);
     if (!format) {
         PluImport result;
-        result.errors.append(pluFormat(u"STR_PLUX_UNKNOWN_FORMAT", path));
+        result.errors.append(lang::UiText::format(u"STR_PLUX_UNKNOWN_FORMAT", path));
         return result;
     }
     return format->read(path, options);
@@ -44,7 +43,7 @@ bool writePluFile(const QString& path, std::span<const PluRecord> rows, const Pl
 {
     const auto format = pluFileFormatFor(path);
     if (!format) {
-        *error = pluFormat(u"STR_PLUX_UNKNOWN_FORMAT", path);
+        *error = lang::UiText::format(u"STR_PLUX_UNKNOWN_FORMAT", path);
         return false;
     }
     return format->write(path, rows, options, error);

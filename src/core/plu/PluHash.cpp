@@ -1,7 +1,6 @@
+#include "lang/UiText.h"
 #include "plu/PluHash.h"
-
 #include "plu/PluImage.h"
-#include "plu/PluMessages.h"
 
 #include <algorithm>
 #include <array>
@@ -141,10 +140,11 @@ private:
 codec::Result<HashTableImage> sizeError(quint32 tableSize, size_t rows, int capacity)
 {
     if (tableSize == 0)
-        return codec::Result<HashTableImage>::failure(pluText(u"STR_PLUX_HASH_SIZE_ZERO"));
+        return codec::Result<HashTableImage>::failure(lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO"));
     const quint64 highest = quint64(tableSize) - 1 + rows / size_t(capacity);
     if (highest > MaxHashBucket)
-        return codec::Result<HashTableImage>::failure(pluFormat(u"STR_PLUX_HASH_TOO_BIG", highest));
+        return codec::Result<HashTableImage>::failure(
+            lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", highest));
     return codec::Result<HashTableImage>::failure({});
 }
 
@@ -182,7 +182,7 @@ std::array<quint8, 16> BarcodeKey(const PluRecord& record)
 codec::Result<quint32> BarcodeHash(QStringView keyHex, quint32 tableSize)
 {
     if (tableSize == 0)
-        return codec::Result<quint32>::failure(pluText(u"STR_PLUX_HASH_SIZE_ZERO"));
+        return codec::Result<quint32>::failure(lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO"));
     QString text = keyHex.trimmed().toString();
     while (text.size() < 32)
         text += u'0';
@@ -224,7 +224,7 @@ codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, 
         entry[17] = quint8(row);
         if (!store.add(keySum(key) % tableSize, entry))
             return codec::Result<HashTableImage>::failure(
-                pluFormat(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
+                lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
     }
     return codec::Result<HashTableImage>::success(store.image());
 }
@@ -252,7 +252,7 @@ codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, 
         store.touch(primary);
         if (!store.add(primary, entry))
             return codec::Result<HashTableImage>::failure(
-                pluFormat(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
+                lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
     }
     return codec::Result<HashTableImage>::success(store.image());
 }

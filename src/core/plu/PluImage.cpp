@@ -1,7 +1,6 @@
-#include "plu/PluImage.h"
-
 #include "codec/FixedText.h"
-#include "plu/PluMessages.h"
+#include "lang/UiText.h"
+#include "plu/PluImage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -141,7 +140,7 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!encoder.isValid() || !decoder.isValid()) {
-        addIssue(check.errors, 0, PluField::Name, pluFormat(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        addIssue(check.errors, 0, PluField::Name, lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
         return check;
     }
     int row = 0;
@@ -154,24 +153,24 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
                 const auto missing = codec::UnencodableChars(name, codePage);
                 for (const auto& c : missing.valueOr({}))
                     addIssue(check.errors, row, PluField::Name,
-                             pluFormat(u"STR_PLUX_UNENCODABLE", row, u"NAME"_s,
-                                       QString::fromUcs4(&c.character, 1), characterText(c.character),
-                                       codePage));
+                             lang::UiText::format(u"STR_PLUX_UNENCODABLE", row, u"NAME"_s,
+                                                  QString::fromUcs4(&c.character, 1),
+                                                  characterText(c.character), codePage));
             } else if (bytes.size() > NameBytes) {
                 quint8 cut[NameBytes] = {};
                 const auto written = codec::StrToFixedBytes(cut, name, codePage);
                 const QString kept =
                     codec::BytesToStr(QByteArrayView(cut, written.valueOr(0)), codePage).valueOr({});
                 addIssue(check.warnings, row, PluField::Name,
-                         pluFormat(u"STR_PLUX_NAME_CUT", row, u"NAME"_s, name, NameBytes, kept));
+                         lang::UiText::format(u"STR_PLUX_NAME_CUT", row, u"NAME"_s, name, NameBytes, kept));
             }
         }
         const auto wideChars = [&](std::span<const char16_t> field, PluField which) {
             for (char16_t c : field) {
                 if (c > 0xFF)
                     addIssue(check.errors, row, which,
-                             pluFormat(u"STR_PLUX_UNENCODABLE", row, pluFieldName(which), QString(QChar(c)),
-                                       characterText(c), u"ISO-8859-1"_s));
+                             lang::UiText::format(u"STR_PLUX_UNENCODABLE", row, pluFieldName(which),
+                                                  QString(QChar(c)), characterText(c), u"ISO-8859-1"_s));
             }
         };
         wideChars(record.BARCODE, PluField::Barcode);
@@ -193,7 +192,7 @@ codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, con
 {
     NameEncoder names(codePage);
     if (!names.isValid())
-        return codec::Result<QByteArray>::failure(pluFormat(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        return codec::Result<QByteArray>::failure(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
     QByteArray image(qsizetype(rows.size()) * PluDataRecordSize, Qt::Uninitialized);
     auto* out = reinterpret_cast<quint8*>(image.data());
     for (const PluRecord& record : rows) {

@@ -1,9 +1,8 @@
-#include "plu/PluStore.h"
-
 #include "app/Database.h"
 #include "codec/PackedNumber.h"
+#include "lang/UiText.h"
 #include "plu/FieldRules.h"
-#include "plu/PluMessages.h"
+#include "plu/PluStore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,7 +143,7 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
     };
     while (query.next()) {
         if (rows.size() >= MaxPluCount) {
-            m_warnings.append(pluFormat(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, MaxPluCount + 1));
+            m_warnings.append(lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, MaxPluCount + 1));
             break;
         }
         PluRecord r;

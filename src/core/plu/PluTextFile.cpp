@@ -2,8 +2,8 @@
 
 #include "codec/FixedText.h"
 #include "codec/TextPad.h"
+#include "lang/UiText.h"
 #include "plu/FieldRules.h"
-#include "plu/PluMessages.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -77,7 +77,7 @@ std::optional<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!encoder.isValid() || !decoder.isValid()) {
-        *error = pluFormat(u"STR_PLUX_BAD_CODEPAGE", codePage);
+        *error = lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage);
         return std::nullopt;
     }
     QString header;
@@ -97,7 +97,7 @@ std::optional<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
                 const auto missing = codec::UnencodableChars(text, codePage);
                 if (missing && !missing.value().isEmpty()) {
                     const char32_t c = missing.value().first().character;
-                    *error = pluFormat(
+                    *error = lang::UiText::format(
                         u"STR_PLUX_UNENCODABLE", rowNumber, pluFieldName(field), QString::fromUcs4(&c, 1),
                         QString::number(quint32(c), 16).toUpper().rightJustified(4, u'0'), codePage);
                     return std::nullopt;
@@ -115,7 +115,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
     PluImport result;
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!decoder.isValid()) {
-        result.errors.append(pluFormat(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        result.errors.append(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
         return result;
     }
     const QString text = decoder.decode(bytes);
@@ -125,7 +125,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const int row = int(i);
         if (row > MaxPluCount) {
-            result.errors.append(pluFormat(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, row));
+            result.errors.append(lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, row));
             break;
         }
         QStringView line = lines[i];
@@ -160,7 +160,7 @@ PluImport PluTextFile::read(const QString& path, const PluFileOptions& options) 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         PluImport result;
-        result.errors.append(pluFormat(u"STR_PLUX_FILE_READ", path, file.errorString()));
+        result.errors.append(lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString()));
         return result;
     }
     return decode(file.readAll(), options.codePage);
@@ -174,7 +174,7 @@ bool PluTextFile::write(const QString& path, std::span<const PluRecord> rows, co
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        *error = pluFormat(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
         return false;
     }
     return true;

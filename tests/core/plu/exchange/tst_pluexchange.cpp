@@ -1,7 +1,7 @@
 #include "TestZip.h"
+#include "lang/UiText.h"
 #include "plu/FieldRules.h"
 #include "plu/PluFile.h"
-#include "plu/PluMessages.h"
 #include "plu/exchange/Csv.h"
 #include "plu/exchange/ExchangeFormats.h"
 #include "plu/exchange/PluCsv.h"
@@ -266,8 +266,8 @@ void TestPluExchange::largestList()
     }
     const PluImport tooMany = plu::readPluFile(tooManyPath, {});
     QVERIFY(!tooMany.ok());
-    QCOMPARE(tooMany.errors,
-             QStringList{plu::pluFormat(u"STR_PLUX_TOO_MANY_ROWS", plu::MaxPluCount, plu::MaxPluCount + 2)});
+    QCOMPARE(tooMany.errors, QStringList{lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", plu::MaxPluCount,
+                                                              plu::MaxPluCount + 2)});
 }
 
 void TestPluExchange::gridRoundTrip_data()
