@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariantList>
 
 #include <span>
 
@@ -13,10 +14,14 @@ namespace app::Schema {
 
 namespace {
 
+/// Moves rows from one layout to the next after a step's statements, in its transaction.
+using RowMigration = bool (*)(QSqlDatabase& db, QString* error);
+
 struct Step
 {
     int version;
     std::span<const char* const> statements;
+    RowMigration rows = nullptr;
 };
 
 // Column types that differ between the engines are written as tokens in the steps below.
@@ -86,7 +91,73 @@ constexpr const char* languageV2[] = {
     R"(CREATE TABLE IF NOT EXISTS "ScaleDeskLanguageData" ("Checksum" TEXT NOT NULL))",
 };
 
-constexpr Step mainSteps[] = {{1, mainV1}};
+// ExtraNumber and ExtraCode of a PLU get columns of their own; before, they travelled in
+// RESERVED as "X:<ExtraNumber>:<ExtraCode>" (moved by moveExtraFields).
+constexpr const char* mainV2[] = {
+    R"(ALTER TABLE "PLU" ADD COLUMN "ExtraNumber" INTEGER)",
+    R"(ALTER TABLE "PLU" ADD COLUMN "ExtraCode" TEXT)",
+};
+
+/// The ExtraNumber and ExtraCode of a RESERVED text "X:<number>:<code>" (number 0 to 65535,
+/// code the rest); false for any other text, which stays where it is.
+bool parseExtraFields(const QString& reserved, int* number, QString* code)
+{
+    if (!reserved.startsWith(u"X:"_s))
+        return false;
+    const QStringView rest = QStringView(reserved).mid(2);
+    const qsizetype colon = rest.indexOf(u':');
+    const QStringView digits = rest.left(colon).trimmed();
+    if (colon < 0 || digits.isEmpty() || digits.size() > 5)
+        return false;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    *number = digits.toInt();
+    *code = rest.mid(colon + 1).toString();
+    return *number <= 0xFFFF;
+}
+
+bool moveExtraFields(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery select(db);
+    select.setForwardOnly(true);
+    if (!select.exec(uR"(SELECT "ID", "RESERVED" FROM "PLU" WHERE "RESERVED" LIKE 'X:%')"_s)) {
+        *error = Database::errorText(select);
+        return false;
+    }
+    QVariantList ids;
+    QVariantList numbers;
+    QVariantList codes;
+    while (select.next()) {
+        int number = 0;
+        QString code;
+        if (!parseExtraFields(select.value(1).toString(), &number, &code))
+            continue;
+        ids.append(select.value(0));
+        numbers.append(number);
+        codes.append(code);
+    }
+    select.finish();
+    if (ids.isEmpty())
+        return true;
+    QSqlQuery update(db);
+    if (!update.prepare(
+            uR"(UPDATE "PLU" SET "ExtraNumber" = ?, "ExtraCode" = ?, "RESERVED" = '' WHERE "ID" = ?)"_s)) {
+        *error = Database::errorText(update);
+        return false;
+    }
+    update.addBindValue(numbers);
+    update.addBindValue(codes);
+    update.addBindValue(ids);
+    if (!update.execBatch()) {
+        *error = Database::errorText(update);
+        return false;
+    }
+    return true;
+}
+
+constexpr Step mainSteps[] = {{1, mainV1}, {2, mainV2, moveExtraFields}};
 constexpr Step languageSteps[] = {{1, languageV1}, {2, languageV2}};
 
 std::span<const Step> stepsOf(Kind kind)
@@ -118,7 +189,8 @@ bool runStep(QSqlDatabase db, const Step& step, int fromVersion, QString* error)
         if (currentVersion(db) >= step.version)
             return transaction.commit();
     }
-    if (fromVersion == 0 && !query.exec(u"CREATE TABLE IF NOT EXISTS \"ScaleDeskSchema\" (\"Version\" INTEGER NOT NULL)"_s)) {
+    if (fromVersion == 0 &&
+        !query.exec(u"CREATE TABLE IF NOT EXISTS \"ScaleDeskSchema\" (\"Version\" INTEGER NOT NULL)"_s)) {
         *error = Database::errorText(query);
         return false;
     }
@@ -128,8 +200,13 @@ bool runStep(QSqlDatabase db, const Step& step, int fromVersion, QString* error)
             return false;
         }
     }
+    if (step.rows && !step.rows(db, error)) {
+        *error = u"schema version %1: %2"_s.arg(step.version).arg(*error);
+        return false;
+    }
     query.exec(u"DELETE FROM \"ScaleDeskSchema\""_s);
-    if (!Database::exec(query, u"INSERT INTO \"ScaleDeskSchema\" (\"Version\") VALUES (?)"_s, {step.version})) {
+    if (!Database::exec(query, u"INSERT INTO \"ScaleDeskSchema\" (\"Version\") VALUES (?)"_s,
+                        {step.version})) {
         *error = Database::errorText(query);
         return false;
     }
@@ -165,7 +242,9 @@ bool migrate(QSqlDatabase db, Kind kind, QString* error)
     const int version = currentVersion(db, error);
     if (version > latestVersion(kind)) {
         *error = u"The database %1 has schema version %2, newer than this ScaleDesk knows (%3). "
-                 "Use a newer ScaleDesk."_s.arg(db.databaseName()).arg(version).arg(latestVersion(kind));
+                 "Use a newer ScaleDesk."_s.arg(db.databaseName())
+                     .arg(version)
+                     .arg(latestVersion(kind));
         return false;
     }
     for (const Step& step : stepsOf(kind)) {

@@ -1,8 +1,9 @@
+#include "plu/PluStore.h"
+
 #include "app/Database.h"
 #include "codec/PackedNumber.h"
 #include "lang/UiText.h"
 #include "plu/FieldRules.h"
-#include "plu/PluStore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,14 +19,12 @@ namespace {
 /// The columns written, in the order of the insert's placeholders.
 const QString insertSql = uR"(INSERT INTO "PLU" ("SCALENO", "BARCODE", "NAME", "BATCHNO", "INCOMINGPRICE",
     "UNITPRICE", "WARNSTOCK", "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "RESERVED", "DECIMAL",
-    "FISITEM", "IMAGEPATH") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s;
+    "FISITEM", "IMAGEPATH", "ExtraNumber", "ExtraCode") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,
+    ?, ?))"_s;
 
 const QString selectSql = uR"(SELECT "BARCODE", "NAME", "BATCHNO", "INCOMINGPRICE", "UNITPRICE", "WARNSTOCK",
-    "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "RESERVED", "DECIMAL", "FISITEM", "IMAGEPATH"
-    FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
-
-/// Marks a RESERVED text that carries ExtraNumber and ExtraCode.
-constexpr QStringView ReservedTag = u"X:";
+    "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "DECIMAL", "FISITEM", "IMAGEPATH", "ExtraNumber",
+    "ExtraCode" FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
 
 /// The text of a price column as the price rule reads it: a number as its shortest text.
 QString columnText(const QVariant& value)
@@ -48,28 +47,6 @@ PluStore::PluStore(QString connectionName)
     : m_connectionName(std::move(connectionName))
 {}
 
-QString PluStore::reservedText(const PluRecord& record)
-{
-    if (record.ExtraNumber == 0 && record.ExtraCode[0] == 0)
-        return {};
-    return ReservedTag.toString() + QString::number(record.ExtraNumber) + u':' + record.extraCode();
-}
-
-void PluStore::readReserved(PluRecord& record, const QString& text)
-{
-    if (!text.startsWith(ReservedTag))
-        return;
-    const QStringView rest = QStringView(text).mid(ReservedTag.size());
-    const qsizetype colon = rest.indexOf(u':');
-    if (colon < 0)
-        return;
-    const auto number = ReadWhole(rest.left(colon), 0xFFFF, ReadMode::Strict);
-    if (!number.ok())
-        return;
-    record.ExtraNumber = quint16(number.value);
-    record.setExtraCode(rest.mid(colon + 1));
-}
-
 bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
 {
     m_error.clear();
@@ -86,7 +63,7 @@ bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
     }
     if (!rows.empty()) {
         // One prepared insert, bound column by column for the whole list.
-        std::array<QVariantList, 16> columns;
+        std::array<QVariantList, 18> columns;
         for (auto& column : columns)
             column.reserve(qsizetype(rows.size()));
         for (const PluRecord& r : rows) {
@@ -102,10 +79,12 @@ bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
             columns[9].append(codec::PackedToStr(r.PSTOCK));
             columns[10].append(int(r.DISCOUNT));
             columns[11].append(int(r.DISCOUNTTYPE));
-            columns[12].append(reservedText(r));
+            columns[12].append(QString()); // RESERVED: empty, as it always was
             columns[13].append(int(r.DECIMAL));
             columns[14].append(int(r.FISITEM));
             columns[15].append(r.IMAGEPATH);
+            columns[16].append(int(r.ExtraNumber));
+            columns[17].append(r.extraCode());
         }
         QSqlQuery insert(db);
         if (!insert.prepare(insertSql)) {
@@ -174,10 +153,14 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
         r.PSTOCK = pStock.value;
         r.DISCOUNT = quint16(columnInt(query.value(9)));
         r.DISCOUNTTYPE = quint8(columnInt(query.value(10)));
-        readReserved(r, query.value(11).toString());
-        r.DECIMAL = quint8(columnInt(query.value(12)));
-        r.FISITEM = quint8(columnInt(query.value(13)));
-        r.IMAGEPATH = query.value(14).toString();
+        r.DECIMAL = quint8(columnInt(query.value(11)));
+        r.FISITEM = quint8(columnInt(query.value(12)));
+        r.IMAGEPATH = query.value(13).toString();
+        const QString extraNumber = query.value(14).toString();
+        const auto extra = ReadWhole(extraNumber, maxValue(PluField::ExtraNumber), ReadMode::Lenient);
+        check(extra.problem, u"ExtraNumber", extraNumber);
+        r.ExtraNumber = quint16(extra.value);
+        r.setExtraCode(query.value(15).toString());
         rows.append(r);
     }
     return rows;

@@ -22,7 +22,7 @@ public:
     /// SaveActExecute: replaces the rows of scaleNo by rows (PLU rows 1 to rows.size(),
     /// blank rows included) in one transaction: the delete and every insert, or nothing,
     /// so a failure keeps the old rows. Prices are stored as units (value / 100), stocks as
-    /// PackedToStr text; ExtraNumber and ExtraCode travel in RESERVED (see docs/plu.md).
+    /// PackedToStr text, ExtraNumber and ExtraCode in columns of their own, RESERVED empty.
     bool save(int scaleNo, std::span<const PluRecord> rows);
 
     /// RefreshActExecute: the rows of scaleNo ordered by article number (rows without one
@@ -35,11 +35,6 @@ public:
     QString errorString() const { return m_error; }
     /// Values of the last load that did not fit their field (read as 0) or rows left out.
     QStringList warnings() const { return m_warnings; }
-
-    /// The RESERVED text that carries ExtraNumber and ExtraCode ("" when both are unset).
-    static QString reservedText(const PluRecord& record);
-    /// Reads them back from a RESERVED text; other texts leave the record unchanged.
-    static void readReserved(PluRecord& record, const QString& text);
 
 private:
     QString m_connectionName;

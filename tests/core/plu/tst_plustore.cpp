@@ -23,6 +23,10 @@ private slots:
     void failedSaveKeepsOldRows();
     void readRules_data() { engines(); }
     void readRules();
+    void extraFieldsInColumns_data() { engines(); }
+    void extraFieldsInColumns();
+    void migratesPreviousVersion_data() { engines(); }
+    void migratesPreviousVersion();
     void cleanup();
 
 private:
@@ -107,6 +111,96 @@ void TestPluStore::roundTrip()
     QCOMPARE(store.load(1)->size(), 1);
     QVERIFY(store.save(1, {}));
     QCOMPARE(store.load(1)->size(), 0);
+}
+
+void TestPluStore::extraFieldsInColumns()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    plu::PluRecord r = plu::SamplePlu(1);
+    r.ExtraNumber = 65534;
+    r.setExtraCode(u"X:1:2"_s);
+    plu::PluStore store(m_connection);
+    QVERIFY2(store.save(4, QList<plu::PluRecord>{r}), qPrintable(store.errorString()));
+    // Other programs reading table PLU see the values in their own columns, RESERVED empty.
+    QSqlQuery query(app::Database::connection(m_connection));
+    QVERIFY(app::Database::exec(
+        query, uR"(SELECT "ExtraNumber", "ExtraCode", "RESERVED" FROM "PLU" WHERE "SCALENO" = ?)"_s, {4}));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 65534);
+    QCOMPARE(query.value(1).toString(), u"X:1:2"_s);
+    QVERIFY(query.value(2).toString().isEmpty());
+    QCOMPARE(store.load(4)->value(0), r);
+}
+
+void TestPluStore::migratesPreviousVersion()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    const auto location =
+        app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
+    QString error;
+    QVERIFY2(app::Database::open(m_connection, location, &error), qPrintable(error));
+    QSqlDatabase db = app::Database::connection(m_connection);
+
+    // Table PLU as schema version 1 made it, ExtraNumber and ExtraCode kept in RESERVED.
+    QSqlQuery query(db);
+    QVERIFY(query.exec(uR"(CREATE TABLE "ScaleDeskSchema" ("Version" INTEGER NOT NULL))"_s));
+    QVERIFY(query.exec(uR"(INSERT INTO "ScaleDeskSchema" ("Version") VALUES (1))"_s));
+    QVERIFY2(query.exec(uR"(CREATE TABLE "PLU" ("ID" INTEGER PRIMARY KEY, "SCALENO" INTEGER NOT NULL,
+        "BARCODE" TEXT, "NAME" TEXT, "BATCHNO" BIGINT, "INCOMINGPRICE" REAL, "UNITPRICE" REAL,
+        "WARNSTOCK" TEXT, "DEPTNO" INTEGER, "FLAGS" INTEGER, "PSTOCK" TEXT, "DISCOUNT" INTEGER,
+        "DISCOUNTTYPE" INTEGER, "RESERVED" TEXT, "DECIMAL" INTEGER, "FISITEM" INTEGER, "IMAGEPATH" TEXT))"_s),
+             qPrintable(app::Database::errorText(query)));
+
+    struct Case
+    {
+        QString reserved; ///< as the previous version (or another program) left it
+        int extraNumber;  ///< expected after the migration
+        QString extraCode;
+        QString reservedAfter; ///< what RESERVED holds afterwards
+    };
+    const Case cases[] = {
+        {u"X:258:A:B"_s, 258, u"A:B"_s, QString()}, // the code may hold the separator
+        {u"X:7:"_s, 7, QString(), QString()},
+        {u"X:0:0"_s, 0, u"0"_s, QString()},
+        {QString(), 0, QString(), QString()},
+        {u"kept by another program"_s, 0, QString(), u"kept by another program"_s},
+        {u"X:abc:Z"_s, 0, QString(), u"X:abc:Z"_s},     // not ours: left alone
+        {u"X:70000:Z"_s, 0, QString(), u"X:70000:Z"_s}, // beyond 16 bits: left alone
+        {u"x:5:Z"_s, 0, QString(), u"x:5:Z"_s},
+        {u"X:12"_s, 0, QString(), u"X:12"_s},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        QVERIFY(app::Database::exec(
+            query,
+            uR"(INSERT INTO "PLU" ("ID", "SCALENO", "NAME", "BATCHNO", "RESERVED") VALUES (?, ?, ?, ?, ?))"_s,
+            {id, 2, u"P%1"_s.arg(id), id, c.reserved}));
+    }
+
+    QVERIFY2(app::Schema::migrate(db, app::Schema::Kind::Main, &error), qPrintable(error));
+    QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(app::Schema::Kind::Main));
+
+    plu::PluStore store(m_connection);
+    const auto rows = store.load(2);
+    QVERIFY2(rows, qPrintable(store.errorString()));
+    QCOMPARE(rows->size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const Case& c = cases[i];
+        QCOMPARE(rows->at(i).name(), u"P%1"_s.arg(i + 1));
+        QCOMPARE(int(rows->at(i).ExtraNumber), c.extraNumber);
+        QCOMPARE(rows->at(i).extraCode(), c.extraCode);
+        QVERIFY(
+            app::Database::exec(query, uR"(SELECT "RESERVED" FROM "PLU" WHERE "ID" = ?)"_s, {int(i + 1)}));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), c.reservedAfter);
+    }
+    // A second start finds nothing left to do.
+    QVERIFY2(app::Schema::migrate(db, app::Schema::Kind::Main, &error), qPrintable(error));
 }
 
 void TestPluStore::orderAndScales()
