@@ -62,11 +62,30 @@ JobRunner::JobRunner(CliContext& context, comm::CommThread& worker)
 
 JobRunner::Outcome JobRunner::run(int work, const comm::LinkSettings& settings)
 {
+    return watch([this, work, &settings](QObject* context, const Done& done) {
+        QObject::connect(&m_worker, &comm::CommThread::jobFinished, context, [work, done](int finished) {
+            if (finished == work)
+                done(true, {});
+        });
+        QObject::connect(&m_worker, &comm::CommThread::jobFailed, context,
+                         [this, work, done](int failed, int errNo, const QString& text) {
+                             if (failed != work)
+                                 return;
+                             m_outcome.errNo = errNo;
+                             done(false, text);
+                         });
+        return m_worker.StartWork(work, settings);
+    });
+}
+
+JobRunner::Outcome JobRunner::watch(const Start& start)
+{
     m_outcome = {};
+    m_label.clear();
     QEventLoop loop;
-    QList<QMetaObject::Connection> connections;
+    // Every connection of this run has loop as its context and ends with it.
     const auto on = [&](auto signal, auto slot) {
-        connections << QObject::connect(&m_worker, signal, &loop, slot);
+        QObject::connect(&m_worker, signal, &loop, slot);
     };
 
     on(&comm::CommThread::progressStarted, [this](const QString& label, qint64, int blocks) {
@@ -91,20 +110,20 @@ JobRunner::Outcome JobRunner::run(int work, const comm::LinkSettings& settings)
         m_outcome.result = text;
         m_outcome.noData = true;
     });
-    on(&comm::CommThread::jobFinished, [&](int finished) {
-        if (finished != work)
+
+    bool ended = false;
+    const Done done = [&](bool ok, const QString& error) {
+        if (ended)
             return;
-        m_outcome.ok = true;
+        ended = true;
+        m_outcome.ok = ok;
+        if (!ok) {
+            m_outcome.error = error;
+            if (m_outcome.errNo == 0)
+                m_outcome.errNo = 1;
+        }
         loop.quit();
-    });
-    on(&comm::CommThread::jobFailed, [&](int failed, int errNo, const QString& text) {
-        if (failed != work)
-            return;
-        m_outcome.ok = false;
-        m_outcome.errNo = errNo;
-        m_outcome.error = text;
-        loop.quit();
-    });
+    };
 
     QTimer interruptWatch;
     QObject::connect(&interruptWatch, &QTimer::timeout, &loop, [this] {
@@ -115,17 +134,34 @@ JobRunner::Outcome JobRunner::run(int work, const comm::LinkSettings& settings)
 
     m_clock.start();
     m_lastDraw.invalidate();
-    if (!m_worker.StartWork(work, settings)) {
+    if (!start(&loop, done)) {
+        m_outcome.ok = false;
         m_outcome.errNo = 2;
         m_outcome.error = u"the worker is busy"_s;
         return m_outcome;
     }
-    loop.exec();
+    if (!ended)
+        loop.exec();
     m_outcome.elapsedMs = m_clock.elapsed();
     drawProgress(true);
-    for (const auto& connection : std::as_const(connections))
-        QObject::disconnect(connection);
     return m_outcome;
+}
+
+int JobRunner::runAndReport(CliContext& context, const QString& command, const QStringList& arguments,
+                            const std::function<Outcome(comm::CommThread&, JobRunner&)>& operation,
+                            const std::function<Report(const comm::CommThread&, const Outcome&)>& report)
+{
+    if (!arguments.isEmpty()) {
+        context.fail(command + u" takes no arguments"_s);
+        return 2;
+    }
+    comm::CommThread worker(context.dm().home().path());
+    JobRunner runner(context, worker);
+    const Outcome outcome = operation(worker, runner);
+    const Report reported = report(worker, outcome);
+    if (outcome.ok && !context.json && !reported.line.isEmpty())
+        context.out() << reported.line << Qt::endl;
+    return finish(context, command, outcome, reported.json);
 }
 
 void JobRunner::drawProgress(bool final)

@@ -6,12 +6,15 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class CliContext;
 
-/// Runs one job of the worker from the command line: starts it, turns its signals into
-/// output (the progress bar on a terminal, job 1's report), lets Ctrl-C cancel it, and
-/// returns when it has ended.
+/// Runs one job of the worker, or an operation that drives the worker itself, from the
+/// command line: starts it, turns the worker's signals into output (the progress bar on a
+/// terminal, job 1's report), lets Ctrl-C cancel it, and returns when it has ended.
 class JobRunner
 {
 public:
@@ -36,10 +39,36 @@ public:
         QList<StoredFile> stored;
     };
 
+    /// What a command reports when its operation succeeded: a line for the terminal and the
+    /// fields it adds to the JSON object.
+    struct Report
+    {
+        QString line;
+        QJsonObject json;
+    };
+
+    /// How an operation tells the runner it has ended: ok, or why not.
+    using Done = std::function<void(bool ok, const QString& error)>;
+    /// Begins an operation: connects its end to done (with context as the connection's
+    /// context object, so the connection ends with the run) and starts it; false when it
+    /// could not start.
+    using Start = std::function<bool(QObject* context, const Done& done)>;
+
     JobRunner(CliContext& context, comm::CommThread& worker);
 
     /// Starts work with settings and waits for its end.
     Outcome run(int work, const comm::LinkSettings& settings);
+
+    /// Runs an operation that drives the worker itself (a request made of several jobs, a
+    /// PLU transfer) and waits until it calls done. Progress, results and Ctrl-C as run().
+    Outcome watch(const Start& start);
+
+    /// The outline of a command that runs one operation and reports it: refuses arguments,
+    /// makes the worker, runs operation, prints report's line on success (unless --json) and
+    /// finishes as finish() does with report's JSON fields. Returns the exit status.
+    static int runAndReport(CliContext& context, const QString& command, const QStringList& arguments,
+                            const std::function<Outcome(comm::CommThread&, JobRunner&)>& operation,
+                            const std::function<Report(const comm::CommThread&, const Outcome&)>& report);
 
     /// The usual fields of an outcome as JSON: ok, error, result, blocks, bytes, elapsedMs.
     static QJsonObject toJson(const QString& command, const Outcome& outcome);

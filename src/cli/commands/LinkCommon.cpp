@@ -1,6 +1,7 @@
 #include "commands/LinkCommon.h"
 
 #include "CliContext.h"
+#include "comm/EcrHashSize.h"
 #include "comm/Protocol.h"
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,29 @@ bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex
         }
     }
     return true;
+}
+
+JobRunner::Outcome askHashSizes(comm::CommThread& worker, JobRunner& runner,
+                                const comm::LinkSettings& settings)
+{
+    // Connected before the request's own slots, so the job's text is there when it reports.
+    QString jobError;
+    const QObject guard; // ends the connection below, with any call still queued
+    QObject::connect(&worker, &comm::CommThread::jobFailed, &guard,
+                     [&jobError](int, int, const QString& text) { jobError = text; });
+    comm::EcrHashSize request(worker);
+    JobRunner::Outcome outcome = runner.watch([&](QObject* context, const JobRunner::Done& done) {
+        QObject::connect(&request, &comm::EcrHashSize::finished, context, [&, done](int result) {
+            if (result == 0)
+                done(true, {});
+            else
+                done(false, request.errorText() + (jobError.isEmpty() ? QString() : u"\n"_s + jobError));
+        });
+        request.GetEcrHashSize(comm::EcrHashSize::ForceRequest, settings);
+        return true;
+    });
+    // The wait may have ended before the job; the worker finishes it before it goes.
+    return outcome;
 }
 
 } // namespace linkcommon

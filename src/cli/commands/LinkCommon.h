@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JobRunner.h"
 #include "comm/LinkSettings.h"
 
 #include <QString>
@@ -20,5 +21,10 @@ comm::LinkSettings settingsFor(CliContext& context);
 /// Checks that words are a command ("$xx", decimal or 0x..) and a P1 value in each of
 /// their groups; on failure says which word is wrong in error.
 bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex, QString* error);
+
+/// Asks the scale for its two hash-table sizes (GetEcrHashSize, always afresh) through runner;
+/// on success they are worker.PluHashSize() and worker.BatchHashSize().
+JobRunner::Outcome askHashSizes(comm::CommThread& worker, JobRunner& runner,
+                                const comm::LinkSettings& settings);
 
 } // namespace linkcommon

@@ -21,14 +21,12 @@ QString LinkTestCommand::usage() const
 
 int LinkTestCommand::run(CliContext& context, const QStringList& arguments)
 {
-    if (!arguments.isEmpty()) {
-        context.fail(u"link-test takes no arguments"_s);
-        return 2;
-    }
-    comm::CommThread worker(context.dm().home().path());
-    JobRunner runner(context, worker);
-    const JobRunner::Outcome outcome = runner.run(comm::WorkLinkTest, linkcommon::settingsFor(context));
-    if (outcome.ok && !context.json)
-        context.out() << outcome.information << Qt::endl;
-    return JobRunner::finish(context, name(), outcome, {{u"message"_s, outcome.information}});
+    return JobRunner::runAndReport(
+        context, name(), arguments,
+        [&context](comm::CommThread&, JobRunner& runner) {
+            return runner.run(comm::WorkLinkTest, linkcommon::settingsFor(context));
+        },
+        [](const comm::CommThread&, const JobRunner::Outcome& outcome) {
+            return JobRunner::Report{outcome.information, {{u"message"_s, outcome.information}}};
+        });
 }

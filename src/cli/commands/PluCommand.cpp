@@ -14,11 +14,12 @@
 #include "plu/PluUpload.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -157,52 +158,110 @@ public:
     using PluSubcommand::PluSubcommand;
     int run(const QStringList& arguments) override
     {
+        bool dryRun = false;
+        bool eraseEmpty = false;
+        std::optional<std::pair<quint32, quint32>> givenSizes;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            const QString& word = arguments[i];
+            if (word == u"--dry-run"_s) {
+                dryRun = true;
+            } else if (word == u"--erase-empty"_s) {
+                eraseEmpty = true;
+            } else if (word == u"--hash-sizes"_s) {
+                givenSizes = parseSizes(arguments.value(i + 1));
+                if (!givenSizes) {
+                    m_context.fail(u"--hash-sizes wants PLU,BATCH (two numbers from 1): "_s +
+                                   arguments.value(i + 1));
+                    return 2;
+                }
+                ++i;
+            } else {
+                m_context.fail(u"plu download: unknown option "_s + word);
+                return 2;
+            }
+        }
+        if (givenSizes && !dryRun) {
+            m_context.fail(u"--hash-sizes goes with --dry-run: a download always asks the scale"_s);
+            return 2;
+        }
         const auto table = loadTable();
         if (!table)
             return 1;
         const auto rows = table->plus(table->GetRecordCount());
         const plu::PluDownloadOptions options{m_context.dm().home().path(), m_codePage};
-        if (arguments.contains(u"--dry-run"_s)) {
-            quint32 pluSize = 10;
-            quint32 batchSize = 10;
-            const qsizetype at = arguments.indexOf(u"--hash-sizes"_s);
-            if (at >= 0) {
-                const QStringList sizes = arguments.value(at + 1).split(u',');
-                bool ok1 = false;
-                bool ok2 = false;
-                pluSize = sizes.value(0).toUInt(&ok1);
-                batchSize = sizes.value(1).toUInt(&ok2);
-                if (sizes.size() != 2 || !ok1 || !ok2) {
-                    m_context.fail(u"--hash-sizes wants PLU,BATCH: "_s + arguments.value(at + 1));
-                    return 2;
-                }
-            }
-            return report(plu::BuildPluDownload(rows, pluSize, batchSize, options), true, {});
+        if (dryRun)
+            return runDry(rows, options, givenSizes);
+        if (rows.empty() && !eraseEmpty) {
+            m_context.fail(u"the PLU list of scale %1 is empty: downloading it would erase every PLU on the "
+                           "scale. Add --erase-empty to do that."_s.arg(m_scaleNo));
+            return 2;
         }
         comm::CommThread worker(m_context.dm().home().path());
         plu::PluDownload download(worker, options);
-        QEventLoop loop;
-        bool ok = false;
+        JobRunner runner(m_context, worker);
         QString message;
-        QObject::connect(&download, &plu::PluDownload::finished, &loop,
-                         [&](bool success, const QString& text) {
-                             ok = success;
-                             message = text;
-                             loop.quit();
-                         });
-        if (!download.start(rows, linkcommon::settingsFor(m_context))) {
-            m_context.fail(lang::UiText::text(u"STR_SYSTEM_ERR"));
-            return 1;
-        }
-        loop.exec();
+        JobRunner::Outcome outcome = runner.watch([&](QObject* context, const JobRunner::Done& done) {
+            QObject::connect(&download, &plu::PluDownload::finished, context,
+                             [&message, done](bool ok, const QString& text) {
+                                 message = text;
+                                 done(ok, text);
+                             });
+            return download.start(rows, linkcommon::settingsFor(m_context));
+        });
         plu::PluDownloadPlan plan = download.plan();
-        if (!ok && plan.ok())
-            plan.errors.append(message);
-        return report(plan, false, ok ? message : QString());
+        if (!outcome.ok && plan.ok())
+            plan.errors.append(outcome.error);
+        return report(plan, outcome, false, outcome.ok ? message : QString(), {});
     }
 
 private:
-    int report(const plu::PluDownloadPlan& plan, bool dryRun, const QString& result)
+    /// Where the hash sizes of a dry run came from.
+    struct Sizes
+    {
+        quint32 plu = 10;
+        quint32 batch = 10;
+        QString from = u"default"_s; ///< "default", "option" or "scale"
+    };
+
+    static std::optional<std::pair<quint32, quint32>> parseSizes(const QString& text)
+    {
+        const QStringList sizes = text.split(u',');
+        bool ok1 = false;
+        bool ok2 = false;
+        const quint32 pluSize = sizes.value(0).toUInt(&ok1);
+        const quint32 batchSize = sizes.value(1).toUInt(&ok2);
+        if (sizes.size() != 2 || !ok1 || !ok2 || pluSize == 0 || batchSize == 0)
+            return std::nullopt;
+        return std::pair{pluSize, batchSize};
+    }
+
+    /// Every check and image without sending. The hash sizes are those given, else the
+    /// scale's when a link is given on the command line, else 10 and 10.
+    int runDry(std::span<const plu::PluRecord> rows, const plu::PluDownloadOptions& options,
+               const std::optional<std::pair<quint32, quint32>>& givenSizes)
+    {
+        Sizes sizes;
+        JobRunner::Outcome outcome;
+        outcome.ok = true;
+        const bool linkGiven = m_context.link.udpHost || m_context.link.serialDevice;
+        if (givenSizes) {
+            sizes = {givenSizes->first, givenSizes->second, u"option"_s};
+        } else if (linkGiven && !rows.empty()) {
+            comm::CommThread worker(m_context.dm().home().path());
+            JobRunner runner(m_context, worker);
+            outcome = linkcommon::askHashSizes(worker, runner, linkcommon::settingsFor(m_context));
+            if (!outcome.ok) {
+                plu::PluDownloadPlan failed;
+                failed.errors.append(outcome.error);
+                return report(failed, outcome, true, {}, {});
+            }
+            sizes = {worker.PluHashSize(), worker.BatchHashSize(), u"scale"_s};
+        }
+        return report(plu::BuildPluDownload(rows, sizes.plu, sizes.batch, options), outcome, true, {}, sizes);
+    }
+
+    int report(const plu::PluDownloadPlan& plan, const JobRunner::Outcome& outcome, bool dryRun,
+               const QString& result, const std::optional<Sizes>& sizes)
     {
         for (const QString& warning : plan.warnings)
             m_context.err() << warning << Qt::endl;
@@ -217,20 +276,34 @@ private:
                                           {u"file"_s, entry.path},
                                           {u"bytes"_s, entry.bytes},
                                           {u"blocks"_s, entry.blocks}});
-            m_context.printJson({{u"command"_s, u"plu download"_s},
-                                 {u"ok"_s, plan.ok()},
-                                 {u"dryRun"_s, dryRun},
-                                 {u"count"_s, plan.pluCount},
-                                 {u"tables"_s, tables},
-                                 {u"warnings"_s, QJsonArray::fromStringList(plan.warnings)},
-                                 {u"errors"_s, QJsonArray::fromStringList(plan.errors)},
-                                 {u"result"_s, result}});
+            QJsonObject object = JobRunner::toJson(u"plu download"_s, outcome);
+            object.remove(u"error"_s); // the errors are listed below
+            object.insert(u"ok"_s, plan.ok());
+            object.insert(u"dryRun"_s, dryRun);
+            object.insert(u"count"_s, plan.pluCount);
+            object.insert(u"eraseOnly"_s, plan.eraseOnly());
+            object.insert(u"tables"_s, tables);
+            object.insert(u"warnings"_s, QJsonArray::fromStringList(plan.warnings));
+            object.insert(u"errors"_s, QJsonArray::fromStringList(plan.errors));
+            object.insert(u"result"_s, result);
+            if (sizes && plan.pluCount > 0) {
+                object.insert(u"pluHashSize"_s, double(sizes->plu));
+                object.insert(u"batchHashSize"_s, double(sizes->batch));
+                object.insert(u"hashSizesFrom"_s, sizes->from);
+            }
+            m_context.printJson(object);
         } else if (plan.ok()) {
             if (dryRun) {
                 m_context.out() << lang::UiText::text(u"STR_PLUCOUNT") << u": "_s << plan.pluCount
                                 << Qt::endl;
                 if (plan.pluCount == 0)
-                    m_context.out() << lang::UiText::text(u"STR_ERASE_ALL") << Qt::endl;
+                    m_context.out() << lang::UiText::text(u"STR_ERASE_ALL")
+                                    << u" (plu download needs --erase-empty for this)"_s << Qt::endl;
+                else if (sizes)
+                    m_context.out() << u"hash sizes: PLU %1, batch %2 (%3)"_s.arg(sizes->plu)
+                                           .arg(sizes->batch)
+                                           .arg(sizeSource(sizes->from))
+                                    << Qt::endl;
                 for (const auto& entry : plan.entries)
                     m_context.out() << entry.section.section << u": "_s << entry.section.pos << u' '
                                     << entry.section.addr << u' ' << entry.path << u", "_s << entry.bytes
@@ -241,50 +314,58 @@ private:
         }
         return plan.ok() ? 0 : 1;
     }
+
+    static QString sizeSource(const QString& from)
+    {
+        if (from == u"scale"_s)
+            return u"asked from the scale"_s;
+        if (from == u"option"_s)
+            return u"given with --hash-sizes"_s;
+        return u"default; give a link or --hash-sizes for the scale's own"_s;
+    }
 };
 
 class UploadSubcommand : public PluSubcommand
 {
 public:
     using PluSubcommand::PluSubcommand;
-    int run(const QStringList&) override
+    int run(const QStringList& arguments) override
     {
+        if (!arguments.isEmpty()) {
+            m_context.fail(u"plu upload takes no arguments"_s);
+            return 2;
+        }
         comm::CommThread worker(m_context.dm().home().path());
         auto table = std::make_unique<plu::PluTable>();
         plu::PluUpload upload(worker, *table, m_codePage);
-        QEventLoop loop;
-        bool ok = false;
+        JobRunner runner(m_context, worker);
         bool noData = false;
         QString message;
-        QObject::connect(&upload, &plu::PluUpload::finished, &loop,
-                         [&](bool success, bool empty, const QString& text) {
-                             ok = success;
-                             noData = empty;
-                             message = text;
-                             loop.quit();
-                         });
-        if (!upload.start(linkcommon::settingsFor(m_context))) {
-            m_context.fail(lang::UiText::text(u"STR_SYSTEM_ERR"));
-            return 1;
-        }
-        loop.exec();
-        if (!ok) {
-            m_context.fail(message);
-            return 1;
-        }
-        if (noData) {
-            // The scale holds no PLU: the stored list stays as it is.
-            if (m_context.json)
-                m_context.printJson(
-                    {{u"command"_s, u"plu upload"_s}, {u"ok"_s, true}, {u"count"_s, 0}, {u"noData"_s, true}});
-            else
-                m_context.out() << lang::UiText::text(u"STR_ERR_NOPLU") << Qt::endl;
-            return 0;
-        }
+        JobRunner::Outcome outcome = runner.watch([&](QObject* context, const JobRunner::Done& done) {
+            QObject::connect(&upload, &plu::PluUpload::finished, context,
+                             [&, done](bool success, bool empty, const QString& text) {
+                                 noData = empty;
+                                 message = text;
+                                 done(success, text);
+                             });
+            return upload.start(linkcommon::settingsFor(m_context));
+        });
         int count = 0;
-        if (!saveTable(*table, &count))
-            return 1;
-        return printCount(u"plu upload"_s, count);
+        if (outcome.ok && !noData) {
+            count = table->GetRecordCount();
+            if (!m_store.save(m_scaleNo, table->plus(count))) {
+                outcome.ok = false;
+                outcome.error = m_store.errorString();
+            }
+        }
+        QString line;
+        if (outcome.ok)
+            // No PLU on the scale: the stored list stays as it is.
+            line = noData ? lang::UiText::text(u"STR_ERR_NOPLU") : QString::number(count);
+        if (outcome.ok && !m_context.json)
+            m_context.out() << line << Qt::endl;
+        return JobRunner::finish(m_context, u"plu upload"_s, outcome,
+                                 {{u"count"_s, count}, {u"noData"_s, noData}, {u"result"_s, message}});
     }
 };
 
@@ -325,15 +406,20 @@ QString PluCommand::usage() const
            "plu export FILE        write the current scale's PLUs to FILE (.txt, .csv or .xlsx)\n"
            "plu check              the uniqueness check; prints the report (also written to\n"
            "                       CheckPluUnique.txt) and exits 1 when it fails\n"
-           "plu download [--dry-run [--hash-sizes PLU,BATCH]]\n"
-           "                       send the PLUs to the scale: checks, hash-table sizes, the four\n"
-           "                       tables, the PLU count; with no PLU the scale's PLUs are erased.\n"
-           "                       --dry-run checks and builds every image without any traffic\n"
-           "                       (hash sizes 10,10 unless given) and prints what would be sent\n"
+           "plu download [--erase-empty]\n"
+           "                       send the PLUs to the scale: checks, the scale's hash-table sizes,\n"
+           "                       the four tables, the PLU count. An empty list erases every PLU on\n"
+           "                       the scale and is refused unless --erase-empty is given.\n"
+           "plu download --dry-run [--hash-sizes PLU,BATCH]\n"
+           "                       check and build every image without sending anything and print\n"
+           "                       what would be sent. Hash sizes: those given, else asked from the\n"
+           "                       scale when --udp or --serial is given (the only traffic), else\n"
+           "                       10,10; the output says which were used\n"
            "plu upload             read the PLU table and stock from the scale and store them as\n"
            "                       the current scale's PLUs\n"
            "plu rebuild N          store the sample PLUs 1 to N (1 to 60000)\n"
-           "The current scale is --scale N or COMMUNICATION/SCALENO.\n"_s +
+           "The current scale is --scale N or COMMUNICATION/SCALENO. download and upload show a\n"
+           "progress bar on a terminal; Ctrl-C cancels them.\n"_s +
            linkcommon::linkOptionsHelp();
 }
 

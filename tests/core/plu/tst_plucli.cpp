@@ -1,4 +1,5 @@
 #include "ScaleSim.h"
+#include "lang/UiText.h"
 #include "plu/PluHash.h"
 #include "plu/PluImage.h"
 #include "plu/PluRecord.h"
@@ -6,9 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +30,10 @@ private slots:
     void importRefusesWholeFile();
     void checkFails();
     void rebuildAndEmptyDownload();
+    void dryRunHashSizes_data();
+    void dryRunHashSizes();
+    void transfersAsJson();
+    void ctrlCCancelsDownload();
 
 private:
     struct Run
@@ -170,10 +180,119 @@ void TestPluCli::rebuildAndEmptyDownload()
     QCOMPARE(cli({u"plu"_s, u"import"_s, file}).out.trimmed(), u"0"_s);
     ScaleSim sim;
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
-    const auto run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s});
+    // An empty list erases the scale's PLUs: only with the explicit flag.
+    auto run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(u"--erase-empty"_s), qPrintable(run.err));
+    QVERIFY(sim.readState(u"erase.log"_s).isEmpty());
+    run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s, u"--erase-empty"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(run.out.trimmed(), u"Data Erase Success!"_s);
     QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
+    // The dry run says what a download would do and asks nothing.
+    run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s, u"--dry-run"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(u"--erase-empty"_s), qPrintable(run.out));
+}
+
+void TestPluCli::dryRunHashSizes_data()
+{
+    QTest::addColumn<bool>("withLink");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("sizeRequests");
+
+    QTest::newRow("no link: the defaults")
+        << false << QStringList{} << u"hash sizes: PLU 10, batch 10 (default"_s << u"default"_s << 0;
+    QTest::newRow("a link: the scale's sizes")
+        << true << QStringList{} << u"hash sizes: PLU 7, batch 5 (asked from the scale)"_s << u"scale"_s << 1;
+    QTest::newRow("given sizes win over the link")
+        << true << QStringList{u"--hash-sizes"_s, u"3,4"_s}
+        << u"hash sizes: PLU 3, batch 4 (given with --hash-sizes)"_s << u"option"_s << 0;
+}
+
+void TestPluCli::dryRunHashSizes()
+{
+    QFETCH(bool, withLink);
+    QFETCH(QStringList, options);
+    QFETCH(QString, line);
+    QFETCH(QString, from);
+    QFETCH(int, sizeRequests);
+
+    QCOMPARE(cli({u"plu"_s, u"rebuild"_s, u"20"_s}).status, 0);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--hash-sizes"_s, u"7,5"_s}), qPrintable(sim.error()));
+    const QStringList global = withLink ? link(sim) : QStringList{};
+    const QStringList command = QStringList{u"plu"_s, u"download"_s, u"--dry-run"_s} + options;
+    auto run = cli(global + command);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(line), qPrintable(run.out));
+    run = cli(global + QStringList{u"--json"_s} + command);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"dryRun"_s).toBool(), true);
+    QCOMPARE(json.value(u"count"_s).toInt(), 20);
+    QCOMPARE(json.value(u"hashSizesFrom"_s).toString(), from);
+    // Nothing but the size request ever reaches the scale.
+    QCOMPARE(sim.requestCount(u"$0B"_s), 2 * sizeRequests);
+    QCOMPARE(sim.requestCount(u"$0C"_s), 0);
+    QVERIFY(sim.readState(u"erase.log"_s).isEmpty());
+}
+
+void TestPluCli::transfersAsJson()
+{
+    QCOMPARE(cli({u"plu"_s, u"rebuild"_s, u"50"_s}).status, 0);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
+    auto run = cli(link(sim) + QStringList{u"--json"_s, u"plu"_s, u"download"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"ok"_s).toBool(), true);
+    QCOMPARE(json.value(u"count"_s).toInt(), 50);
+    QCOMPARE(json.value(u"result"_s).toString(), u"数据成功下载!"_s);
+    // The PLU table alone is 50 * 64 bytes in 13 blocks.
+    QVERIFY(json.value(u"blocks"_s).toInt() > 13);
+    QVERIFY(json.value(u"bytes"_s).toInt() >= 50 * 64);
+
+    run = cli(link(sim) + QStringList{u"--json"_s, u"plu"_s, u"upload"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"ok"_s).toBool(), true);
+    QCOMPARE(json.value(u"command"_s).toString(), u"plu upload"_s);
+    QCOMPARE(json.value(u"count"_s).toInt(), 50);
+    QVERIFY(json.value(u"blocks"_s).toInt() > 0);
+
+    // A failing link: exit status 1 and the reason, in JSON too.
+    ScaleSim silent;
+    QVERIFY(silent.start(ScaleSim::Udp, {u"--drop"_s, u"0B=10"_s, u"--quiet"_s}));
+    run = cli({u"--udp"_s, u"127.0.0.1:%1"_s.arg(silent.udpPort()), u"--timeout"_s, u"100"_s, u"--json"_s,
+               u"plu"_s, u"download"_s});
+    QCOMPARE(run.status, 1);
+    json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"ok"_s).toBool(), false);
+    QVERIFY(!json.value(u"errors"_s).toArray().isEmpty());
+}
+
+void TestPluCli::ctrlCCancelsDownload()
+{
+    QCOMPARE(cli({u"plu"_s, u"rebuild"_s, u"400"_s}).status, 0);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--delay"_s, u"20"_s}), qPrintable(sim.error()));
+    QProcess process;
+    process.start(QStringLiteral(SCALEDESK_CLI_PATH),
+                  QStringList{u"--home"_s, m_home} + link(sim) + QStringList{u"plu"_s, u"download"_s});
+    QVERIFY(process.waitForStarted());
+    // Interrupted while the PLU table is on its way (100 blocks at 20 ms each).
+    QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$0C"_s) > 0, 30000);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(lang::UiText::text(u"STR_USER_CANCEL")), qPrintable(err));
+    QVERIFY(sim.requestCount(u"$0C"_s) < 100);
+    QVERIFY(sim.readState(u"plu-count.txt"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPluCli)
