@@ -534,6 +534,8 @@ void TestPluExchange::gridImport_data()
     QTest::newRow("12 two decimals") << true << FieldCode::IncomingPrice << u"12"_s << u"12"_s;
     QTest::newRow("12 whole units") << false << FieldCode::UnitPrice << u"12"_s << u"0.12"_s;
     QTest::newRow("12.00 whole units") << false << FieldCode::UnitPrice << u"12.00"_s << u"0.12"_s;
+    QTest::newRow("12.0 whole units") << false << FieldCode::IncomingPrice << u"12.0"_s << u"0.12"_s;
+    QTest::newRow("12. whole units") << false << FieldCode::UnitPrice << u"12."_s << u"0.12"_s;
     QTest::newRow("whole units largest")
         << false << FieldCode::UnitPrice << u"4294967295"_s << u"42949672.95"_s;
     QTest::newRow("discount 5") << true << FieldCode::Discount << u"5"_s << u"5"_s;
@@ -550,8 +552,14 @@ void TestPluExchange::gridImport_data()
     const QString doesNotFit = plu::describeProblem(2, u"B (X)"_s, u"%1"_s, ValueProblem::DoesNotFit);
     QTest::newRow("decimal comma") << true << FieldCode::UnitPrice << u"13,75"_s
                                    << notANumber.arg(u"13,75"_s);
+    // Whole-unit prices: "12.5" is refused, never 125 (and "12.50" never 1250): a price the cell
+    // does not show is never stored.
     QTest::newRow("cents in whole units")
         << false << FieldCode::UnitPrice << u"12.5"_s << doesNotFit.arg(u"12.5"_s);
+    QTest::newRow("two-place cents in whole units")
+        << false << FieldCode::IncomingPrice << u"12.50"_s << doesNotFit.arg(u"12.50"_s);
+    QTest::newRow("one cent in whole units")
+        << false << FieldCode::UnitPrice << u"0.01"_s << doesNotFit.arg(u"0.01"_s);
     QTest::newRow("more than two decimals")
         << true << FieldCode::UnitPrice << u"12.345"_s << doesNotFit.arg(u"12.345"_s);
     QTest::newRow("price beyond 32 bits")
