@@ -119,6 +119,14 @@ void PluActions::closeEditor()
         m_view->cancelEditing();
 }
 
+void PluActions::closeProgress()
+{
+    // A job that fails before its first exchange (a missing file) leaves the window open;
+    // once the job has ended nothing is left to wait for or to cancel.
+    if (m_progress.isVisible())
+        m_progress.BtnOKClick();
+}
+
 void PluActions::setFileName(const QString& path)
 {
     m_fileNames.append(path);
@@ -445,6 +453,7 @@ void PluActions::jobEnded(int work, bool ok, const QString& text)
     const Job job = m_job;
     m_job = Job::None;
     m_jobStarted = false;
+    closeProgress();
     QString message = ok ? m_worker.ResultText() : text;
     if (!ok && message.isEmpty())
         message = ui(u"STR_SYSTEM_ERR");
@@ -454,10 +463,7 @@ void PluActions::jobEnded(int work, bool ok, const QString& text)
         m_table.clearAll();
         listChanged();
     }
-    if (ok)
-        showInfo(message);
-    else
-        showError(message);
+    // The result itself is shown by the main window's handlers of the worker's messages.
     emit statusText({});
     if (job == Job::TableDownload)
         emit tableDownloadFinished(ok, message);
@@ -491,16 +497,16 @@ void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
         return;
     m_job = Job::None;
     m_jobStarted = false;
-    if (!ok) {
-        // A failed or cancelled upload leaves the list as it was.
-        showError(message.isEmpty() ? ui(u"STR_SYSTEM_ERR") : message);
-    } else if (noData) {
-        showInfo(ui(u"STR_ERR_NOPLU"));
-    } else {
+    closeProgress();
+    // The main window's handlers of the worker's messages show the job's result (STR_UP_OK,
+    // STR_ERR_NOPLU or the failure). A failed or cancelled upload leaves the list as it was.
+    if (ok && !noData) {
         closeEditor();
         m_table = *m_uploadTable;
         listChanged();
-        showInfo(message);
+    } else if (!ok && m_worker.ErrNo() == 0) {
+        // The transfer went well but a block could not be decoded: only this class knows.
+        showError(message);
     }
     emit uploadFinished(ok, noData, message);
 }

@@ -36,7 +36,9 @@ class PluUpload;
 /// PLU of the current scale (Save, Refresh), the sample PLUs (AddAct, F3), .xlsx import and
 /// export, and the PLU download and upload with the progress window. Every rule lives in
 /// the core (plu/, plu/exchange/, plu/actions/); this class asks, shows and sequences.
-/// Message boxes and file dialogs go through Dialogs.
+/// Message boxes and file dialogs go through Dialogs. The result of a job (STR_DL_OK,
+/// STR_UP_OK, STR_ERR_NOPLU, a failure text) is shown by the main window's handlers of the
+/// worker's messages, as for every job; these actions report it in their finished signals.
 ///
 /// The rows an action works on are PLU rows 1 to GetRecordCount() of the grid's rows
 /// (PluNum). When an action brings more rows than the grid shows, the grid grows to show
@@ -139,6 +141,8 @@ private:
     /// The list was replaced: the grid grows to show every row, then reloads.
     void listChanged();
     void closeEditor();
+    /// The job has ended: the progress window closes if the job left it open.
+    void closeProgress();
     void setFileName(const QString& path);
     /// Where the file dialogs start: the newest file's folder, else the home folder.
     QString dialogFolder() const;
