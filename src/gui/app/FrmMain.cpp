@@ -232,7 +232,12 @@ void FrmMain::connectActions()
     command(u"DeletehAct", &PluGridCommands::deleteRows);
     command(u"NewAct", &PluGridCommands::newList);
     command(u"SelectAllAct", &PluGridCommands::selectAll);
-    connect(m_commands, &PluGridCommands::listEmptied, this, [this] { m_pluFileName.clear(); });
+    connect(m_commands, &PluGridCommands::listEmptied, this, [this] {
+        m_pluFileName.clear();
+#ifdef SCALEDESK_WITH_PLU_ACTIONS
+        m_pluActions->forgetFileNames();
+#endif
+    });
 #endif
 #ifdef SCALEDESK_WITH_PLU_ACTIONS
     const auto pluAction = [&](QStringView name, void (PluActions::*slot)()) {
@@ -528,9 +533,7 @@ void FrmMain::CommSetActExecute()
 void FrmMain::CommsSetActExecute()
 {
 #ifdef SCALEDESK_HAVE_COMM_WINDOWS
-    m_scaleList->setPickMode(false);
-    RoundfrmRect(m_scaleList, this);
-    m_scaleList->exec();
+    m_scaleList->showList();
 #endif
 }
 

@@ -1,0 +1,703 @@
+#include "ScaleSim.h"
+#include "TestHome.h"
+#include "app/AboutFrm.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/DmMain.h"
+#include "app/GuiStartup.h"
+#include "app/IniFile.h"
+#include "app/MainMenus.h"
+#include "comm/CommThread.h"
+#include "lang/Language.h"
+#include "lang/UiText.h"
+#include "plu/PluCopies.h"
+#include "plu/PluRecord.h"
+#include "plu/PluSamples.h"
+#include "widgets/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUdpSocket>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The object names of a menu's entries in order, "-" for a separator (hidden ones in brackets).
+QStringList entryNames(const QWidget* menu)
+{
+    QStringList names;
+    for (QAction* entry : menu->actions()) {
+        QString name = entry->isSeparator() ? u"-"_s
+                       : entry->menu()      ? entry->menu()->objectName()
+                                            : entry->objectName();
+        if (!entry->isVisible())
+            name = u"("_s + name + u")"_s;
+        names.append(name);
+    }
+    return names;
+}
+
+/// Writes Config rows into a home before the program starts.
+void writeConfig(const QString& homePath, const QList<std::array<QString, 3>>& rows)
+{
+    app::DmMain dm(app::AppHome(homePath, app::AppHome::Source::Option), u"setup"_s);
+    QVERIFY2(dm.open(), qPrintable(dm.errorString()));
+    app::Config config = dm.config();
+    for (const auto& row : rows)
+        QVERIFY(config.WriteConfigString(row[0], row[1], row[2]));
+}
+
+/// The UDP link settings of a home: network, 127.0.0.1:port, the time-out.
+void useUdp(const QString& homePath, quint16 port, int timeoutMs)
+{
+    writeConfig(homePath, {{u"COMMUNICATION"_s, u"COM"_s, u"0"_s},
+                           {u"COMMUNICATION"_s, u"USEUDP"_s, u"1"_s},
+                           {u"COMMUNICATION"_s, u"IP"_s, u"127.0.0.1"_s},
+                           {u"COMMUNICATION"_s, u"PORT"_s, QString::number(port)},
+                           {u"COMMUNICATION"_s, u"TIMEOUT"_s, QString::number(timeoutMs)}});
+}
+
+void setIniValue(const QString& homePath, const QString& key, const QString& value)
+{
+    app::IniFile ini(QDir(homePath).filePath(u"iap.ini"_s));
+    QVERIFY(ini.load());
+    ini.setValue(u"SYSTEM", key, value);
+    QVERIFY(ini.save());
+}
+
+/// Closes the next modal dialog as soon as it is shown; returns its objectName via name.
+void closeNextModal(QString* name)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    int* tries = new int(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, tries] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            *name = dialog->objectName();
+            dialog->reject();
+        }
+        if (!name->isEmpty() || ++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            delete tries;
+        }
+    });
+    timer->start();
+}
+
+/// Receives the URLs that QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+/// The main window with real widgets on the offscreen platform.
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Dialogs::setAutoAnswer(true); }
+    void init() { Dialogs::clearShownMessages(); }
+    void cleanup() { lang::UiText::resetToDefaults(); }
+
+    void actionsHaveCaptionsAndShortcuts_data();
+    void actionsHaveCaptionsAndShortcuts();
+    void menusInOrder_data();
+    void menusInOrder();
+    void popupAndToolbar();
+    void startupFlagsHideMenus_data();
+    void startupFlagsHideMenus();
+    void languageMenuAbsentKeepsDefaultLanguage();
+    void statusBarPanes();
+    void messagePanel();
+    void workerMessages();
+    void pauseAfterEveryJobButUpload_data();
+    void pauseAfterEveryJobButUpload();
+    void hintWhileJobRunsLeavesStatusBar();
+    void commTestAgainstSimulator();
+    void aboutPicture_data();
+    void aboutPicture();
+    void aboutWindowReportsBrokenPicture();
+    void helpOpensLanguagesGuide();
+    void helpFailureNamesTheFile_data();
+    void helpFailureNamesTheFile();
+    void languageSwitchChangesCaptionsAndTitles();
+    void layoutAndCopiesWrittenAtExit();
+};
+
+void TestFrmMain::actionsHaveCaptionsAndShortcuts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    const auto row = [](const char16_t* name, const char16_t* caption, QKeySequence shortcut = {}) {
+        const QString text = QStringView(name).toString();
+        QTest::newRow(text.toUtf8().constData()) << text << QStringView(caption).toString() << shortcut;
+    };
+    row(u"NewAct", u"&New");
+    row(u"OpenAct", u"&Open", QKeySequence(u"Ctrl+O"_s));
+    row(u"SaveAct", u"&Save", QKeySequence(u"Ctrl+S"_s));
+    row(u"SaveAsAct", u"Save &As...");
+    row(u"AttributeAct", u"Attribute");
+    row(u"ExitAct", u"&Exit");
+    row(u"NClearAct", u"清除所选内容", QKeySequence(u"Del"_s));
+    row(u"NCopyAct", u"&Copy", QKeySequence(u"Ctrl+C"_s));
+    row(u"NCutAct", u"Cut", QKeySequence(u"Ctrl+X"_s));
+    row(u"NPasteAct", u"Paste", QKeySequence(u"Ctrl+V"_s));
+    row(u"InserthAct", u"插入行", QKeySequence(u"Ctrl+N"_s));
+    row(u"DeletehAct", u"删除行", QKeySequence(u"F4"_s));
+    row(u"FillAct", u"填充");
+    row(u"AddAct", u"增加记录", QKeySequence(u"F3"_s));
+    row(u"SelectAllAct", u"选择所有内容", QKeySequence(u"Ctrl+A"_s));
+    row(u"FindAct", u"查找", QKeySequence(u"Ctrl+F"_s));
+    row(u"RefreshAct", u"Refresh");
+    row(u"CancelAct", u"取消下载", QKeySequence(u"Ctrl+D"_s));
+    row(u"UploadAct", u"上传");
+    row(u"DownloadAct", u"下载");
+    row(u"CommSetAct", u"通讯设置");
+    row(u"commTestAct", u"通讯测试");
+    row(u"CommsSetAct", u"通讯参数设置");
+    row(u"WasterUpAct", u"流水帐上传");
+    row(u"ClsWasterAct", u"清除所有报表");
+    row(u"ClerkAct", u"收银员资料设置");
+    row(u"DptTypeAct", u"部类资料设置");
+    row(u"DeptAct", u"部门资料设置");
+    row(u"BusinAct", u"促销员资料设置");
+    row(u"ParaSetAct", u"机器参数设置");
+    row(u"KeypadSetAct", u"快捷键设置");
+    row(u"RDailyRptAct", u"读日报表");
+    row(u"PluWarnStockRptAct", u"单品库存警告报表");
+    row(u"AboutAct", u"&About");
+    row(u"N37", u"Help", QKeySequence(u"F1"_s));
+}
+
+void TestFrmMain::actionsHaveCaptionsAndShortcuts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    // Before the first showing the window carries its built-in captions.
+    QAction* action = started.window->action(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    // Every action is in the window, so its shortcut works without a menu.
+    QVERIFY(started.window->actions().contains(action) || name == u"N37"_s);
+}
+
+void TestFrmMain::menusInOrder_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("menu bar") << u"MainMenu1"_s << QStringList{u"F1"_s,          u"N9"_s,   u"N4"_s, u"N28"_s,
+                                                               u"mnuLanguage"_s, u"(B1)"_s, u"R1"_s, u"F2"_s};
+    QTest::newRow("File") << u"F1"_s << QStringList{u"NewAct"_s,    u"OpenAct"_s, u"SaveAct"_s,
+                                                    u"SaveAsAct"_s, u"-"_s,       u"AttributeAct"_s,
+                                                    u"(N58)"_s,     u"-"_s,       u"ExitAct"_s};
+    QTest::newRow("Edit") << u"N9"_s
+                          << QStringList{u"NClearAct"_s, u"-"_s,      u"NCopyAct"_s,   u"NCutAct"_s,
+                                         u"NPasteAct"_s, u"-"_s,      u"InserthAct"_s, u"DeletehAct"_s,
+                                         u"(-)"_s,       u"Excel1"_s, u"-"_s,          u"FillAct"_s};
+    QTest::newRow("Excel") << u"Excel1"_s << QStringList{u"Excel2"_s, u"Excel3"_s};
+    QTest::newRow("Communicate") << u"N4"_s
+                                 << QStringList{u"CommsSetAct"_s, u"CommSetAct"_s, u"commTestAct"_s,
+                                                u"-"_s,           u"-"_s,          u"N35"_s};
+    // HAVE_DEFAULT is 0 in the shipped iap.ini.
+    QTest::newRow("Setting") << u"N28"_s << QStringList{u"ClerkAct"_s, u"(DptTypeAct)"_s, u"(BusinAct)"_s,
+                                                        u"DeptAct"_s,  u"KeypadSetAct"_s, u"(mnuDefault)"_s,
+                                                        u"-"_s,        u"(N3)"_s,         u"ParaSetAct"_s};
+    QTest::newRow("Default") << u"mnuDefault"_s << QStringList{u"mnuDefault1"_s, u"mnuDefault2"_s};
+    QTest::newRow("Report Forms") << u"B1"_s << QStringList{u"XZ1"_s, u"N43"_s, u"XZ4"_s, u"N42"_s, u"N39"_s,
+                                                            u"XZ3"_s, u"N45"_s, u"XZ2"_s, u"N44"_s, u"N41"_s,
+                                                            u"N36"_s, u"N38"_s, u"-"_s,   u"N66"_s};
+    QTest::newRow("Receipt Report") << u"R1"_s
+                                    << QStringList{u"WasterUpAct"_s, u"-"_s, u"MenuSReport"_s,
+                                                   u"MenuRReport"_s, u"MenuPReport"_s};
+    QTest::newRow("Sale Report") << u"MenuSReport"_s
+                                 << QStringList{u"menuReport01"_s, u"menuReport02"_s, u"menuReport03"_s};
+    QTest::newRow("Purchase Report") << u"MenuPReport"_s
+                                     << QStringList{u"MenuReport07"_s, u"MenuReport08"_s, u"MenuReport09"_s};
+    QTest::newRow("Help") << u"F2"_s << QStringList{u"N37"_s, u"AboutAct"_s};
+}
+
+void TestFrmMain::menusInOrder()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    const QWidget* widget = menu == u"MainMenu1"_s ? static_cast<QWidget*>(started.window->menuBar())
+                                                   : started.window->menu(menu);
+    QVERIFY(widget);
+    QCOMPARE(widget->objectName(), menu);
+    QCOMPARE(entryNames(widget), entries);
+}
+
+void TestFrmMain::popupAndToolbar()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    MainMenus& menus = started.window->menus();
+    QCOMPARE(menus.popupMenu()->objectName(), u"PopupMenu1"_s);
+    QCOMPARE(entryNames(menus.popupMenu()),
+             (QStringList{u"NClearAct"_s, u"-"_s, u"NCopyAct"_s, u"NCutAct"_s, u"NPasteAct"_s, u"-"_s,
+                          u"InserthAct"_s, u"DeletehAct"_s, u"-"_s, u"FillAct"_s, u"PopRebuild"_s}));
+    QCOMPARE(menus.popupRebuild()->text(), u"重建单品"_s);
+    QCOMPARE(menus.popupRebuild()->shortcut(), QKeySequence(Qt::Key_F3));
+    // F3 stays AddAct's: the popup entry's shortcut only works inside the popup.
+    QCOMPARE(menus.popupRebuild()->shortcutContext(), Qt::WidgetShortcut);
+
+    QToolBar* bar = menus.toolBar();
+    QCOMPARE(bar->objectName(), u"RzToolbar1"_s);
+    QStringList names = entryNames(bar);
+    QCOMPARE(names.size(), 10);
+    QCOMPARE(names.mid(0, 9),
+             (QStringList{u"NewAct"_s, u"OpenAct"_s, u"SaveAct"_s, u"RefreshAct"_s, u"commTestAct"_s,
+                          u"CommSetAct"_s, u"UploadAct"_s, u"DownloadAct"_s, u"ExitAct"_s}));
+    QCOMPARE(menus.exportButton()->objectName(), u"BtnExport"_s);
+    QVERIFY(!bar->actions().last()->isVisible());
+    QCOMPARE(bar->widgetForAction(bar->actions().last()), menus.exportButton());
+}
+
+void TestFrmMain::startupFlagsHideMenus_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("LangEditor=1") << u"LangEditor"_s << u"1"_s << u"N58"_s << true;
+    QTest::newRow("LangEditor=0") << u"LangEditor"_s << u"0"_s << u"N58"_s << false;
+    QTest::newRow("RECEIPT_REPORT_MENU=0") << u"RECEIPT_REPORT_MENU"_s << u"0"_s << u"R1"_s << false;
+    QTest::newRow("RECEIPT_REPORT_MENU=1") << u"RECEIPT_REPORT_MENU"_s << u"1"_s << u"R1"_s << true;
+    QTest::newRow("HAVE_DEFAULT=1") << u"HAVE_DEFAULT"_s << u"1"_s << u"mnuDefault"_s << true;
+    QTest::newRow("PURCHASE_REPORT=0") << u"PURCHASE_REPORT"_s << u"0"_s << u"MenuPReport"_s << false;
+    QTest::newRow("PURCHASE_REPORT=2") << u"PURCHASE_REPORT"_s << u"2"_s << u"MenuPReport"_s << true;
+    QTest::newRow("LanguageMenuHave=0") << u"LanguageMenuHave"_s << u"0"_s << u"mnuLanguage"_s << false;
+    // The device report menu stays hidden whatever its flag says.
+    QTest::newRow("REPORT_FORMS_MENU=1") << u"REPORT_FORMS_MENU"_s << u"1"_s << u"B1"_s << false;
+    QTest::newRow("REPORT_FORMS_MENU=0") << u"REPORT_FORMS_MENU"_s << u"0"_s << u"B1"_s << false;
+}
+
+void TestFrmMain::startupFlagsHideMenus()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, menu);
+    QFETCH(bool, visible);
+    testsupport::TestHome home;
+    setIniValue(home.path(), key, value);
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    QAction* entry = nullptr;
+    if (QMenu* asMenu = started.window->menu(menu))
+        entry = asMenu->menuAction();
+    else
+        entry = started.window->action(menu);
+    QVERIFY(entry);
+    QCOMPARE(entry->isVisible(), visible);
+    started.window->show();
+    QCOMPARE(entry->isVisible(), visible);
+}
+
+void TestFrmMain::languageMenuAbsentKeepsDefaultLanguage()
+{
+    testsupport::TestHome home;
+    {
+        GuiStartup first = GuiStartup::start(home.path(), {});
+        QVERIFY(first.window);
+        QVERIFY(first.window->switchLanguage(u"001"_s));
+    }
+    setIniValue(home.path(), u"LanguageMenuHave"_s, u"0"_s);
+    lang::UiText::resetToDefaults();
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    QVERIFY(!started.window->menu(u"mnuLanguage")->menuAction()->isVisible());
+    QCOMPARE(started.window->language().code(), u"001"_s);
+    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+    started.window->show();
+    QCOMPARE(started.window->action(u"NClearAct")->text(), u"清除所选内容"_s);
+    QCOMPARE(started.window->gridColumns().value(0).title, u"商品条码"_s);
+    QVERIFY(Dialogs::shownMessages().isEmpty());
+}
+
+void TestFrmMain::statusBarPanes()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    QStatusBar* bar = started.window->statusBar();
+    auto* pane1 = bar->findChild<QLabel*>(u"RzStatusPane1"_s);
+    auto* pane2 = bar->findChild<QLabel*>(u"RzStatusPane2"_s);
+    auto* clock = bar->findChild<QLabel*>(u"RzClockStatus1"_s);
+    QVERIFY(pane1 && pane2 && clock);
+    QCOMPARE(pane1->width(), 337);
+    QCOMPARE(pane2->width(), 152);
+    QVERIFY(!clock->text().isEmpty());
+}
+
+void TestFrmMain::messagePanel()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    started.window->show();
+    auto* panel = started.window->findChild<QLabel*>(u"MsgPanel"_s);
+    QVERIFY(panel);
+    QVERIFY(!panel->isVisible());
+    started.window->ShowProcessMessage(lang::UiText::text(u"STR_GETHASHSIZE"));
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->text(), lang::UiText::text(u"STR_GETHASHSIZE"));
+    const QPoint centre = panel->geometry().center();
+    QVERIFY(qAbs(centre.x() - started.window->width() / 2) <= 1);
+    QVERIFY(qAbs(centre.y() - started.window->height() / 2) <= 1);
+    started.window->ShowProcessMessage({});
+    QVERIFY(!panel->isVisible());
+}
+
+void TestFrmMain::workerMessages()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    comm::CommThread& worker = window.worker();
+
+    // 0x401: the prompt goes to pane 1.
+    emit worker.promptChanged(u"Link test..."_s);
+    QCOMPARE(window.statusText(1), u"Link test..."_s);
+    window.findChild<QLabel*>(u"RzStatusPane2"_s)->setText(u"busy"_s);
+
+    // 0x403 with error kind 0 only clears pane 2; no box.
+    emit worker.jobFailed(comm::WorkDownload, 0, u"ignored"_s);
+    QCOMPARE(window.statusText(2), QString());
+    QCOMPARE(window.statusText(1), u"Link test..."_s);
+    QVERIFY(Dialogs::shownMessages().isEmpty());
+
+    // 0x403 with an error: the box, then pane 1 cleared.
+    emit worker.jobFailed(comm::WorkDownload, 1, u"No reply"_s);
+    QCOMPARE(Dialogs::shownMessages().size(), 1);
+    QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+    QCOMPARE(Dialogs::shownMessages()[0].text, u"No reply"_s);
+    QCOMPARE(window.statusText(1), QString());
+    Dialogs::clearShownMessages();
+
+    // 0x404: ResultText in an information box.
+    emit worker.transferFinished(comm::WorkDownload, lang::UiText::text(u"STR_DL_OK"));
+    QCOMPARE(Dialogs::shownMessages().size(), 1);
+    QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Information);
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
+    QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(u"STR_DL_OK"));
+    Dialogs::clearShownMessages();
+
+    // 0x406: STR_ERR_NOPLU, whatever the worker's text.
+    emit worker.noData(comm::WorkUpload, lang::UiText::text(u"STR_NODATA"));
+    QCOMPARE(Dialogs::shownMessages().size(), 1);
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
+    QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(u"STR_ERR_NOPLU"));
+}
+
+void TestFrmMain::pauseAfterEveryJobButUpload_data()
+{
+    QTest::addColumn<int>("work");
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("link test") << int(comm::WorkLinkTest) << true;
+    QTest::newRow("upload") << int(comm::WorkUpload) << false;
+    QTest::newRow("download") << int(comm::WorkDownload) << true;
+    QTest::newRow("hash size") << int(comm::WorkHashSize) << true;
+}
+
+void TestFrmMain::pauseAfterEveryJobButUpload()
+{
+    QFETCH(int, work);
+    QFETCH(bool, pause);
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    window.findChild<QLabel*>(u"RzStatusPane2"_s)->setText(u"busy"_s);
+    emit window.worker().jobFinished(work);
+    QCOMPARE(window.statusText(2), QString());
+    QCOMPARE(window.isSettling(), pause);
+    QCOMPARE(window.action(u"commTestAct")->isEnabled(), !pause);
+    // The pause never blocks: the window goes on and the test flag clears by itself.
+    QTRY_VERIFY(!window.isSettling());
+    QVERIFY(window.action(u"commTestAct")->isEnabled());
+}
+
+void TestFrmMain::hintWhileJobRunsLeavesStatusBar()
+{
+    // A scale that never answers keeps the link test busy until it is cancelled.
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    testsupport::TestHome home;
+    useUdp(home.path(), silent.localPort(), 60000);
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    window.show();
+
+    QStatusTipEvent idleHint(u"Open a PLU file"_s);
+    QApplication::sendEvent(&window, &idleHint);
+    QCOMPARE(window.statusText(1), u"Open a PLU file"_s);
+
+    QSignalSpy failed(&window.worker(), &comm::CommThread::jobFailed);
+    window.action(u"commTestAct")->trigger();
+    QVERIFY(window.worker().isBusy());
+    QTRY_VERIFY(silent.hasPendingDatagrams());
+    QTRY_VERIFY(!window.statusText(1).isEmpty() && window.statusText(1) != u"Open a PLU file"_s);
+    const QString prompt = window.statusText(1);
+
+    QStatusTipEvent busyHint(u"Save the PLU list"_s);
+    QApplication::sendEvent(&window, &busyHint);
+    QCOMPARE(window.statusText(1), prompt);
+
+    // Ctrl+D: CancelAct stops the job, which reports the cancel as its error.
+    window.action(u"CancelAct")->trigger();
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed[0][1].toInt(), 1);
+    QTRY_COMPARE(Dialogs::shownMessages().size(), 1);
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+    QCOMPARE(Dialogs::shownMessages()[0].text, failed[0][2].toString());
+    QCOMPARE(window.statusText(1), QString());
+    QTRY_VERIFY(!window.worker().isBusy());
+}
+
+void TestFrmMain::commTestAgainstSimulator()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    useUdp(home.path(), sim.udpPort(), 2000);
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    const comm::LinkSettings link = window.linkSettings();
+    QVERIFY(link.useUdp);
+    QCOMPARE(link.udpHost, u"127.0.0.1"_s);
+    QCOMPARE(link.udpPort, sim.udpPort());
+
+    QSignalSpy finished(&window.worker(), &comm::CommThread::jobFinished);
+    window.action(u"commTestAct")->trigger();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished[0][0].toInt(), int(comm::WorkLinkTest));
+    // Job 1's report came in an information box.
+    const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().icon, QMessageBox::Information);
+    QVERIFY(!shown.last().text.isEmpty());
+    for (const Dialogs::Shown& box : shown)
+        QVERIFY2(box.icon != QMessageBox::Critical, qPrintable(box.text));
+    QVERIFY(sim.requestCount(u"$30"_s) >= 1);
+}
+
+void TestFrmMain::aboutPicture_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("shown");
+    QFile shipped(testsupport::TestHome::shippedDataDir() + u"/about.jpg"_s);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QTest::newRow("shipped") << shipped.readAll() << true;
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("broken") << QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24) << false;
+}
+
+void TestFrmMain::aboutPicture()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shown);
+    testsupport::TestHome home;
+    const QString path = home.filePath(u"about.jpg"_s);
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"about"_s);
+    QVERIFY(dm.open());
+    QString error;
+    QVERIFY(dm.language().init(&error));
+    AboutFrm about(dm.language(), path);
+    QCOMPARE(about.objectName(), u"AboutFrm"_s);
+    QCOMPARE(about.hasPicture(), shown);
+    QCOMPARE(about.pictureError().isEmpty(), shown);
+    if (!shown)
+        QVERIFY2(about.pictureError().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(about.pictureError()));
+    QCOMPARE(about.findChild<QLabel*>(u"LblVersion"_s)->text(), lang::UiText::text(u"STR_VERSION"));
+    QCOMPARE(about.findChild<QLabel*>(u"LblBuild"_s)->text(), lang::UiText::text(u"STR_BUILD_DATETIME"));
+    // Translated: the English title and button of the shipped rows (tests start in English).
+    QCOMPARE(about.windowTitle(), u"About ScaleDesk"_s);
+    QCOMPARE(about.findChild<QPushButton*>(u"BtnOK"_s)->text(), u"OK"_s);
+}
+
+void TestFrmMain::aboutWindowReportsBrokenPicture()
+{
+    testsupport::TestHome home;
+    {
+        QFile file(home.filePath(u"about.jpg"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("broken");
+    }
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    started.window->show();
+    QString opened;
+    closeNextModal(&opened);
+    started.window->action(u"AboutAct")->trigger();
+    QCOMPARE(opened, u"AboutFrm"_s);
+    const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.contains(u"about.jpg"_s), qPrintable(shown[0].text));
+}
+
+void TestFrmMain::helpOpensLanguagesGuide()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    started.window->action(u"N37")->trigger();
+    QVERIFY(started.window->switchLanguage(u"001"_s));
+    started.window->action(u"N37")->trigger();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QVERIFY(Dialogs::shownMessages().isEmpty());
+    QCOMPARE(catcher.urls.size(), 2);
+    QVERIFY2(catcher.urls[0].toLocalFile().endsWith(u"/help/scaledesk-en.html"_s),
+             qPrintable(catcher.urls[0].toString()));
+    QVERIFY2(catcher.urls[1].toLocalFile().endsWith(u"/help/scaledesk-zh.html"_s),
+             qPrintable(catcher.urls[1].toString()));
+    QVERIFY(QFileInfo(catcher.urls[1].toLocalFile()).isFile());
+}
+
+void TestFrmMain::helpFailureNamesTheFile_data()
+{
+    QTest::addColumn<QString>("helpFile");
+    QTest::newRow("empty name") << QString();
+    QTest::newRow("missing file") << u"help/gone.html"_s;
+}
+
+void TestFrmMain::helpFailureNamesTheFile()
+{
+    QFETCH(QString, helpFile);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    QSqlQuery query(app::Database::connection(started.dm->languageConnection()));
+    QVERIFY(query.prepare(uR"(UPDATE "languageMenu" SET "HelpFile" = ? WHERE "Code" = '002')"_s));
+    query.addBindValue(helpFile.isEmpty() ? QVariant() : QVariant(helpFile));
+    QVERIFY(query.exec());
+    QVERIFY(started.window->switchLanguage(u"002"_s));
+    started.window->action(u"N37")->trigger();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QVERIFY(catcher.urls.isEmpty());
+    const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, helpFile + u' ' + lang::UiText::text(u"STR_HELPFILE_ERR"));
+}
+
+void TestFrmMain::languageSwitchChangesCaptionsAndTitles()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    window.show();
+    QCOMPARE(window.language().code(), u"002"_s);
+    QCOMPARE(window.action(u"InserthAct")->text(), u"&Insert Row"_s);
+    QCOMPARE(window.gridColumns().value(0).title, u"Barcode"_s);
+    QCOMPARE(window.action(u"NewAct")->statusTip(), u"Empty the PLU list"_s);
+
+    // Through the language menu, as the user does it.
+    QAction* chinese = window.menu(u"mnuLanguage")->findChild<QAction*>(u"mnuLang001"_s);
+    QVERIFY(chinese);
+    chinese->trigger();
+    QCOMPARE(window.language().code(), u"001"_s);
+    QVERIFY(chinese->isChecked());
+    QCOMPARE(window.action(u"InserthAct")->text(), u"插入行"_s);
+    QCOMPARE(window.action(u"NewAct")->statusTip(), u"清空单品列表"_s);
+    QCOMPARE(window.gridColumns().value(0).title, u"商品条码"_s);
+    QCOMPARE(window.gridColumns().value(2).title, u"货号"_s);
+    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+    QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    QVERIFY(Dialogs::shownMessages().isEmpty());
+}
+
+void TestFrmMain::layoutAndCopiesWrittenAtExit()
+{
+    testsupport::TestHome home;
+    writeConfig(home.path(), {{u"PLUATTRIBUTE"_s, u"PluNum"_s, u"50"_s}});
+    // The PLU copies of the last run come back into the list when the window is first shown.
+    {
+        plu::PluTable table;
+        plu::RebuildSamplePlus(table, 3);
+        QString error;
+        QVERIFY2(plu::DownPluASUSB(table, home.path(), u"GBK"_s, &error), qPrintable(error));
+    }
+    {
+        GuiStartup started = GuiStartup::start(home.path(), {});
+        QVERIFY(started.window);
+        FrmMain& window = *started.window;
+        window.show();
+        QCOMPARE(window.pluNum(), 50);
+        QCOMPARE(window.pluTable()[3].barcode(), plu::SamplePlu(3).barcode());
+        window.pluTable()[4] = plu::SamplePlu(4);
+        QVERIFY(window.close());
+    }
+    {
+        GuiStartup again = GuiStartup::start(home.path(), {});
+        QVERIFY(again.window);
+        again.window->show();
+        QCOMPARE(again.window->pluTable()[4].barcode(), plu::SamplePlu(4).barcode());
+        QCOMPARE(again.dm->config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 50);
+        // The column layout went back in display order.
+        QSqlQuery rows(app::Database::connection(again.dm->languageConnection()));
+        QVERIFY(rows.exec(uR"(SELECT "Value1", "Value2" FROM "languageItem"
+                              WHERE "ItemCode" LIKE 'FrmMain.DGPluData.%' AND "Value3" = '1')"_s));
+        QMap<int, QString> positions;
+        while (rows.next())
+            positions.insert(rows.value(0).toInt(), rows.value(1).toString());
+        const QList<plu::PluColumn> columns = again.window->gridColumns();
+        QVERIFY(!columns.isEmpty());
+        for (int i = 0; i < columns.size(); ++i)
+            QCOMPARE(positions.value(int(columns[i].code)), QString::number(i + 1).rightJustified(2, u'0'));
+    }
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
