@@ -114,6 +114,14 @@ public:
     /// every job but an upload).
     bool isSettling() const;
 
+    /// The exit steps write nothing: neither the PLU copies nor Config nor the column layout
+    /// (the screenshot command's window changes the list only for its pictures).
+    void discardAtExit()
+    {
+        m_wroteCopies = true;
+        m_wroteBack = true;
+    }
+
     /// The PLU file name in use (empty after New).
     QString pluFileName() const { return m_pluFileName; }
 

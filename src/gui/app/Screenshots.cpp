@@ -1,0 +1,149 @@
+#include "app/Screenshots.h"
+
+#include "app/FrmMain.h"
+#include "comm/CommThread.h"
+#include "lang/Language.h"
+#include "plu/PluRecord.h"
+#include "plu/PluSamples.h"
+
+#ifdef SCALEDESK_HAVE_PLU_GRID
+#include "plu/FrmPara.h"
+#include "plu/PluGridView.h"
+#include "plu/PluTableModel.h"
+#endif
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+#include "comm/FrmCommSet.h"
+#include "comm/FrmProcessBar.h"
+#include "comm/setcom_Form.h"
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The languages rendered and the suffix of their files.
+struct ShotLanguage
+{
+    QStringView code;
+    QStringView suffix;
+};
+const ShotLanguage shotLanguages[] = {{u"002", u"en"}, {u"001", u"zh"}};
+
+/// Lets pending layout and paint events run, so that a grab shows the finished window.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+Screenshots::Screenshots(FrmMain& window)
+    : m_window(window)
+{}
+
+bool Screenshots::take(const QString& dir)
+{
+    if (!QDir().mkpath(dir)) {
+        m_error = u"cannot create "_s + QDir::toNativeSeparators(dir);
+        return false;
+    }
+    // The list and the language of the home come back afterwards; the exit steps write nothing.
+    m_window.discardAtExit();
+    const QString language = m_window.language().code();
+    const std::vector<plu::PluRecord> rows(m_window.pluTable().plus(plu::MaxPluCount).begin(),
+                                           m_window.pluTable().plus(plu::MaxPluCount).end());
+    m_window.resize(1100, 640);
+    m_window.show();
+    m_window.loadListAndLayout();
+    plu::RebuildSamplePlus(m_window.pluTable(), 40);
+
+    bool ok = true;
+    for (const ShotLanguage& shot : shotLanguages) {
+        if (!m_window.switchLanguage(shot.code.toString()) || !takeLanguage(dir, shot.suffix.toString())) {
+            ok = false;
+            break;
+        }
+    }
+    m_window.switchLanguage(language);
+    m_window.pluTable().assign(rows);
+    m_skipped.removeDuplicates();
+    return ok;
+}
+
+bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
+{
+    // Sample names follow the language (STR_PLU).
+    plu::RebuildSamplePlus(m_window.pluTable(), 40);
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    m_window.pluModel()->reloadAll();
+    m_window.pluGrid()->setSelectedRect(plu::GridRect{1, 2, 1, 2});
+#endif
+    settle();
+    if (!save(&m_window, dir, u"main"_s, suffix))
+        return false;
+
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    FrmCommSet* commSet = m_window.commSetWindow();
+    commSet->show();
+    settle();
+    const bool commSaved = save(commSet, dir, u"connection"_s, suffix);
+    commSet->hide();
+    if (!commSaved)
+        return false;
+
+    setcom_Form* scales = m_window.scaleListWindow();
+    scales->setPickMode(false);
+    scales->show();
+    settle();
+    const bool scalesSaved = save(scales, dir, u"scale-list"_s, suffix);
+    scales->hide();
+    if (!scalesSaved)
+        return false;
+
+    FrmProcessBar* progress = m_window.progressWindow();
+    comm::CommThread& worker = m_window.worker();
+    progress->showNonModal(u"PluData.hex"_s);
+    // The bar as the worker moves it: a table of 16 blocks, 10 of them sent.
+    emit worker.progressStarted(u"PluData.hex"_s, 16 * 256, 16);
+    for (int block = 0; block < 10; ++block)
+        emit worker.blockTransferred(256);
+    settle();
+    const bool progressSaved = save(progress, dir, u"progress"_s, suffix);
+    emit worker.progressEnded(QString(), true);
+    progress->hide();
+    if (!progressSaved)
+        return false;
+#else
+    m_skipped << u"connection"_s << u"scale-list"_s << u"progress"_s;
+#endif
+
+#ifdef SCALEDESK_HAVE_PLU_GRID
+    FrmPara flags(m_window.pluTable()[2], &m_window);
+    flags.show();
+    settle();
+    const bool flagsSaved = save(&flags, dir, u"flags"_s, suffix);
+    flags.hide();
+    if (!flagsSaved)
+        return false;
+#else
+    m_skipped << u"flags"_s;
+#endif
+    return true;
+}
+
+bool Screenshots::save(QWidget* widget, const QString& dir, const QString& name, const QString& suffix)
+{
+    const QString path = QDir(dir).filePath(name + u'-' + suffix + u".png"_s);
+    if (!widget->grab().save(path, "PNG")) {
+        m_error = u"cannot write "_s + QDir::toNativeSeparators(path);
+        return false;
+    }
+    m_written.append(path);
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class FrmMain;
+
+/// The screenshot command (scaledesk --screenshots DIR): renders the main window with sample
+/// PLUs, the connection window, the scale list, the flags dialog and the progress window to
+/// PNG files in dir, once in English and once in Chinese (<window>-en.png, <window>-zh.png).
+/// The language in use and the PLU list of the home are left as they were; the window's
+/// exit steps write nothing afterwards.
+class Screenshots
+{
+public:
+    explicit Screenshots(FrmMain& window);
+
+    /// Writes the files; returns false with errorString() when dir cannot be made or a file
+    /// cannot be written. Windows this build lacks are listed by skipped().
+    bool take(const QString& dir);
+
+    QStringList written() const { return m_written; }
+    QStringList skipped() const { return m_skipped; }
+    QString errorString() const { return m_error; }
+
+private:
+    bool save(class QWidget* widget, const QString& dir, const QString& name, const QString& suffix);
+    bool takeLanguage(const QString& dir, const QString& suffix);
+
+    FrmMain& m_window;
+    QStringList m_written;
+    QStringList m_skipped;
+    QString m_error;
+};
