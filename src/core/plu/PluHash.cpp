@@ -1,5 +1,6 @@
-#include "lang/UiText.h"
 #include "plu/PluHash.h"
+
+#include "lang/UiText.h"
 #include "plu/PluImage.h"
 
 #include <algorithm>
@@ -156,12 +157,17 @@ quint32 keySum(const std::array<quint8, 16>& key)
     return sum;
 }
 
-/// The 6-digit text of an article number read as hexadecimal digits: the BCD bytes.
+/// The 6-digit text of an article number read as hexadecimal digits, from its BCD bytes.
+quint32 batchHashValue(const quint8* bcd)
+{
+    return (quint32(bcd[0]) << 8 | bcd[1]) + bcd[2];
+}
+
 quint32 batchHashValue(quint32 batchNo)
 {
     quint8 bcd[3];
     BatchNoToBcd(batchNo, bcd);
-    return (quint32(bcd[0]) << 8 | bcd[1]) + bcd[2];
+    return batchHashValue(bcd);
 }
 
 } // namespace
@@ -248,7 +254,7 @@ codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, 
         entry[3] = 0;
         entry[4] = quint8(row >> 8);
         entry[5] = quint8(row);
-        const quint32 primary = batchHashValue(record.BATCHNO) % tableSize;
+        const quint32 primary = batchHashValue(entry) % tableSize;
         store.touch(primary);
         if (!store.add(primary, entry))
             return codec::Result<HashTableImage>::failure(

@@ -1,11 +1,14 @@
+#include "plu/PluImage.h"
+
 #include "codec/FixedText.h"
 #include "lang/UiText.h"
-#include "plu/PluImage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
 #include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -54,20 +57,102 @@ QString characterText(char32_t c)
     return u"%1"_s.arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-/// Encodes names into the 20-byte field. ASCII names (the code pages the scale uses all
-/// keep ASCII as it is) are copied directly; others go through the encoder, whole when the
-/// result fits, else character by character so the cut falls on a boundary.
+/// Encodes names into the 20-byte field. ASCII characters (the code pages the scale uses all
+/// keep ASCII as it is) are copied directly; the bytes of every other character are learned
+/// once from the encoder and kept, because a converter call per name costs far more than the
+/// rest of the record. A name made of such characters gets exactly the bytes the encoder gives
+/// for the whole name, which is the characters' bytes one after another in a code page that
+/// keeps no state between characters; a code page that does (ISO-2022, HZ, UTF-7: the encoding
+/// of a character twice differs from its encoding repeated) and names that need more than 20
+/// bytes or hold surrogates go to the encoder as a whole, as do names the fast path cannot take.
 class NameEncoder
 {
 public:
     explicit NameEncoder(const QString& codePage)
         : m_codePage(codePage)
         , m_encoder(codePage.toLatin1().constData())
+        , m_probe(codePage.toLatin1().constData())
     {}
 
-    bool isValid() const { return m_encoder.isValid(); }
+    bool isValid() const { return m_encoder.isValid() && m_probe.isValid(); }
 
     void encode(const PluRecord& record, quint8* out)
+    {
+        if (!encodeKnown(record, out))
+            encodeWhole(record, out);
+    }
+
+private:
+    /// The bytes of one character: Unknown until learned, Slow when the character must go
+    /// with its name to the encoder.
+    struct CharBytes
+    {
+        static constexpr quint8 Unknown = 0xFF;
+        static constexpr quint8 Slow = 0xFE;
+        quint8 size = Unknown;
+        std::array<quint8, 4> bytes{};
+    };
+    using Page = std::array<CharBytes, 256>;
+
+    /// The name from the characters' known bytes; false (out untouched) when it cannot.
+    bool encodeKnown(const PluRecord& record, quint8* out)
+    {
+        constexpr size_t Width = NameBytes;
+        quint8 buffer[Width];
+        size_t used = 0;
+        for (char16_t c : record.NAME) {
+            if (c == 0)
+                break;
+            if (c < 0x80) {
+                if (used == Width)
+                    return false;
+                buffer[used++] = quint8(c);
+                continue;
+            }
+            const CharBytes& known = bytesOf(c);
+            if (known.size == CharBytes::Slow || used + known.size > Width)
+                return false;
+            std::memcpy(buffer + used, known.bytes.data(), known.size);
+            used += known.size;
+        }
+        std::memcpy(out, buffer, used);
+        std::memset(out + used, 0, Width - used);
+        return true;
+    }
+
+    const CharBytes& bytesOf(char16_t c)
+    {
+        static const CharBytes slow{CharBytes::Slow, {}};
+        if (!m_stateless || QChar::isSurrogate(c))
+            return slow;
+        auto& page = m_pages[c >> 8];
+        if (!page)
+            page = std::make_unique<Page>();
+        CharBytes& entry = (*page)[c & 0xFF];
+        if (entry.size == CharBytes::Unknown)
+            learn(c, entry);
+        return m_stateless ? entry : slow;
+    }
+
+    void learn(char16_t c, CharBytes& entry)
+    {
+        entry.size = CharBytes::Slow;
+        const QChar ch(c);
+        const QByteArray one = m_probe.encode(QStringView(&ch, 1));
+        const QChar pair[2] = {ch, ch};
+        const QByteArray two = m_probe.encode(QStringView(pair, 2));
+        if (two != one + one) {
+            m_stateless = false;
+            return;
+        }
+        if (one.size() > qsizetype(entry.bytes.size()))
+            return;
+        std::memcpy(entry.bytes.data(), one.constData(), size_t(one.size()));
+        entry.size = quint8(one.size());
+    }
+
+    /// The whole name through the encoder, cut at a character boundary when it is too long.
+    void encodeWhole(const PluRecord& record, quint8* out)
     {
         std::memset(out, 0, NameBytes);
         const std::span<const char16_t> name(record.NAME);
@@ -85,9 +170,11 @@ public:
         (void)codec::StrToFixedBytes(std::span<quint8>(out, NameBytes), text, m_codePage);
     }
 
-private:
     QString m_codePage;
     QStringEncoder m_encoder;
+    QStringEncoder m_probe; ///< learns single characters; m_encoder sees only whole names
+    bool m_stateless = true;
+    std::array<std::unique_ptr<Page>, 256> m_pages;
 };
 
 void encodeDataRecord(const PluRecord& record, quint8* out, NameEncoder& names)
@@ -125,13 +212,18 @@ void addIssue(QList<DownloadIssue>& list, int row, PluField field, QString text)
 
 void BatchNoToBcd(quint32 batchNo, quint8* out)
 {
-    quint8 digits[6];
-    for (int i = 5; i >= 0; --i) {
-        digits[i] = quint8(batchNo % 10);
-        batchNo /= 10;
-    }
-    for (int i = 0; i < 3; ++i)
-        out[i] = quint8(digits[2 * i] << 4 | digits[2 * i + 1]);
+    // Two digits a byte, the lowest six digits of the number.
+    static constexpr auto packed = [] {
+        std::array<quint8, 100> table{};
+        for (int i = 0; i < 100; ++i)
+            table[size_t(i)] = quint8((i / 10) << 4 | (i % 10));
+        return table;
+    }();
+    out[2] = packed[batchNo % 100];
+    batchNo /= 100;
+    out[1] = packed[batchNo % 100];
+    batchNo /= 100;
+    out[0] = packed[batchNo % 100];
 }
 
 DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& codePage)

@@ -1,6 +1,8 @@
+#include "codec/FixedText.h"
 #include "plu/PluDecoder.h"
 #include "plu/PluImage.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 #include <memory>
@@ -37,6 +39,8 @@ private slots:
     void stockRecord();
     void sizes();
     void nameCut();
+    void nameBytes_data();
+    void nameBytes();
     void check_data();
     void check();
     void roundTrip();
@@ -164,6 +168,67 @@ void TestPluImage::nameCut()
     QVERIFY(check.ok());
     QCOMPARE(check.warnings.size(), 1);
     QCOMPARE(check.warnings[0].row, 1);
+}
+
+void TestPluImage::nameBytes_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList mixed{u"苹果"_s,
+                            u"Apple 苹果"_s,
+                            u"一二三四五六七八九十"_s,
+                            u"一二三四五六七八九十一"_s,
+                            u"a一二三四五六七八九十"_s,
+                            u"苹果"_s,
+                            u"€ 5"_s,
+                            u"Ω"_s,
+                            u"😀果"_s,
+                            u"x😀"_s,
+                            u"ABCDEFGHIJKLMNOPQRST"_s,
+                            QString()};
+    for (const char* codePage : {"GBK", "Big5", "Shift_JIS", "windows-1251", "ISO-8859-1", "UTF-8"})
+        QTest::newRow(codePage) << QString::fromLatin1(codePage) << mixed;
+    // A code page that keeps state between characters: the fast path must not apply. (The
+    // encoder keeps its state from one name to the next, so only a name alone is compared.)
+    if (QStringEncoder("ISO-2022-JP").isValid())
+        QTest::newRow("ISO-2022-JP") << u"ISO-2022-JP"_s
+                                     << QStringList{u"日本"_s, u"日本語"_s, u"a日b"_s, u"日本"_s};
+}
+
+void TestPluImage::nameBytes()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QStringList, names);
+
+    // What a name becomes: the encoder's bytes for the whole name when they fit, else the
+    // name cut at a character boundary. Each name is checked alone and in one list with the
+    // others, where characters come back and shorter and longer names share them.
+    const auto expected = [&](const QString& name) {
+        QByteArray field(plu::NameBytes, '\0');
+        QStringEncoder encoder(codePage.toLatin1().constData());
+        const QByteArray whole = encoder.encode(name);
+        if (whole.size() <= plu::NameBytes)
+            field.replace(0, whole.size(), whole);
+        else
+            (void)codec::StrToFixedBytes(
+                std::span(reinterpret_cast<quint8*>(field.data()), size_t(field.size())), name, codePage);
+        return field;
+    };
+    QList<plu::PluRecord> rows;
+    for (const QString& name : names) {
+        plu::PluRecord r;
+        r.setName(name);
+        rows.append(r);
+        const QByteArray alone = plu::BuildPluDataImage(std::span(&r, 1), codePage).value();
+        QCOMPARE(alone.mid(14, plu::NameBytes).toHex(), expected(r.name()).toHex());
+    }
+    if (codePage.startsWith(u"ISO-2022"_s))
+        return;
+    const QByteArray image = plu::BuildPluDataImage(rows, codePage).value();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(image.mid(i * plu::PluDataRecordSize + 14, plu::NameBytes).toHex(),
+                 expected(rows[i].name()).toHex());
 }
 
 void TestPluImage::check_data()
