@@ -117,7 +117,7 @@ void TestPluRows::insertInFullGridDropsLast()
     QVERIFY(plu::InserRow(*m_table, 1, 10));
     for (int row = 2; row <= 10; ++row)
         QCOMPARE((*m_table)[row], sample(row - 1));
-    QCOMPARE(m_table->GetRecordCount(10), 9);
+    QVERIFY((*m_table)[1].isBlank());
     // PLU 10 left the grid.
     for (int row = 1; row <= 10; ++row)
         QVERIFY((*m_table)[row].name() != u"PLU 10"_s);
