@@ -526,6 +526,9 @@ void FrmMain::CancelActExecute()
 void FrmMain::CommSetActExecute()
 {
 #ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    // The window is centred by its size before it is shown; give it its final size first.
+    m_commSet->ensurePolished();
+    m_commSet->adjustSize();
     m_commSet->showModal();
 #endif
 }

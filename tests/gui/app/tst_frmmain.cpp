@@ -149,6 +149,9 @@ private slots:
     void helpFailureNamesTheFile();
     void languageSwitchChangesCaptionsAndTitles();
     void layoutAndCopiesWrittenAtExit();
+    void unreadableCopiesAreKept();
+    void commWindowsOpenCentredAndModal_data();
+    void commWindowsOpenCentredAndModal();
 };
 
 void TestFrmMain::actionsHaveCaptionsAndShortcuts_data()
@@ -697,6 +700,72 @@ void TestFrmMain::layoutAndCopiesWrittenAtExit()
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(positions.value(int(columns[i].code)), QString::number(i + 1).rightJustified(2, u'0'));
     }
+}
+
+void TestFrmMain::unreadableCopiesAreKept()
+{
+    testsupport::TestHome home;
+    // 64 bytes of 0xFF: a PLU record whose article number is no packed number.
+    const QByteArray broken(64, '\xFF');
+    {
+        QFile file(home.filePath(u"PLUDATA.HEX"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    {
+        GuiStartup started = GuiStartup::start(home.path(), {});
+        QVERIFY(started.window);
+        started.window->show();
+        const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+        QVERIFY(started.window->close());
+    }
+    // The copy that could not be read is not overwritten by the (empty) list at exit.
+    QFile file(home.filePath(u"PLUDATA.HEX"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), broken);
+}
+
+void TestFrmMain::commWindowsOpenCentredAndModal_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("CommSetAct") << u"CommSetAct"_s << u"FrmCommSet"_s;
+    QTest::newRow("CommsSetAct") << u"CommsSetAct"_s << u"setcom_Form"_s;
+    QTest::newRow("AboutAct") << u"AboutAct"_s << u"AboutFrm"_s;
+}
+
+void TestFrmMain::commWindowsOpenCentredAndModal()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, window);
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& main = *started.window;
+    main.setGeometry(100, 80, 1000, 700);
+    main.show();
+    QVERIFY(main.action(action)->isEnabled());
+    QString opened;
+    QPoint offset;
+    auto* timer = new QTimer(&main);
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, &main, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->objectName();
+            offset = dialog->frameGeometry().center() - main.frameGeometry().center();
+            dialog->reject();
+            timer->stop();
+        }
+    });
+    timer->start();
+    main.action(action)->trigger();
+    timer->stop();
+    QCOMPARE(opened, window);
+    // Within the rounding of the halves and the platform's frame.
+    QVERIFY2(qAbs(offset.x()) <= 3 && qAbs(offset.y()) <= 3,
+             qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
 }
 
 QTEST_MAIN(TestFrmMain)
