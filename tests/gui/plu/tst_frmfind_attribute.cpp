@@ -1,3 +1,6 @@
+#include "TestHome.h"
+#include "app/GuiStartup.h"
+#include "lang/Language.h"
 #include "lang/UiText.h"
 #include "plu/FrmAttribute.h"
 #include "plu/FrmFind.h"
@@ -6,9 +9,11 @@
 #include "widgets/Dialogs.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +41,7 @@ private slots:
     void attributeCount();
     void attributeCancelLeavesNoTrace();
     void attributeHiddenColumnStaysListed();
+    void translatedFromShippedRows();
 
 private:
     QString cell(int gridColumn, int gridRow) const
@@ -305,6 +311,41 @@ void TestFrmFindAttribute::attributeHiddenColumnStaysListed()
     QTest::mouseClick(button(m_attribute, u"BtnOK"_s), Qt::LeftButton);
     QCOMPARE(m_model->fieldCode(4), FieldCode::UnitPrice);
     QCOMPARE(cell(4, 3), u"12.50"_s);
+}
+
+void TestFrmFindAttribute::translatedFromShippedRows()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    lang::Language& language = started.window->language();
+    QCOMPARE(language.code(), u"002"_s); // tests run in the C locale
+    m_view->setLanguage(&language);
+
+    m_find->show();
+    QCOMPARE(m_find->windowTitle(), u"Find"_s);
+    QCOMPARE(m_find->fieldList()->count(), 10);
+    QCOMPARE(m_find->fieldList()->itemText(2), u"Article No."_s);
+    QCOMPARE(m_find->fieldList()->currentIndex(), 0);
+    QCOMPARE(button(m_find, u"BtnFind"_s)->text(), u"&Find"_s);
+    m_find->hide();
+
+    m_attribute->open();
+    QCOMPARE(m_attribute->windowTitle(), u"Properties"_s);
+    QCOMPARE(m_attribute->findChild<QGroupBox*>(u"GroupBox1"_s)->title(), u"Column Order"_s);
+    QCOMPARE(m_attribute->findChild<QTabWidget*>(u"PageControl1"_s)->tabText(0), u"PLU"_s);
+    QCOMPARE(button(m_attribute, u"BtnCancel"_s)->text(), u"Cancel"_s);
+    // The titles are the grid's, not translated here.
+    QCOMPARE(listed().first(), u"商品条码"_s);
+    m_attribute->reject();
+
+    QVERIFY(started.window->switchLanguage(u"001"_s));
+    m_find->show();
+    QCOMPARE(m_find->windowTitle(), u"查找"_s);
+    QCOMPARE(m_find->fieldList()->itemText(2), u"货号"_s);
+    QCOMPARE(button(m_find, u"BtnCancel"_s)->text(), u"取消"_s);
+    m_find->hide();
+    m_view->setLanguage(nullptr);
 }
 
 QTEST_MAIN(TestFrmFindAttribute)
