@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plu/GridRect.h"
+#include "plu/PluRecord.h"
 #include "plu/edit/PluEditState.h"
 
 #include <QTableView>
@@ -8,6 +9,8 @@
 class PluCellDelegate;
 class PluNameList;
 class PluTableModel;
+class QLabel;
+class QKeyEvent;
 class QLineEdit;
 namespace lang {
 class Language;
@@ -66,12 +69,14 @@ public:
 
     /// Re-applies the model's right-to-left flag to the layout and repaints.
     void applyRightToLeft();
-    /// Sizes the columns from their titles (again) on the next paint.
-    void resetColumnWidths()
-    {
-        m_sizedTitles = 0;
-        viewport()->update();
-    }
+    /// Sizes the columns from their titles (again) on the next paint: the title's width, at
+    /// least 64 pixels, plus 50 for the barcode column and 10 for the others.
+    void resetColumnWidths();
+
+    /// Whether the selection is one cell (it gets a black frame).
+    bool singleCellSelected() const;
+
+    using QTableView::edit;
 
 signals:
     /// Any key in the grid: the main window enables Save.
@@ -89,8 +94,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class PluCellDelegate;
@@ -98,17 +103,39 @@ private:
 
     void setEditingMode(bool on);
     void sizeColumnsFromTitles();
+    /// Key-down handling shared by the grid and its editor: Save, undo recording, Escape
+    /// and Ctrl+Z. Returns true when the key was used up.
     bool keyDown(QKeyEvent* event);
-    bool enterKey();
-    void onHeaderPressed(Qt::Orientation orientation, int section);
+    /// Enter: the row move and the PLU count message.
+    void enterKey();
+    /// The character filter and limits for a typed key; false when the key is dropped.
+    bool checkTypedKey(QChar key, const QLineEdit* editor);
+    /// A key in the open editor; true when it was used up here.
+    bool editorKeyPress(QLineEdit* editor, QKeyEvent* event);
+    /// The editor opened on index: keeps the record to undo the editor's own typing.
+    void editorOpened(const QModelIndex& index);
+    /// The store step for the editor's text (closing: the editor is closing).
+    void storeEditorText(const QModelIndex& index, const QString& text, bool closing);
+    /// Moves to the cell in column gridColumn of the current row and opens its editor.
+    void moveToColumn(int gridColumn);
 
     PluTableModel& m_model;
     PluCellDelegate* m_delegate = nullptr;
     PluNameList* m_nameList = nullptr;
+    QLabel* m_fileNameCheck = nullptr;
     plu::edit::EditState m_state;
     QString m_homeDir;
     lang::Language* m_language = nullptr;
     bool m_editingMode = false;
+    /// A key the view passes on to the editor it opens has been checked already.
+    bool m_forwarding = false;
+    /// The last key the editor saw: when the editor leaves it, it reaches the grid too and
+    /// is not handled twice.
+    const QKeyEvent* m_editorEvent = nullptr;
+    int m_editorEventKey = 0;
+    quint64 m_editorEventTime = 0;
     int m_sizedTitles = 0;
-    int m_rowAnchor = -1;
+    /// The record as it was when the editor opened, and its grid row.
+    plu::PluRecord m_editStart;
+    int m_editStartRow = 0;
 };

@@ -62,6 +62,10 @@ public:
     /// Flags and picture cells are edited through dialogs, not in place.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    /// setRightToLeft() changed the flag: the view lays itself out again.
+    void rightToLeftChanged(bool rightToLeft);
+
 private:
     plu::PluTable& m_table;
     QList<plu::PluColumn> m_columns;

@@ -1,0 +1,475 @@
+#include "plu/PluGridView.h"
+
+#include "lang/TranslateForm.h"
+#include "lang/UiText.h"
+#include "plu/FrmPara.h"
+#include "plu/PluCellDelegate.h"
+#include "plu/PluNameList.h"
+#include "plu/PluPicture.h"
+#include "plu/PluTableModel.h"
+#include "plu/edit/FlagsEdit.h"
+#include "plu/edit/PictureEdit.h"
+#include "plu/edit/PluEditRules.h"
+#include "widgets/Dialogs.h"
+#include "widgets/WindowPlacement.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+/// A key that types a character (not a command with Ctrl or Alt).
+QChar typedChar(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    const QString text = event->text();
+    if (text.size() != 1 || !text.front().isPrint())
+        return {};
+    return text.front();
+}
+
+} // namespace
+
+PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
+    : QTableView(parent)
+    , m_model(model)
+{
+    setObjectName(u"DGPluData"_s);
+    setModel(&model);
+    m_delegate = new PluCellDelegate(*this);
+    setItemDelegate(m_delegate);
+    m_nameList = new PluNameList(*this);
+    // The question before a picture is replaced: a hidden label, so that it is translated
+    // with the main window.
+    m_fileNameCheck = new QLabel(plu::edit::replacePictureQuestion(), this);
+    m_fileNameCheck->setObjectName(u"lblFileNameCheck"_s);
+    m_fileNameCheck->hide();
+
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setDefaultSectionSize(64);
+
+    connect(&model, &QAbstractItemModel::modelReset, this, &PluGridView::resetColumnWidths);
+    connect(&model, &PluTableModel::rightToLeftChanged, this, &PluGridView::applyRightToLeft);
+    applyRightToLeft();
+}
+
+PluGridView::~PluGridView() = default;
+
+plu::GridRect PluGridView::selectedRect() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    plu::GridRect rect;
+    if (selection.isEmpty()) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return rect;
+        return {current.column() + 1, current.row() + 1, current.column() + 1, current.row() + 1};
+    }
+    rect = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const QItemSelectionRange& range : selection) {
+        rect.left = std::min(rect.left, range.left() + 1);
+        rect.top = std::min(rect.top, range.top() + 1);
+        rect.right = std::max(rect.right, range.right() + 1);
+        rect.bottom = std::max(rect.bottom, range.bottom() + 1);
+    }
+    return rect;
+}
+
+void PluGridView::setSelectedRect(const plu::GridRect& rect)
+{
+    const int rows = m_model.rowCount();
+    const int columns = m_model.columnCount();
+    if (rect.isEmpty() || rows == 0 || columns == 0)
+        return;
+    const QModelIndex topLeft =
+        m_model.index(std::clamp(rect.top, 1, rows) - 1, std::clamp(rect.left, 1, columns) - 1);
+    const QModelIndex bottomRight =
+        m_model.index(std::clamp(rect.bottom, 1, rows) - 1, std::clamp(rect.right, 1, columns) - 1);
+    selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
+    scrollTo(topLeft);
+}
+
+void PluGridView::selectWholeRow(int gridRow)
+{
+    if (gridRow < 1 || gridRow > m_model.rowCount() || m_model.columnCount() == 0)
+        return;
+    const QModelIndex first = m_model.index(gridRow - 1, 0);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(first);
+}
+
+int PluGridView::currentGridRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+int PluGridView::currentGridColumn() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() + 1 : 0;
+}
+
+bool PluGridView::isEditing() const
+{
+    return state() == QAbstractItemView::EditingState && m_delegate->editor();
+}
+
+void PluGridView::cancelEditing()
+{
+    if (QLineEdit* open = m_delegate->editor())
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+}
+
+QLineEdit* PluGridView::editor() const
+{
+    return m_delegate->editor();
+}
+
+void PluGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    m_delegate->editorClosed(editor);
+    QTableView::closeEditor(editor, hint);
+}
+
+void PluGridView::applyRightToLeft()
+{
+    setLayoutDirection(m_model.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    viewport()->update();
+}
+
+void PluGridView::resetColumnWidths()
+{
+    m_sizedTitles = 0;
+    viewport()->update();
+}
+
+bool PluGridView::singleCellSelected() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    return selection.size() == 1 && selection.front().width() == 1 && selection.front().height() == 1;
+}
+
+void PluGridView::sizeColumnsFromTitles()
+{
+    const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+    const QList<plu::PluColumn>& columns = m_model.columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const int extra = columns[c].code == plu::FieldCode::Barcode ? 50 : 10;
+        setColumnWidth(c, std::max(metrics.horizontalAdvance(columns[c].title), 64) + extra);
+    }
+    m_sizedTitles = int(columns.size());
+}
+
+void PluGridView::paintEvent(QPaintEvent* event)
+{
+    if (m_sizedTitles < m_model.columnCount())
+        sizeColumnsFromTitles();
+    QTableView::paintEvent(event);
+}
+
+void PluGridView::setEditingMode(bool on)
+{
+    if (on == m_editingMode)
+        return;
+    m_editingMode = on;
+    emit editingModeChanged(on);
+}
+
+void PluGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    m_state.selectCell(current.isValid() ? current.column() + 1 : 0,
+                       current.isValid() ? current.row() + 1 : 0);
+    if (current.row() != previous.row() || current.column() != previous.column())
+        m_nameList->showTip(false);
+}
+
+bool PluGridView::keyDown(QKeyEvent* event)
+{
+    emit keyTyped();
+    setEditingMode(true);
+    const int key = event->key();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (!ctrl && (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter))
+        emit undoRecordRequested(key == Qt::Key_Delete || key == Qt::Key_Backspace, key == Qt::Key_Delete);
+    if (key == Qt::Key_Escape && !isEditing()) {
+        emit undoRequested(true);
+        return true;
+    }
+    if (ctrl && key == Qt::Key_Z) {
+        emit undoRequested(false);
+        cancelEditing();
+        return true;
+    }
+    return false;
+}
+
+void PluGridView::enterKey()
+{
+    m_nameList->showTip(false);
+    const int row = currentGridRow();
+    const int col = currentGridColumn();
+    const int pluNum = m_model.pluNum();
+    const plu::edit::EnterAction action =
+        plu::edit::enterKey(pluNum + 1, pluNum, row, col, m_model.columnCount(), m_model.fieldCode(col));
+    if (action.overflowMessage) {
+        Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                         plu::edit::pluCountOverflowMessage(pluNum));
+    }
+    if (action.moveToRow >= 1 && action.moveToRow <= m_model.rowCount())
+        setCurrentIndex(m_model.index(action.moveToRow - 1, 0));
+}
+
+bool PluGridView::checkTypedKey(QChar key, const QLineEdit* editor)
+{
+    const int row = currentGridRow();
+    if (row < 1)
+        return false;
+    plu::edit::EditorState editorState;
+    if (editor) {
+        editorState.open = true;
+        editorState.text = editor->text();
+        editorState.selectionLength = int(editor->selectedText().size());
+    }
+    const plu::FieldCode code = m_model.fieldCode(currentGridColumn());
+    const plu::edit::KeyVerdict verdict =
+        plu::edit::checkKey(code, m_model.table()[row], key, m_state, editorState);
+    if (verdict.kind == plu::edit::KeyVerdict::TooLarge)
+        Dialogs::message(this, QMessageBox::Critical, plu::edit::KeyVerdict::caption(), verdict.message());
+    return verdict.accepted();
+}
+
+void PluGridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool fromEditor =
+        event == m_editorEvent && event->key() == m_editorEventKey && event->timestamp() == m_editorEventTime;
+    m_editorEvent = nullptr;
+    if (fromEditor) {
+        // A key the editor did not use (an arrow at its edge, Up, Down, Page keys...).
+        m_forwarding = true;
+        QTableView::keyPressEvent(event);
+        m_forwarding = false;
+        return;
+    }
+    if (keyDown(event))
+        return;
+    const plu::FieldCode code = m_model.fieldCode(currentGridColumn());
+    if (isEnter(event->key())) {
+        enterKey();
+        if (code == plu::FieldCode::Flags)
+            editCellByDialog();
+        return;
+    }
+    const QChar key = typedChar(event);
+    if (!key.isNull()) {
+        if (code == plu::FieldCode::Flags) {
+            editCellByDialog();
+            return;
+        }
+        if (code == plu::FieldCode::ImagePath || !checkTypedKey(key, nullptr))
+            return;
+        if (code == plu::FieldCode::Name)
+            m_nameList->showTip(true);
+    }
+    // A key that opens the editor is passed on to it: it has been checked here already.
+    m_forwarding = true;
+    QTableView::keyPressEvent(event);
+    m_forwarding = false;
+}
+
+bool PluGridView::editorKeyPress(QLineEdit* editor, QKeyEvent* event)
+{
+    if (m_forwarding)
+        return false;
+    m_editorEvent = event;
+    m_editorEventKey = event->key();
+    m_editorEventTime = event->timestamp();
+    const int key = event->key();
+    const plu::FieldCode code = m_model.fieldCode(currentGridColumn());
+    if (key == Qt::Key_Escape) {
+        // The editor undoes its own typing and closes; then the undo history has its turn.
+        emit keyTyped();
+        if (m_editStartRow >= 1 && m_editStartRow == currentGridRow()) {
+            m_model.table()[m_editStartRow] = m_editStart;
+            m_model.recordsChanged(m_editStartRow, m_editStartRow);
+        }
+        cancelEditing();
+        emit undoRequested(true);
+        return true;
+    }
+    if (keyDown(event))
+        return true;
+
+    const int col = currentGridColumn();
+    if (key == Qt::Key_Left && editor->cursorPosition() == 0 && !editor->hasSelectedText() && col >= 2) {
+        moveToColumn(col - 1);
+        return true;
+    }
+    if (key == Qt::Key_Right && editor->cursorPosition() == editor->text().size() &&
+        !editor->hasSelectedText() && col < m_model.columnCount()) {
+        moveToColumn(col + 1);
+        return true;
+    }
+
+    if (code == plu::FieldCode::Name) {
+        if (key == Qt::Key_Down && m_nameList->isVisible()) {
+            m_nameList->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            m_nameList->showTip(false);
+        else if (!isEnter(key))
+            m_nameList->showTip(true);
+    } else {
+        m_nameList->showTip(false);
+    }
+
+    if (isEnter(key)) {
+        enterKey();
+        return false; // the delegate stores the text and closes the editor
+    }
+    const QChar typed = typedChar(event);
+    if (!typed.isNull() && !checkTypedKey(typed, editor))
+        return true;
+    return false;
+}
+
+void PluGridView::editorOpened(const QModelIndex& index)
+{
+    m_editStartRow = index.row() + 1;
+    m_editStart = m_model.table()[m_editStartRow];
+}
+
+void PluGridView::storeEditorText(const QModelIndex& index, const QString& text, bool closing)
+{
+    const int row = index.row() + 1;
+    const plu::FieldCode code = m_model.fieldCode(index.column() + 1);
+    if (code == plu::FieldCode::Name && !closing && m_nameList->mayShow())
+        m_nameList->setPrefix(text);
+    const plu::edit::StoreResult result = plu::edit::DGPluDataSetEditText(
+        m_model.table(), m_model.pluNum() + 1, row, code, text, m_state, m_model.cellFormat(), closing);
+    if (closing)
+        m_model.recordsChanged(row, row);
+    const QPersistentModelIndex cell(index);
+    switch (result.kind) {
+    case plu::edit::StoreResult::DuplicateName:
+        // After the editor has closed: the message, then the editor again on this cell.
+        QTimer::singleShot(0, this, [this, cell, message = result.duplicateMessage()] {
+            Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"), message);
+            if (!cell.isValid())
+                return;
+            setCurrentIndex(cell);
+            setFocus();
+            edit(cell);
+        });
+        break;
+    case plu::edit::StoreResult::BadFormat:
+        QTimer::singleShot(0, this, [this] {
+            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                             plu::edit::StoreResult::badFormatMessage());
+        });
+        break;
+    case plu::edit::StoreResult::Stored:
+    case plu::edit::StoreResult::Skipped:
+        break;
+    }
+}
+
+void PluGridView::moveToColumn(int gridColumn)
+{
+    const QModelIndex next = m_model.index(currentIndex().row(), gridColumn - 1);
+    if (!next.isValid())
+        return;
+    setCurrentIndex(next);
+    edit(next);
+}
+
+void PluGridView::editCellByDialog()
+{
+    const int row = currentGridRow();
+    if (row < 1)
+        return;
+    switch (m_model.fieldCode(currentGridColumn())) {
+    case plu::FieldCode::Flags: {
+        FrmPara dialog(m_model.table()[row], this);
+        if (m_language)
+            lang::TranslateForm(*m_language, u"FrmPara", &dialog);
+        RoundfrmRect(&dialog, window());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        cancelEditing();
+        plu::edit::applyFlagsDialog(m_model.table()[row], dialog.values(), m_state);
+        m_model.recordsChanged(row, row);
+        break;
+    }
+    case plu::FieldCode::ImagePath:
+        if (choosePluPicture(this, m_model.table()[row], m_homeDir, m_fileNameCheck->text()))
+            m_model.recordsChanged(row, row);
+        break;
+    case plu::FieldCode::Name:
+        m_nameList->showTip(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void PluGridView::mousePressEvent(QMouseEvent* event)
+{
+    m_nameList->showTip(false);
+    if (event->button() == Qt::LeftButton)
+        setEditingMode(false);
+    if (event->buttons() == Qt::RightButton) {
+        const QModelIndex pressed = indexAt(event->position().toPoint());
+        if (pressed.isValid())
+            selectWholeRow(pressed.row() + 1);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void PluGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !pressed.isValid()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    setEditingMode(true);
+    const plu::FieldCode code = m_model.fieldCode(pressed.column() + 1);
+    if (code == plu::FieldCode::Flags || code == plu::FieldCode::ImagePath) {
+        setCurrentIndex(pressed);
+        editCellByDialog();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+    if (code == plu::FieldCode::Name)
+        m_nameList->showTip(true);
+}
