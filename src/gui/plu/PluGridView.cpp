@@ -217,7 +217,12 @@ bool PluGridView::keyDown(QKeyEvent* event)
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
     const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-    if (!ctrl && (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter))
+    // The keypad's keys and F1 to F11 count as well (the virtual key codes 97 to 122).
+    const bool keypad = (event->modifiers() & Qt::KeypadModifier) &&
+                        (key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
+                         key == Qt::Key_Period || key == Qt::Key_Slash || key == Qt::Key_Comma);
+    const bool function = key >= Qt::Key_F1 && key <= Qt::Key_F11;
+    if (!ctrl && (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function))
         emit undoRecordRequested(key == Qt::Key_Delete || key == Qt::Key_Backspace, key == Qt::Key_Delete);
     if (key == Qt::Key_Escape && !isEditing()) {
         emit undoRequested(true);

@@ -366,6 +366,18 @@ void TestPluGrid::keySignals()
     QVERIFY(!grid.view->isEditing());
     QCOMPARE(typed.size(), 8); // the Ctrl presses count too
 
+    // The keypad's operators and F1 to F11 are recorded too; arrows and Ctrl+C are not.
+    grid.view->cancelEditing();
+    const qsizetype recorded = record.size();
+    QTest::keyClick(grid.view, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(grid.view, Qt::Key_F5);
+    QCOMPARE(record.size(), recorded + 2);
+    QTest::keyClick(grid.view, Qt::Key_Down);
+    QTest::keyClick(grid.view, Qt::Key_Left, Qt::KeypadModifier);
+    QTest::keyClick(grid.view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(record.size(), recorded + 2);
+    grid.view->cancelEditing();
+
     // A left click switches the editing option off.
     QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, {},
                       grid.view->visualRect(grid.model.index(1, 1)).center());
