@@ -75,7 +75,12 @@ PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
     applyRightToLeft();
 }
 
-PluGridView::~PluGridView() = default;
+PluGridView::~PluGridView()
+{
+    // The list may live in the window, to reach past the grid's bottom edge.
+    if (m_nameList && m_nameList->parent() != this)
+        delete m_nameList.data();
+}
 
 plu::GridRect PluGridView::selectedRect() const
 {

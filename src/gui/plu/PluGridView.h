@@ -1,13 +1,14 @@
 #pragma once
 
 #include "plu/GridRect.h"
+#include "plu/PluNameList.h"
 #include "plu/PluRecord.h"
 #include "plu/edit/PluEditState.h"
 
+#include <QPointer>
 #include <QTableView>
 
 class PluCellDelegate;
-class PluNameList;
 class PluTableModel;
 class QLabel;
 class QKeyEvent;
@@ -121,7 +122,7 @@ private:
 
     PluTableModel& m_model;
     PluCellDelegate* m_delegate = nullptr;
-    PluNameList* m_nameList = nullptr;
+    QPointer<PluNameList> m_nameList;
     QLabel* m_fileNameCheck = nullptr;
     plu::edit::EditState m_state;
     QString m_homeDir;

@@ -55,9 +55,13 @@ void PluNameList::place()
     const QModelIndex current = m_view.currentIndex();
     if (!current.isValid())
         return;
-    // Under the current cell, 2 pixels below its bottom, in the view's coordinates.
+    // Under the current cell, 2 pixels below its bottom. The list lives in the grid's window
+    // so that it is not cut off at the grid's bottom edge.
+    QWidget* host = m_view.window();
+    if (parentWidget() != host)
+        setParent(host);
     const QRect cell = m_view.visualRect(current);
-    const QPoint topLeft = m_view.viewport()->mapTo(&m_view, cell.bottomLeft()) + QPoint(0, 3);
+    const QPoint topLeft = m_view.viewport()->mapTo(host, cell.bottomLeft()) + QPoint(0, 3);
     const int rows = std::max(count(), 1);
     const int height = rows * std::max(sizeHintForRow(0), fontMetrics().height()) + 2 * frameWidth();
     resize(std::max(cell.width(), 120), height);
