@@ -3,12 +3,37 @@
 #include "comm/ScaleList.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// One address field: empty or a decimal number from 0 to 255, nothing else. (QIntValidator
+/// lets 999 through as an intermediate value, which a field must never hold.)
+class ByteValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Acceptable;
+        if (input.size() > 3)
+            return Invalid;
+        for (const QChar c : input) {
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        }
+        return input.toInt() <= 255 ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 IpAddressEdit::IpAddressEdit(QWidget* parent)
     : QWidget(parent)
@@ -19,7 +44,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(u"Field%1"_s.arg(i + 1));
-        edit->setValidator(new QIntValidator(0, 255, edit));
+        edit->setValidator(new ByteValidator(edit));
         edit->setMaxLength(3);
         edit->setAlignment(Qt::AlignCenter);
         edit->installEventFilter(this);

@@ -227,7 +227,11 @@ void setcom_Form::AHMOfficeButton3Click()
 
 void setcom_Form::AHMOfficeButton4Click()
 {
-    accept();
+    // Closing while picking chooses nothing: only RzBitBtn2 confirms a scale.
+    if (m_pickMode)
+        reject();
+    else
+        accept();
 }
 
 void setcom_Form::AHMOfficeButton6Click()

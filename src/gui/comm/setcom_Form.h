@@ -56,7 +56,7 @@ public slots:
     void AHMOfficeButton2Click();
     /// Delete the selected scale after asking STR_ISDELETE_COMMSET.
     void AHMOfficeButton3Click();
-    /// Close (OK result).
+    /// Close (OK result; while picking, the cancel result: closing chooses nothing).
     void AHMOfficeButton4Click();
     /// Switch IsEnabled of the selected scale.
     void AHMOfficeButton6Click();
