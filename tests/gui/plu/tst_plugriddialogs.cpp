@@ -77,6 +77,7 @@ private slots:
     void rateInDialogAndDiscountInGrid();
     void flagsCancelChangesNothing();
     void badDiscountStaysOpen();
+    void enterOnLastFlagsCell();
     void pictureDialog();
     void pictureOfNamelessRow();
     void shippedTexts();
@@ -219,6 +220,29 @@ void TestPluGridDialogs::badDiscountStaysOpen()
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages().last().text, u"您输入的数据格式不对，请输入正确的数据！"_s);
     QCOMPARE((*grid.table)[1].DISCOUNT, 10000);
+}
+
+void TestPluGridDialogs::enterOnLastFlagsCell()
+{
+    PluGridFixture grid;
+    grid.model.setPluNum(20);
+    grid.select(10, 20);
+    bool shown = false;
+    whenFlagsDialogShown([&shown](FrmPara& dialog) {
+        shown = true;
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(grid.view, Qt::Key_Return);
+    QCOMPARE(Dialogs::shownMessages().size(), 1);
+    QCOMPARE(Dialogs::shownMessages().last().text, u"单品数量已到20,不能再增加！"_s);
+    QCOMPARE(Dialogs::shownMessages().last().caption, u"系统提示"_s);
+    QVERIFY(shown);
+
+    // Any other row: no message.
+    grid.select(10, 19);
+    whenFlagsDialogShown([](FrmPara& dialog) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
+    QTest::keyClick(grid.view, Qt::Key_Return);
+    QCOMPARE(Dialogs::shownMessages().size(), 1);
 }
 
 void TestPluGridDialogs::pictureDialog()
