@@ -24,7 +24,11 @@ QWidget* PluCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     editor->setFrame(false);
     // The key filters keep typed text inside the field; the length also bounds text that
     // arrives without keys (input methods).
-    switch (m_view.pluModel().fieldCode(index.column() + 1)) {
+    const plu::FieldCode code = m_view.pluModel().fieldCode(index.column() + 1);
+    // Input methods bypass the key filters: only the free-text columns take them.
+    editor->setAttribute(Qt::WA_InputMethodEnabled,
+                         code == plu::FieldCode::Name || code == plu::FieldCode::ExtraCode);
+    switch (code) {
     case plu::FieldCode::Barcode:
         editor->setMaxLength(plu::BarcodeChars);
         break;
