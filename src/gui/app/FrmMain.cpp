@@ -526,7 +526,9 @@ void FrmMain::CancelActExecute()
 void FrmMain::CommSetActExecute()
 {
 #ifdef SCALEDESK_HAVE_COMM_WINDOWS
-    // The window is centred by its size before it is shown; give it its final size first.
+    // The window is centred by its size before it is shown and translates itself when shown:
+    // translate it first, so that it is centred with its final size.
+    lang::TranslateForm(language(), m_commSet->objectName(), m_commSet);
     m_commSet->ensurePolished();
     m_commSet->adjustSize();
     m_commSet->showModal();

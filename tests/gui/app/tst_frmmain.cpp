@@ -11,8 +11,10 @@
 #include "lang/Language.h"
 #include "lang/UiText.h"
 #include "plu/PluCopies.h"
+#include "plu/PluGridView.h"
 #include "plu/PluRecord.h"
 #include "plu/PluSamples.h"
+#include "plu/PluTableModel.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -150,6 +153,7 @@ private slots:
     void languageSwitchChangesCaptionsAndTitles();
     void layoutAndCopiesWrittenAtExit();
     void unreadableCopiesAreKept();
+    void gridSignalsReachTheActions();
     void commWindowsOpenCentredAndModal_data();
     void commWindowsOpenCentredAndModal();
 };
@@ -644,7 +648,15 @@ void TestFrmMain::languageSwitchChangesCaptionsAndTitles()
     QCOMPARE(window.language().code(), u"002"_s);
     QCOMPARE(window.action(u"InserthAct")->text(), u"&Insert Row"_s);
     QCOMPARE(window.gridColumns().value(0).title, u"Barcode"_s);
+    QCOMPARE(window.pluModel()->headerData(0, Qt::Horizontal).toString(), u"Barcode"_s);
+    QCOMPARE(window.pluGrid()->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(window.action(u"NewAct")->statusTip(), u"Empty the PLU list"_s);
+    window.pluTable()[1].UNITPRICE = 1250;
+
+    // Chinese is laid out right to left in this test, with prices in whole units.
+    QSqlQuery query(app::Database::connection(started.dm->languageConnection()));
+    QVERIFY(query.exec(
+        uR"(UPDATE "languageMenu" SET "RightToLeft" = 1, "IsDotHave" = 0 WHERE "Code" = '001')"_s));
 
     // Through the language menu, as the user does it.
     QAction* chinese = window.menu(u"mnuLanguage")->findChild<QAction*>(u"mnuLang001"_s);
@@ -656,6 +668,16 @@ void TestFrmMain::languageSwitchChangesCaptionsAndTitles()
     QCOMPARE(window.action(u"NewAct")->statusTip(), u"清空单品列表"_s);
     QCOMPARE(window.gridColumns().value(0).title, u"商品条码"_s);
     QCOMPARE(window.gridColumns().value(2).title, u"货号"_s);
+    QCOMPARE(window.pluModel()->headerData(0, Qt::Horizontal).toString(), u"商品条码"_s);
+    QVERIFY(window.pluModel()->rightToLeft());
+    QCOMPARE(window.pluGrid()->layoutDirection(), Qt::RightToLeft);
+    int priceColumn = -1;
+    for (int c = 0; c < window.gridColumns().size(); ++c) {
+        if (window.gridColumns()[c].code == plu::FieldCode::UnitPrice)
+            priceColumn = c;
+    }
+    QVERIFY(priceColumn >= 0);
+    QCOMPARE(window.pluModel()->index(0, priceColumn).data().toString().trimmed(), u"1250"_s);
     QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
     QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(u"STR_SYSTEM_TITLE"));
     QVERIFY(Dialogs::shownMessages().isEmpty());
@@ -680,6 +702,12 @@ void TestFrmMain::layoutAndCopiesWrittenAtExit()
         QCOMPARE(window.pluNum(), 50);
         QCOMPARE(window.pluTable()[3].barcode(), plu::SamplePlu(3).barcode());
         window.pluTable()[4] = plu::SamplePlu(4);
+        // The attribute window's result: the article number first, then the barcode.
+        QList<plu::PluColumn> columns = window.gridColumns();
+        QVERIFY(columns.size() > 3);
+        columns.swapItemsAt(0, 2);
+        window.pluModel()->setColumns(columns);
+        window.pluModel()->setPluNum(60);
         QVERIFY(window.close());
     }
     {
@@ -687,7 +715,10 @@ void TestFrmMain::layoutAndCopiesWrittenAtExit()
         QVERIFY(again.window);
         again.window->show();
         QCOMPARE(again.window->pluTable()[4].barcode(), plu::SamplePlu(4).barcode());
-        QCOMPARE(again.dm->config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 50);
+        QCOMPARE(again.dm->config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 60);
+        QCOMPARE(again.window->pluNum(), 60);
+        QCOMPARE(again.window->gridColumns().value(0).code, plu::FieldCode::BatchNo);
+        QCOMPARE(again.window->gridColumns().value(2).code, plu::FieldCode::Barcode);
         // The column layout went back in display order.
         QSqlQuery rows(app::Database::connection(again.dm->languageConnection()));
         QVERIFY(rows.exec(uR"(SELECT "Value1", "Value2" FROM "languageItem"
@@ -725,6 +756,35 @@ void TestFrmMain::unreadableCopiesAreKept()
     QFile file(home.filePath(u"PLUDATA.HEX"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), broken);
+}
+
+void TestFrmMain::gridSignalsReachTheActions()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    window.show();
+    PluGridView* grid = window.pluGrid();
+    QVERIFY(grid);
+    QCOMPARE(grid->objectName(), u"DGPluData"_s);
+    QCOMPARE(window.centralWidget(), grid);
+
+    // A key typed into the grid enables Save again.
+    window.action(u"SaveAct")->setEnabled(false);
+    grid->setFocus();
+    grid->setSelectedRect(plu::GridRect{2, 1, 2, 1});
+    QTest::keyClicks(grid, u"Apple"_s);
+    QVERIFY(window.action(u"SaveAct")->isEnabled());
+
+    // While the grid edits, Delete belongs to the editor, not to NClearAct; a click ends it.
+    QVERIFY(grid->editingMode());
+    QCOMPARE(window.action(u"NClearAct")->shortcut(), QKeySequence());
+    QTest::keyClick(grid->editor() ? static_cast<QWidget*>(grid->editor()) : grid, Qt::Key_Return);
+    const QRect cell = grid->visualRect(window.pluModel()->index(3, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(!grid->editingMode());
+    QCOMPARE(window.action(u"NClearAct")->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
 void TestFrmMain::commWindowsOpenCentredAndModal_data()
