@@ -203,21 +203,24 @@ void FrmMain::buildWindows()
 
 void FrmMain::connectActions()
 {
-    const auto on = [this](QStringView name, auto slot) {
+    QList<QStringView> wired;
+    const auto on = [&](QStringView name, auto slot) {
         connect(action(name), &QAction::triggered, this, slot);
+        wired.append(name);
     };
     on(u"ExitAct", [this] { close(); });
     on(u"CancelAct", [this] { CancelActExecute(); });
     on(u"commTestAct", [this] { commTestActExecute(); });
-    on(u"CommSetAct", [this] { CommSetActExecute(); });
-    on(u"CommsSetAct", [this] { CommsSetActExecute(); });
     on(u"AboutAct", [this] { AboutActExecute(); });
     on(u"N37", [this] { N37Click(); });
+#ifdef SCALEDESK_HAVE_COMM_WINDOWS
+    on(u"CommSetAct", [this] { CommSetActExecute(); });
+    on(u"CommsSetAct", [this] { CommsSetActExecute(); });
+#endif
+#ifdef SCALEDESK_WITH_COMMANDS
     on(u"FindAct", [this] { FindActExecute(); });
     on(u"AttributeAct", [this] { AttributeActExecute(); });
-
-    QList<QStringView> wired = {u"ExitAct",  u"CancelAct", u"commTestAct", u"CommSetAct",  u"CommsSetAct",
-                                u"AboutAct", u"N37",       u"FindAct",     u"AttributeAct"};
+#endif
 #ifdef SCALEDESK_WITH_COMMANDS
     const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
         connect(action(name), &QAction::triggered, m_commands, slot);
