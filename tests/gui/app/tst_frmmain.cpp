@@ -157,6 +157,8 @@ private slots:
     void unreadableCopiesAreKept();
     void gridSignalsReachTheActions();
     void screenshotsInBothLanguages();
+    void newEmptiesListAndForgetsFileName();
+    void findWindowIsNotModal();
     void commWindowsOpenCentredAndModal_data();
     void commWindowsOpenCentredAndModal();
 };
@@ -821,6 +823,40 @@ void TestFrmMain::screenshotsInBothLanguages()
     }
     // Nothing was written at exit.
     QVERIFY(!QFile::exists(home.filePath(u"PLUDATA.HEX"_s)));
+}
+
+void TestFrmMain::newEmptiesListAndForgetsFileName()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    window.show();
+    if (!window.action(u"NewAct")->isEnabled())
+        QSKIP("this build has not got the grid commands yet");
+    QVERIFY(!window.pluFileName().isEmpty());
+    window.pluTable()[1] = plu::SamplePlu(1);
+    window.action(u"NewAct")->trigger();
+    QCOMPARE(window.pluTable()[1].barcode(), QString());
+    QCOMPARE(window.pluFileName(), QString());
+}
+
+void TestFrmMain::findWindowIsNotModal()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    window.show();
+    if (!window.action(u"FindAct")->isEnabled())
+        QSKIP("this build has not got the find window yet");
+    window.action(u"FindAct")->trigger();
+    auto* find = window.findChild<QDialog*>(u"FrmFind"_s);
+    QVERIFY(find);
+    QTRY_VERIFY(find->isVisible());
+    QVERIFY(!find->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    find->close();
 }
 
 void TestFrmMain::commWindowsOpenCentredAndModal_data()
