@@ -106,7 +106,15 @@ FrmMain::FrmMain(app::DmMain& dm, QWidget* parent)
 FrmMain::~FrmMain()
 {
     writeBackSettings();
-    // The worker ends before the windows and the list it reports to.
+    // Everything that works on the list or the worker goes before them (the list and the
+    // worker are members, which end before the window's children would).
+    delete m_pluActions;
+    delete m_attribute;
+    delete m_find;
+    delete m_commands;
+    delete m_progress;
+    delete m_grid;
+    delete m_model;
     m_worker.reset();
 }
 
