@@ -82,12 +82,9 @@ void TestGuiStartup::flagsHideTheirMenus()
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
     // The shipped iap.ini hides the language editor (LangEditor=0) and keeps the language menu.
-    auto* bar = started.window->menuBar();
-    QMenu* language = bar->addMenu(u"&Language"_s);
-    language->setObjectName(u"mnuLanguage"_s);
-    QAction* editor = language->addAction(u"Language Edit"_s);
-    editor->setObjectName(u"N58"_s);
-    started.window->applyStartupFlags();
+    QAction* editor = started.window->action(u"N58");
+    QMenu* language = started.window->menu(u"mnuLanguage");
+    QVERIFY(editor && language);
     QVERIFY(!editor->isVisible());
     QVERIFY(language->menuAction()->isVisible());
 }
