@@ -1,5 +1,8 @@
 #include "PluGridFixture.h"
+#include "TestHome.h"
+#include "app/GuiStartup.h"
 #include "lang/ShippedLanguages.h"
+#include "lang/TranslateForm.h"
 #include "lang/UiText.h"
 #include "plu/FrmPara.h"
 #include "widgets/CheckGroup.h"
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +85,7 @@ private slots:
     void pictureDialog();
     void pictureOfNamelessRow();
     void shippedTexts();
+    void translatedWithTheMainWindow();
 };
 
 void TestPluGridDialogs::flagsDialogControls()
@@ -361,6 +366,39 @@ void TestPluGridDialogs::shippedTexts()
             QVERIFY2(rows.contains(u"FrmPara."_s + button->objectName() + u".Caption"_s),
                      qPrintable(button->objectName()));
     }
+}
+
+void TestPluGridDialogs::translatedWithTheMainWindow()
+{
+    testsupport::TestHome home;
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    QVERIFY(window.switchLanguage(u"002"_s));
+
+    FrmPara dialog(plu::PluRecord{}, &window);
+    QVERIFY(lang::TranslateForm(window.language(), u"FrmPara", &dialog));
+    QCOMPARE(dialog.windowTitle(), u"Parameters"_s);
+    QCOMPARE(dialog.paraSet()->title(), u"Flags"_s);
+    QCOMPARE(dialog.paraSet()->items(), (QStringList{u"Allow discount"_s, u"Allow return"_s,
+                                                     u"Allow price change"_s, u"Bagged sale"_s}));
+    QCOMPARE(dialog.discountMode()->items(), (QStringList{u"Discount rate"_s, u"Period discount"_s}));
+    QCOMPARE(dialog.okButton()->text(), u"OK"_s);
+    QCOMPARE(dialog.cancelButton()->text(), u"Cancel"_s);
+    // Rebuilt by the translation, the check boxes still switch the discount kind.
+    dialog.show();
+    dialog.paraSet()->setChecked(0, false);
+    QVERIFY(!dialog.discountMode()->isEnabled());
+    dialog.paraSet()->setChecked(0, true);
+    QVERIFY(dialog.discountMode()->isEnabled());
+
+    // The picture question is the main window's hidden label, translated with it.
+    auto* question = window.findChild<QLabel*>(u"lblFileNameCheck"_s);
+    QVERIFY(question);
+    QCOMPARE(question->text(), u"A picture of this name is already there. Replace it?"_s);
+    QVERIFY(window.switchLanguage(u"001"_s));
+    QCOMPARE(question->text(), u"The Image File Is Exist,Do you replace it?"_s);
+    QVERIFY(window.close());
 }
 
 QTEST_MAIN(TestPluGridDialogs)
