@@ -1,5 +1,6 @@
 #include "TestHome.h"
-#include "app/GuiStartup.h"
+#include "app/AppHome.h"
+#include "app/DmMain.h"
 #include "lang/Language.h"
 #include "lang/UiText.h"
 #include "plu/FrmAttribute.h"
@@ -316,9 +317,9 @@ void TestFrmFindAttribute::attributeHiddenColumnStaysListed()
 void TestFrmFindAttribute::translatedFromShippedRows()
 {
     testsupport::TestHome home;
-    GuiStartup started = GuiStartup::start(home.path(), {});
-    QVERIFY(started.window);
-    lang::Language& language = started.window->language();
+    app::DmMain dm(app::AppHome::resolve(home.path(), {}));
+    QVERIFY2(dm.open(), qPrintable(dm.errorString()));
+    lang::Language& language = dm.language();
     QCOMPARE(language.code(), u"002"_s); // tests run in the C locale
     m_view->setLanguage(&language);
 
@@ -339,7 +340,8 @@ void TestFrmFindAttribute::translatedFromShippedRows()
     QCOMPARE(listed().first(), u"商品条码"_s);
     m_attribute->reject();
 
-    QVERIFY(started.window->switchLanguage(u"001"_s));
+    QString error;
+    QVERIFY2(language.switchTo(u"001", &error), qPrintable(error));
     m_find->show();
     QCOMPARE(m_find->windowTitle(), u"查找"_s);
     QCOMPARE(m_find->fieldList()->itemText(2), u"货号"_s);

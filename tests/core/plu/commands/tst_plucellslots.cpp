@@ -25,6 +25,7 @@ private slots:
     void emptyRectCapturesNothing_data();
     void emptyRectCapturesNothing();
     void restoreEveryField();
+    void rowsKeptInsideTable();
     void restoreUsesCapturedCodes();
     void historyDropsOldest();
     void hundredUndosInReverse();
@@ -163,6 +164,15 @@ void TestPluCellSlots::restoreEveryField()
     plu::ReturnDelPluData(*m_table, captured);
     for (int row = 1; row <= 10; ++row)
         QCOMPARE((*m_table)[row], before[row]);
+}
+
+void TestPluCellSlots::rowsKeptInsideTable()
+{
+    const plu::CellSlots captured =
+        plu::GetDelPluData(*m_table, m_codes, GridRect{1, plu::PluTableSize - 3, 2, 70000}, true, true);
+    QCOMPARE(captured.rect, (GridRect{1, plu::PluTableSize - 3, 2, plu::PluTableSize - 1}));
+    QCOMPARE(captured.cells.size(), 2 * 3);
+    plu::ReturnDelPluData(*m_table, captured);
 }
 
 void TestPluCellSlots::restoreUsesCapturedCodes()
