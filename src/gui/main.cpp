@@ -41,8 +41,6 @@ int main(int argc, char* argv[])
         const bool ok = shots.take(parser.value(screenshotsOption));
         for (const QString& path : shots.written())
             std::fprintf(stdout, "%s\n", qUtf8Printable(path));
-        if (!shots.skipped().isEmpty())
-            std::fprintf(stderr, "not in this build: %s\n", qUtf8Printable(shots.skipped().join(u", "_s)));
         if (!ok)
             std::fprintf(stderr, "scaledesk: %s\n", qUtf8Printable(shots.errorString()));
         return ok ? 0 : 1;

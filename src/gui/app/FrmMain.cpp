@@ -3,40 +3,26 @@
 #include "app/AboutFrm.h"
 #include "app/DmMain.h"
 #include "app/HelpFile.h"
-#include "app/IniFile.h"
 #include "app/MainMenus.h"
+#include "app/PluActions.h"
 #include "comm/CommThread.h"
-#include "comm/SerialPorts.h"
+#include "comm/FrmCommSet.h"
+#include "comm/FrmProcessBar.h"
+#include "comm/setcom_Form.h"
 #include "lang/Language.h"
 #include "lang/LanguageMenu.h"
 #include "lang/TranslateForm.h"
 #include "lang/UiText.h"
-#include "plu/PluColumns.h"
-#include "plu/PluCopies.h"
-#include "plu/PluRecord.h"
-#include "widgets/Dialogs.h"
-#include "widgets/WindowPlacement.h"
-
-#ifdef SCALEDESK_HAVE_PLU_GRID
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
-#endif
-#if defined(SCALEDESK_HAVE_PLU_GRID) && defined(SCALEDESK_HAVE_PLU_COMMANDS)
-#define SCALEDESK_WITH_COMMANDS 1
 #include "plu/FrmAttribute.h"
 #include "plu/FrmFind.h"
+#include "plu/PluColumns.h"
+#include "plu/PluCopies.h"
 #include "plu/PluGridCommands.h"
-#endif
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
-#include "comm/FrmCommSet.h"
-#include "comm/FrmProcessBar.h"
-#include "comm/setcom_Form.h"
-#endif
-#if defined(SCALEDESK_HAVE_PLU_ACTIONS) && defined(SCALEDESK_HAVE_PLU_GRID) &&                               \
-    defined(SCALEDESK_HAVE_COMM_WINDOWS)
-#define SCALEDESK_WITH_PLU_ACTIONS 1
-#include "app/PluActions.h"
-#endif
+#include "plu/PluGridView.h"
+#include "plu/PluRecord.h"
+#include "plu/PluTableModel.h"
+#include "widgets/Dialogs.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,7 +34,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTableView>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -169,7 +154,6 @@ void FrmMain::buildMessagePanel()
 
 void FrmMain::buildGrid()
 {
-#ifdef SCALEDESK_HAVE_PLU_GRID
     m_model = new PluTableModel(*m_table, this);
     m_grid = new PluGridView(*m_model, this);
     m_grid->setHomeDir(m_dm.home().path());
@@ -183,30 +167,19 @@ void FrmMain::buildGrid()
         action(u"NClearAct")->setShortcut(editing ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     });
     setCentralWidget(m_grid);
-#else
-    auto* placeholder = new QTableView(this);
-    placeholder->setObjectName(u"DGPluData"_s);
-    setCentralWidget(placeholder);
-#endif
 }
 
 void FrmMain::buildWindows()
 {
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
     m_progress = new FrmProcessBar(*m_worker, m_dm.language(), this);
     m_scaleList = new setcom_Form(m_dm, this);
     m_commSet = new FrmCommSet(m_comm, m_dm, this);
     m_commSet->setScaleListWindow(m_scaleList);
-#endif
-#ifdef SCALEDESK_WITH_COMMANDS
     m_commands = new PluGridCommands(*m_grid, this);
     m_find = new FrmFind(*m_grid, this);
     m_attribute = new FrmAttribute(*m_grid, this);
-#endif
-#ifdef SCALEDESK_WITH_PLU_ACTIONS
     m_pluActions = new PluActions(
         m_dm, m_comm, *m_table, *m_model, *m_worker, *m_progress, [this] { return linkSettings(); }, this);
-#endif
 }
 
 void FrmMain::connectActions()
@@ -221,15 +194,10 @@ void FrmMain::connectActions()
     on(u"commTestAct", [this] { commTestActExecute(); });
     on(u"AboutAct", [this] { AboutActExecute(); });
     on(u"N37", [this] { N37Click(); });
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
     on(u"CommSetAct", [this] { CommSetActExecute(); });
     on(u"CommsSetAct", [this] { CommsSetActExecute(); });
-#endif
-#ifdef SCALEDESK_WITH_COMMANDS
     on(u"FindAct", [this] { FindActExecute(); });
     on(u"AttributeAct", [this] { AttributeActExecute(); });
-#endif
-#ifdef SCALEDESK_WITH_COMMANDS
     const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
         connect(action(name), &QAction::triggered, m_commands, slot);
         wired.append(name);
@@ -245,12 +213,8 @@ void FrmMain::connectActions()
     command(u"SelectAllAct", &PluGridCommands::selectAll);
     connect(m_commands, &PluGridCommands::listEmptied, this, [this] {
         m_pluFileName.clear();
-#ifdef SCALEDESK_WITH_PLU_ACTIONS
         m_pluActions->forgetFileNames();
-#endif
     });
-#endif
-#ifdef SCALEDESK_WITH_PLU_ACTIONS
     const auto pluAction = [&](QStringView name, void (PluActions::*slot)()) {
         connect(action(name), &QAction::triggered, m_pluActions, slot);
         wired.append(name);
@@ -267,7 +231,6 @@ void FrmMain::connectActions()
     connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
     connect(m_pluActions, &PluActions::fileNameChanged, this,
             [this](const QString& name) { m_pluFileName = name; });
-#endif
     if (wired.contains(u"AddAct"))
         wired.append(u"PopRebuild"); // runs AddAct
 
@@ -344,25 +307,26 @@ bool FrmMain::switchLanguage(const QString& code)
 
 void FrmMain::applyLanguageToGrid(bool reloadTitles)
 {
-    QList<plu::PluColumn> columns = m_columns;
-    if (reloadTitles) {
-        QString error;
-        columns = plu::LoadGridTitle(language().db(), language().code(), &error);
-        if (!error.isEmpty())
-            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
-        m_columns = columns;
-    }
-#ifdef SCALEDESK_HAVE_PLU_GRID
     m_model->setCellFormat(plu::CellFormat{language().isDotHave()});
     m_model->setRightToLeft(language().rightToLeft());
-    if (reloadTitles)
+    if (reloadTitles) {
+        // The titles of the new language, in the order the grid has now: a column order or
+        // PLU count changed in the attribute window and not yet stored is kept.
+        QString error;
+        const QList<plu::PluColumn> stored = plu::LoadGridTitle(language().db(), language().code(), &error);
+        if (!error.isEmpty())
+            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        QList<plu::PluColumn> columns = m_model->columns();
+        for (plu::PluColumn& column : columns) {
+            for (const plu::PluColumn& translated : stored) {
+                if (translated.code == column.code)
+                    column.title = translated.title;
+            }
+        }
         m_model->setColumns(columns);
+    }
     m_grid->applyRightToLeft();
     m_grid->resetColumnWidths();
-#else
-    centralWidget()->setLayoutDirection(language().rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    centralWidget()->update();
-#endif
 }
 
 // ---------------------------------------------------------------------------------------
@@ -396,38 +360,17 @@ void FrmMain::applyStartupFlags()
 
 QList<plu::PluColumn> FrmMain::gridColumns() const
 {
-#ifdef SCALEDESK_HAVE_PLU_GRID
     return m_model->columns();
-#else
-    return m_columns;
-#endif
 }
 
 int FrmMain::pluNum() const
 {
-#ifdef SCALEDESK_HAVE_PLU_GRID
     return m_model->pluNum();
-#else
-    return m_pluNum;
-#endif
 }
 
 comm::LinkSettings FrmMain::linkSettings() const
 {
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
-    if (m_commSet)
-        return m_commSet->linkSettings();
-#endif
-    QStringList devices;
-    if (!m_comm.comm_USEUDP && m_comm.comm_COM > 0) {
-        for (const comm::SerialPortEntry& port : comm::listSerialPorts())
-            devices.append(port.device);
-    }
-    comm::LinkSettings link = comm::LinkSettings::fromConfig(m_comm, devices);
-    app::IniFile ini(m_dm.home().iniPath());
-    if (ini.load())
-        link.readTiming(ini);
-    return link;
+    return m_commSet->linkSettings();
 }
 
 QString FrmMain::statusText(int pane) const
@@ -536,38 +479,30 @@ void FrmMain::CancelActExecute()
 
 void FrmMain::CommSetActExecute()
 {
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
     // The window is centred by its size before it is shown and translates itself when shown:
     // translate it first, so that it is centred with its final size.
     lang::TranslateForm(language(), m_commSet->objectName(), m_commSet);
     m_commSet->ensurePolished();
     m_commSet->adjustSize();
     m_commSet->showModal();
-#endif
 }
 
 void FrmMain::CommsSetActExecute()
 {
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
     m_scaleList->showList();
-#endif
 }
 
 void FrmMain::FindActExecute()
 {
-#ifdef SCALEDESK_WITH_COMMANDS
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
-#endif
 }
 
 void FrmMain::AttributeActExecute()
 {
-#ifdef SCALEDESK_WITH_COMMANDS
     RoundfrmRect(m_attribute, this);
     m_attribute->exec();
-#endif
 }
 
 void FrmMain::AboutActExecute()
@@ -618,14 +553,10 @@ void FrmMain::loadListAndLayout()
     m_listLoaded = true;
 
     QString error;
-    m_columns = plu::LoadGridTitle(language().db(), language().code(), &error);
+    m_model->setColumns(plu::LoadGridTitle(language().db(), language().code(), &error));
     // This read decides the row count (its default differs from the start-up read).
-    m_pluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
-    m_comm.PluNum = m_pluNum;
-#ifdef SCALEDESK_HAVE_PLU_GRID
-    m_model->setColumns(m_columns);
-    m_model->setPluNum(m_pluNum);
-#endif
+    m_comm.PluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
+    m_model->setPluNum(m_comm.PluNum);
     QStringList errors;
     if (!error.isEmpty())
         errors.append(error);
@@ -639,9 +570,7 @@ void FrmMain::loadListAndLayout()
         m_copiesReadable = false;
         errors.append(copyError);
     }
-#ifdef SCALEDESK_HAVE_PLU_GRID
     m_model->reloadAll();
-#endif
     applyLanguageToGrid(false);
     if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),

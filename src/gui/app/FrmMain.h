@@ -56,8 +56,7 @@ public:
     /// The link settings as the program holds them now.
     const app::CommSettings& commSettings() const { return m_comm; }
     void setCommSettings(const app::CommSettings& settings) { m_comm = settings; }
-    /// What the worker uses for the next job: the connection window's live controls, or
-    /// the settings held here when that window is not available.
+    /// What the worker uses for the next job: the connection window's live controls.
     comm::LinkSettings linkSettings() const;
 
     /// Hides the menus and menu items that a start-up flag of 0 switches off.
@@ -84,7 +83,7 @@ public:
     plu::PluTable& pluTable() { return *m_table; }
     /// The one communication worker.
     comm::CommThread& worker() { return *m_worker; }
-    /// The grid's model and view (nullptr in a build without the grid).
+    /// The grid's model and view.
     PluTableModel* pluModel() const { return m_model; }
     PluGridView* pluGrid() const { return m_grid; }
     FrmProcessBar* progressWindow() const { return m_progress; }
@@ -204,10 +203,6 @@ private:
     setcom_Form* m_scaleList = nullptr;
     FrmFind* m_find = nullptr;
     FrmAttribute* m_attribute = nullptr;
-
-    // The layout when the window is built without the grid.
-    QList<plu::PluColumn> m_columns;
-    int m_pluNum = 0;
 
     QString m_pluFileName;
     bool m_listLoaded = false;

@@ -2,20 +2,15 @@
 
 #include "app/FrmMain.h"
 #include "comm/CommThread.h"
-#include "lang/Language.h"
-#include "plu/PluRecord.h"
-#include "plu/PluSamples.h"
-
-#ifdef SCALEDESK_HAVE_PLU_GRID
-#include "plu/FrmPara.h"
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
-#endif
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
 #include "comm/FrmCommSet.h"
 #include "comm/FrmProcessBar.h"
 #include "comm/setcom_Form.h"
-#endif
+#include "lang/Language.h"
+#include "plu/FrmPara.h"
+#include "plu/PluGridView.h"
+#include "plu/PluRecord.h"
+#include "plu/PluSamples.h"
+#include "plu/PluTableModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +67,6 @@ bool Screenshots::take(const QString& dir)
     }
     m_window.switchLanguage(language);
     m_window.pluTable().assign(rows);
-    m_skipped.removeDuplicates();
     return ok;
 }
 
@@ -80,15 +74,12 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
 {
     // Sample names follow the language (STR_PLU).
     plu::RebuildSamplePlus(m_window.pluTable(), 40);
-#ifdef SCALEDESK_HAVE_PLU_GRID
     m_window.pluModel()->reloadAll();
     m_window.pluGrid()->setSelectedRect(plu::GridRect{1, 2, 1, 2});
-#endif
     settle();
     if (!save(&m_window, dir, u"main"_s, suffix))
         return false;
 
-#ifdef SCALEDESK_HAVE_COMM_WINDOWS
     FrmCommSet* commSet = m_window.commSetWindow();
     commSet->show();
     settle();
@@ -119,11 +110,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     progress->hide();
     if (!progressSaved)
         return false;
-#else
-    m_skipped << u"connection"_s << u"scale-list"_s << u"progress"_s;
-#endif
 
-#ifdef SCALEDESK_HAVE_PLU_GRID
     FrmPara flags(m_window.pluTable()[2], &m_window);
     flags.show();
     settle();
@@ -131,9 +118,6 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     flags.hide();
     if (!flagsSaved)
         return false;
-#else
-    m_skipped << u"flags"_s;
-#endif
     return true;
 }
 

@@ -16,11 +16,10 @@ public:
     explicit Screenshots(FrmMain& window);
 
     /// Writes the files; returns false with errorString() when dir cannot be made or a file
-    /// cannot be written. Windows this build lacks are listed by skipped().
+    /// cannot be written.
     bool take(const QString& dir);
 
     QStringList written() const { return m_written; }
-    QStringList skipped() const { return m_skipped; }
     QString errorString() const { return m_error; }
 
 private:
@@ -29,6 +28,5 @@ private:
 
     FrmMain& m_window;
     QStringList m_written;
-    QStringList m_skipped;
     QString m_error;
 };

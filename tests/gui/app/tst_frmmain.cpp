@@ -657,6 +657,11 @@ void TestFrmMain::languageSwitchChangesCaptionsAndTitles()
     QCOMPARE(window.pluGrid()->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(window.action(u"NewAct")->statusTip(), u"Empty the PLU list"_s);
     window.pluTable()[1].UNITPRICE = 1250;
+    // A column order and PLU count from the attribute window, not stored yet, stay.
+    QList<plu::PluColumn> reordered = window.gridColumns();
+    reordered.swapItemsAt(0, 2);
+    window.pluModel()->setColumns(reordered);
+    window.pluModel()->setPluNum(33);
 
     // Chinese is laid out right to left in this test, with prices in whole units.
     QSqlQuery query(app::Database::connection(started.dm->languageConnection()));
@@ -671,9 +676,10 @@ void TestFrmMain::languageSwitchChangesCaptionsAndTitles()
     QVERIFY(chinese->isChecked());
     QCOMPARE(window.action(u"InserthAct")->text(), u"插入行"_s);
     QCOMPARE(window.action(u"NewAct")->statusTip(), u"清空单品列表"_s);
-    QCOMPARE(window.gridColumns().value(0).title, u"商品条码"_s);
-    QCOMPARE(window.gridColumns().value(2).title, u"货号"_s);
-    QCOMPARE(window.pluModel()->headerData(0, Qt::Horizontal).toString(), u"商品条码"_s);
+    QCOMPARE(window.gridColumns().value(0).title, u"货号"_s);
+    QCOMPARE(window.gridColumns().value(2).title, u"商品条码"_s);
+    QCOMPARE(window.pluModel()->headerData(0, Qt::Horizontal).toString(), u"货号"_s);
+    QCOMPARE(window.pluNum(), 33);
     QVERIFY(window.pluModel()->rightToLeft());
     QCOMPARE(window.pluGrid()->layoutDirection(), Qt::RightToLeft);
     int priceColumn = -1;
@@ -806,12 +812,10 @@ void TestFrmMain::screenshotsInBothLanguages()
         for (const QString& suffix : {u"en"_s, u"zh"_s}) {
             for (const QString& name :
                  {u"main"_s, u"connection"_s, u"scale-list"_s, u"progress"_s, u"flags"_s}) {
-                if (!shots.skipped().contains(name))
-                    expected.append(out.filePath(name + u'-' + suffix + u".png"_s));
+                expected.append(out.filePath(name + u'-' + suffix + u".png"_s));
             }
         }
         QCOMPARE(shots.written(), expected);
-        QVERIFY(expected.size() >= 2);
         for (const QString& path : expected) {
             const QImage image(path);
             QVERIFY2(!image.isNull() && image.width() > 100 && image.height() > 40, qPrintable(path));
@@ -832,8 +836,7 @@ void TestFrmMain::newEmptiesListAndForgetsFileName()
     QVERIFY(started.window);
     FrmMain& window = *started.window;
     window.show();
-    if (!window.action(u"NewAct")->isEnabled())
-        QSKIP("this build has not got the grid commands yet");
+    QVERIFY(window.action(u"NewAct")->isEnabled());
     QVERIFY(!window.pluFileName().isEmpty());
     window.pluTable()[1] = plu::SamplePlu(1);
     window.action(u"NewAct")->trigger();
@@ -848,8 +851,7 @@ void TestFrmMain::findWindowIsNotModal()
     QVERIFY(started.window);
     FrmMain& window = *started.window;
     window.show();
-    if (!window.action(u"FindAct")->isEnabled())
-        QSKIP("this build has not got the find window yet");
+    QVERIFY(window.action(u"FindAct")->isEnabled());
     window.action(u"FindAct")->trigger();
     auto* find = window.findChild<QDialog*>(u"FrmFind"_s);
     QVERIFY(find);
@@ -879,8 +881,7 @@ void TestFrmMain::commWindowsOpenCentredAndModal()
     FrmMain& main = *started.window;
     main.setGeometry(100, 80, 1000, 700);
     main.show();
-    if (!main.action(action)->isEnabled())
-        QSKIP("this build has not got the window yet");
+    QVERIFY(main.action(action)->isEnabled());
     QString opened;
     QPoint offset;
     auto* timer = new QTimer(&main);
