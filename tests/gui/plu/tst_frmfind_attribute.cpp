@@ -320,7 +320,8 @@ void TestFrmFindAttribute::translatedFromShippedRows()
     app::DmMain dm(app::AppHome::resolve(home.path(), {}));
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     lang::Language& language = dm.language();
-    QCOMPARE(language.code(), u"002"_s); // tests run in the C locale
+    QString error;
+    QVERIFY2(language.switchTo(u"002", &error), qPrintable(error));
     m_view->setLanguage(&language);
 
     m_find->show();
@@ -340,7 +341,6 @@ void TestFrmFindAttribute::translatedFromShippedRows()
     QCOMPARE(listed().first(), u"商品条码"_s);
     m_attribute->reject();
 
-    QString error;
     QVERIFY2(language.switchTo(u"001", &error), qPrintable(error));
     m_find->show();
     QCOMPARE(m_find->windowTitle(), u"查找"_s);
