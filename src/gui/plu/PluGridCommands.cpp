@@ -139,7 +139,10 @@ void PluGridCommands::fill()
 
 void PluGridCommands::insertRow()
 {
-    const int top = selection().top;
+    const plu::GridRect rect = selection();
+    if (rect.isEmpty())
+        return;
+    const int top = rect.top;
     m_view.cancelEditing();
     if (plu::InserRow(m_view.pluModel().table(), top, lastRow()))
         changed(top, lastRow());
