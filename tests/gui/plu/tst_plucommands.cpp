@@ -33,6 +33,7 @@ private slots:
     void copyWithCtrlC();
     void pasteOntoSingleCell();
     void pasteBackRestoresPrices();
+    void pasteBlockStartingEmpty();
     void pasteShapeQuestion_data();
     void pasteShapeQuestion();
     void pasteErrorStops();
@@ -168,6 +169,19 @@ void TestPluCommands::pasteBackRestoresPrices()
     QCOMPARE((*m_table)[3].PSTOCK, codec::PackedNumber::fromParts(25, 1, false));
     QCOMPARE(cell(4, 1), u"12.50"_s);
     QCOMPARE(cell(1, 1), u"6901"_s);
+}
+
+void TestPluCommands::pasteBlockStartingEmpty()
+{
+    // Rows 2 and 3 have no barcode: the copied text begins with a TAB.
+    m_view->setSelectedRect(GridRect{1, 2, 2, 3});
+    key(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(u'\t'));
+    m_view->setSelectedRect(GridRect{1, 8, 1, 8});
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(Dialogs::shownMessages().isEmpty());
+    QCOMPARE(cell(2, 8), u"Pear"_s);
+    QCOMPARE(cell(2, 9), u"Plum"_s);
 }
 
 void TestPluCommands::pasteShapeQuestion_data()
