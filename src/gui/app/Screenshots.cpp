@@ -4,6 +4,7 @@
 #include "comm/CommThread.h"
 #include "comm/FrmCommSet.h"
 #include "comm/FrmProcessBar.h"
+#include "comm/ScaleList.h"
 #include "comm/setcom_Form.h"
 #include "lang/Language.h"
 #include "plu/FrmPara.h"
@@ -89,11 +90,22 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
         return false;
 
     setcom_Form* scales = m_window.scaleListWindow();
+    // An empty list gets two sample scales for the picture, removed again afterwards.
+    comm::ScaleList& list = scales->scaleList();
+    QList<int> added;
+    if (list.rows().isEmpty()) {
+        added << list.add({-1, u"Counter 1"_s, u"5100"_s, 1, u"192.168.2.100"_s, true, false});
+        added << list.add({-1, u"Counter 2"_s, u"5100"_s, 2, u"192.168.2.101"_s, true, false});
+        list.setCurrent(added.first());
+    }
     scales->setPickMode(false);
     scales->show();
     settle();
     const bool scalesSaved = save(scales, dir, u"scale-list"_s, suffix);
     scales->hide();
+    for (int index : std::as_const(added))
+        list.remove(index);
+    scales->refresh();
     if (!scalesSaved)
         return false;
 
