@@ -1,6 +1,7 @@
 #include "PluGridFixture.h"
 #include "TestHome.h"
-#include "app/GuiStartup.h"
+#include "app/DmMain.h"
+#include "lang/Language.h"
 #include "lang/ShippedLanguages.h"
 #include "lang/TranslateForm.h"
 #include "lang/UiText.h"
@@ -85,7 +86,7 @@ private slots:
     void pictureDialog();
     void pictureOfNamelessRow();
     void shippedTexts();
-    void translatedWithTheMainWindow();
+    void translatedInEnglish();
 };
 
 void TestPluGridDialogs::flagsDialogControls()
@@ -368,16 +369,17 @@ void TestPluGridDialogs::shippedTexts()
     }
 }
 
-void TestPluGridDialogs::translatedWithTheMainWindow()
+void TestPluGridDialogs::translatedInEnglish()
 {
     testsupport::TestHome home;
-    GuiStartup started = GuiStartup::start(home.path(), {});
-    QVERIFY(started.window);
-    FrmMain& window = *started.window;
-    QVERIFY(window.switchLanguage(u"002"_s));
+    app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"gridtexts"_s);
+    QVERIFY2(dm.open(), qPrintable(dm.errorString()));
+    QString error;
+    QVERIFY2(dm.language().init(&error), qPrintable(error));
+    QVERIFY2(dm.language().switchTo(u"002", &error), qPrintable(error));
 
-    FrmPara dialog(plu::PluRecord{}, &window);
-    QVERIFY(lang::TranslateForm(window.language(), u"FrmPara", &dialog));
+    FrmPara dialog(plu::PluRecord{});
+    QVERIFY(lang::TranslateForm(dm.language(), u"FrmPara", &dialog));
     QCOMPARE(dialog.windowTitle(), u"Parameters"_s);
     QCOMPARE(dialog.paraSet()->title(), u"Flags"_s);
     QCOMPARE(dialog.paraSet()->items(), (QStringList{u"Allow discount"_s, u"Allow return"_s,
@@ -392,13 +394,16 @@ void TestPluGridDialogs::translatedWithTheMainWindow()
     dialog.paraSet()->setChecked(0, true);
     QVERIFY(dialog.discountMode()->isEnabled());
 
-    // The picture question is the main window's hidden label, translated with it.
-    auto* question = window.findChild<QLabel*>(u"lblFileNameCheck"_s);
+    // The picture question is a hidden label of the grid, translated with the main window.
+    PluGridFixture grid;
+    grid.window->setObjectName(u"FrmMain"_s);
+    QVERIFY(lang::TranslateForm(dm.language(), u"FrmMain", grid.window.get()));
+    auto* question = grid.view->findChild<QLabel*>(u"lblFileNameCheck"_s);
     QVERIFY(question);
     QCOMPARE(question->text(), u"A picture of this name is already there. Replace it?"_s);
-    QVERIFY(window.switchLanguage(u"001"_s));
+    QVERIFY2(dm.language().switchTo(u"001", &error), qPrintable(error));
+    QVERIFY(lang::TranslateForm(dm.language(), u"FrmMain", grid.window.get()));
     QCOMPARE(question->text(), u"The Image File Is Exist,Do you replace it?"_s);
-    QVERIFY(window.close());
 }
 
 QTEST_MAIN(TestPluGridDialogs)
