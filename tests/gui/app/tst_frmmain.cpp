@@ -9,6 +9,7 @@
 #include "app/MainMenus.h"
 #include "app/Screenshots.h"
 #include "comm/CommThread.h"
+#include "comm/ScaleList.h"
 #include "lang/Language.h"
 #include "lang/UiText.h"
 #include "plu/PluCopies.h"
@@ -824,6 +825,7 @@ void TestFrmMain::screenshotsInBothLanguages()
         QCOMPARE(started.window->language().code(), u"002"_s);
         QCOMPARE(started.window->pluTable()[1].barcode(), plu::SamplePlu(77).barcode());
         QCOMPARE(started.window->pluTable()[2].barcode(), QString());
+        QVERIFY(comm::ScaleList(started.dm->mainConnection()).rows().isEmpty());
     }
     // Nothing was written at exit.
     QVERIFY(!QFile::exists(home.filePath(u"PLUDATA.HEX"_s)));
