@@ -206,7 +206,10 @@ void TestShippedLanguages::samePlaceholdersInSameOrder()
 void TestShippedLanguages::formRowsHaveEveryLanguage()
 {
     const QSet<QString> grids{u"FrmMain.DGPluData."_s, u"FrmClerk.DGClerkData."_s, u"FrmDept.DGDeptData."_s,
-                              u"FrmSettingDefault.DGDeptData."_s};
+                              u"FrmSettingDefault.DGDeptData."_s, u"setcom_Form.RzDBGrid1."_s};
+    // A window's caption (P), a group box's title (P.C), a control's caption, hint or list
+    // item (P.C.Caption, P.C.Hint, P.C.Item<i>), or a grid column (P.G.F).
+    static const QRegularExpression controlRow(u"^\\w+(\\.\\w+(\\.(Caption|Hint|Item\\d+))?)?$"_s);
     int windowRows = 0;
     for (const ShippedItem& item : shipped().items()) {
         if (item.itemCode.startsWith(u"Const."_s))
@@ -217,9 +220,7 @@ void TestShippedLanguages::formRowsHaveEveryLanguage()
         QCOMPARE(item.values.size(), 5);
         const bool gridRow = std::any_of(grids.cbegin(), grids.cend(),
                                          [&](const QString& g) { return item.itemCode.startsWith(g); });
-        QVERIFY2(gridRow || item.itemCode == u"FrmMain"_s || item.itemCode.endsWith(u".Caption"_s) ||
-                     item.itemCode.endsWith(u".Hint"_s),
-                 qPrintable(item.itemCode));
+        QVERIFY2(gridRow || controlRow.match(item.itemCode).hasMatch(), qPrintable(item.itemCode));
     }
     QVERIFY(windowRows > 50);
     QCOMPARE(findItem(u"FrmMain"_s)->texts.value(u"001"_s), u"SCALE MANAGER"_s);
