@@ -68,7 +68,7 @@ FrmMain::FrmMain(app::DmMain& dm, QWidget* parent)
         m_comm = app::CommSettings::load(m_dm.config(), m_dm.home().path());
     m_pluFileName = m_comm.plu_FileName;
 
-    m_menus = new MainMenus(this);
+    m_menus = std::make_unique<MainMenus>(this);
     buildStatusBar();
     buildGrid();
     buildMessagePanel();

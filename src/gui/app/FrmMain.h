@@ -187,7 +187,7 @@ private:
     app::CommSettings m_comm;
     std::unique_ptr<plu::PluTable> m_table;
     std::unique_ptr<comm::CommThread> m_worker;
-    MainMenus* m_menus = nullptr;
+    std::unique_ptr<MainMenus> m_menus;
     QLabel* m_pane1 = nullptr;
     QLabel* m_pane2 = nullptr;
     QLabel* m_clock = nullptr;

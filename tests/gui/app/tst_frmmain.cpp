@@ -543,7 +543,7 @@ void TestFrmMain::aboutPicture_data()
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     QTest::newRow("shipped") << shipped.readAll() << true;
     QTest::newRow("missing") << QByteArray() << false;
-    QTest::newRow("broken") << QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24) << false;
+    QTest::newRow("broken") << QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG") << false;
 }
 
 void TestFrmMain::aboutPicture()
