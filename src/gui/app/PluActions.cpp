@@ -51,6 +51,7 @@ PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTab
     , m_table(table)
     , m_model(model)
     , m_worker(worker)
+    , m_workerAlive(&worker)
     , m_progress(progress)
     , m_link(std::move(link))
     , m_window(window)
@@ -70,6 +71,10 @@ PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTab
 
 PluActions::~PluActions()
 {
+    // An owner that destroys the worker before this object (a main window's member before
+    // its children) took the dispatcher with it: the upload has nothing left to undo there.
+    if (!m_workerAlive)
+        (void)m_upload.release();
     for (const QPointer<QThread>& writer : std::as_const(m_writers)) {
         if (writer) {
             writer->wait();

@@ -163,6 +163,7 @@ private:
     plu::PluTable& m_table;
     PluTableModel& m_model;
     comm::CommThread& m_worker;
+    QPointer<comm::CommThread> m_workerAlive;
     FrmProcessBar& m_progress;
     std::function<comm::LinkSettings()> m_link;
     QWidget* m_window;

@@ -1,7 +1,9 @@
 #include "ScaleSim.h"
 #include "TestHome.h"
 #include "app/CommSettings.h"
+#include "app/Config.h"
 #include "app/DmMain.h"
+#include "app/GuiStartup.h"
 #include "app/IniFile.h"
 #include "app/PluActions.h"
 #include "comm/CommThread.h"
@@ -183,6 +185,8 @@ private slots:
     void excelExportAndImport();
     void rebuildAsksForTheCount();
     void tableDownloadFromIniFiles();
+    void mainWindowShowsEachResultOnce_data();
+    void mainWindowShowsEachResultOnce();
 };
 
 void TestPluActions::downloadThenUpload()
@@ -649,6 +653,94 @@ void TestPluActions::tableDownloadFromIniFiles()
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0); // no PLU erase with other tables
     QCOMPARE(done.at(0).at(1).toString(), ui(u"STR_DL_OK"));
     QTRY_VERIFY(!rig.progress->isVisible());
+}
+
+void TestPluActions::mainWindowShowsEachResultOnce_data()
+{
+    // Texts by key: the main window loads the texts of its language when it starts.
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("captionKey");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("download") << false << QStringList() << int(QMessageBox::Information)
+                              << u"STR_SYSTEM_MSG"_s << u"STR_DL_OK"_s;
+    QTest::newRow("download refused")
+        << false << QStringList{u"--fail"_s, u"0C=0E"_s} << int(QMessageBox::Critical) << u"STR_SYSTEM_ERR"_s
+        << u"报表未清,不能下载数据!"_s;
+    QTest::newRow("upload") << true << QStringList() << int(QMessageBox::Information) << u"STR_SYSTEM_MSG"_s
+                            << u"STR_UP_OK"_s;
+    QTest::newRow("upload of an empty scale")
+        << true << QStringList{u"--state-empty"_s} << int(QMessageBox::Information) << u"STR_SYSTEM_MSG"_s
+        << u"STR_ERR_NOPLU"_s;
+}
+
+void TestPluActions::mainWindowShowsEachResultOnce()
+{
+    QFETCH(bool, upload);
+    QFETCH(QStringList, simOptions);
+    QFETCH(int, icon);
+    QFETCH(QString, captionKey);
+    QFETCH(QString, text);
+    const bool emptyScale = simOptions.removeAll(u"--state-empty"_s) > 0;
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, simOptions << u"--quiet"_s), qPrintable(sim.error()));
+    if (upload && !emptyScale) {
+        // What the scale holds: the images of three sample PLUs.
+        std::vector<plu::PluRecord> rows{plu::SamplePlu(1), plu::SamplePlu(2), plu::SamplePlu(3)};
+        QVERIFY(sim.writeState(u"dl-0C-01.bin"_s, plu::BuildPluDataImage(rows, u"GBK"_s).value()));
+        QVERIFY(sim.writeState(u"dl-0C-02.bin"_s, plu::BuildPluStockImage(rows)));
+    }
+    testsupport::TestHome home;
+    {
+        // The connection the main window starts with: the simulator.
+        app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"pluactcfg"_s);
+        QVERIFY(dm.open());
+        app::Config config = dm.config();
+        QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"COM", 0));
+        QVERIFY(config.WriteConfigBool(u"COMMUNICATION", u"USEUDP", true));
+        QVERIFY(config.WriteConfigString(u"COMMUNICATION", u"IP", u"127.0.0.1"_s));
+        QVERIFY(config.WriteConfigString(u"COMMUNICATION", u"PORT", QString::number(sim.udpPort())));
+        QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"TIMEOUT", 2000));
+    }
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    auto* actions = started.window->findChild<PluActions*>();
+    if (!actions)
+        QSKIP("this build of the main window does not hold the PLU actions");
+    started.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(started.window.get()));
+    answerCountDialog(4);
+    actions->rebuild();
+    Dialogs::clearShownMessages();
+
+    QSignalSpy downloaded(actions, &PluActions::downloadFinished);
+    QSignalSpy uploaded(actions, &PluActions::uploadFinished);
+    if (upload)
+        actions->upload();
+    else
+        actions->download();
+    QSignalSpy& done = upload ? uploaded : downloaded;
+    QVERIFY(done.count() == 1 || done.wait(WaitMs));
+    // The box is shown when the worker's message arrives, which may follow the action's own end.
+    QTRY_VERIFY(!Dialogs::shownMessages().isEmpty());
+    // Every message of the job was posted before its end: a second box would be shown now.
+    QCoreApplication::processEvents();
+    const auto shown = Dialogs::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(int(shown[0].icon), icon);
+    QCOMPARE(shown[0].caption, ui(captionKey));
+    const QString expected = text.startsWith(u"STR_"_s) ? ui(text) : text;
+    QVERIFY2(shown[0].text.contains(expected), qPrintable(shown[0].text));
+    if (upload && !emptyScale) {
+        // Rows 1 to 3 came from the scale; row 4, which it did not send, keeps its PLU.
+        const plu::PluTable& table = started.window->findChild<PluTableModel*>()->table();
+        QCOMPARE(table.GetRecordCount(), 4);
+        QCOMPARE(table[2].name(), plu::SamplePlu(2).name());
+        QCOMPARE(table[2].UNITPRICE, plu::SamplePlu(2).UNITPRICE);
+        QCOMPARE(table[4], plu::SamplePlu(4));
+    }
+    QTRY_VERIFY(!started.window->findChild<FrmProcessBar*>()->isVisible());
 }
 
 QTEST_MAIN(TestPluActions)
