@@ -191,7 +191,6 @@ void PluActions::open()
 
 void PluActions::save()
 {
-    closeEditor();
     plu::PluStore store(m_dm.mainConnection());
     if (!store.save(m_settings.scale_NO, m_table.plus(recordCount()))) {
         showError(ui(u"STR_SAVE_FAIL") + u'\n' + store.errorString());
@@ -305,7 +304,6 @@ void PluActions::exportExcel()
     const QString path = QFileInfo(chosen).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) == 0
                              ? chosen
                              : chosen + u".xlsx"_s;
-    closeEditor();
     const plu::exchange::XlsxPluFormat format(
         plu::exchange::GridSheetLayout{m_model.columns(), m_model.cellFormat().isDotHave});
     QString error;
@@ -328,7 +326,6 @@ void PluActions::download()
     if (refuseWhileBusy())
         return;
     emit statusText(u"Ready Download Plu Data, Please Wait!"_s);
-    closeEditor();
     m_downloadRows = currentRows();
     const plu::PluDownloadPlan plan = plu::CheckPluDownload(m_downloadRows, downloadOptions());
     const auto stop = [this](const QString& why) {
