@@ -45,9 +45,9 @@ struct NamedEntry
 
 } // namespace
 
-const QList<MainActionSpec>& mainActionSpecs()
+const QList<MainActionEntry>& mainActionList()
 {
-    static const QList<MainActionSpec> specs = {
+    static const QList<MainActionEntry> entries = {
         {u"NewAct", u"&New", {}},
         {u"OpenAct", u"&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {u"SaveAct", u"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -93,7 +93,7 @@ const QList<MainActionSpec>& mainActionSpecs()
         {u"PluWarnStockRptAct", u"单品库存警告报表", {}},
         {u"AboutAct", u"&About", {}},
     };
-    return specs;
+    return entries;
 }
 
 MainMenus::MainMenus(QMainWindow* window)
@@ -117,10 +117,10 @@ QMenu* MainMenus::menu(QStringView name) const
 
 void MainMenus::buildActions()
 {
-    for (const MainActionSpec& spec : mainActionSpecs()) {
-        auto* action = new QAction(spec.caption.toString(), m_window);
-        action->setObjectName(spec.name.toString());
-        action->setShortcut(spec.shortcut);
+    for (const MainActionEntry& entry : mainActionList()) {
+        auto* action = new QAction(entry.caption.toString(), m_window);
+        action->setObjectName(entry.name.toString());
+        action->setShortcut(entry.shortcut);
         // Added to the window so that the shortcuts work without a menu entry.
         m_window->addAction(action);
     }

@@ -12,7 +12,7 @@ class QToolBar;
 class QToolButton;
 
 /// One action of the main window's action list: its name, built-in caption and shortcut.
-struct MainActionSpec
+struct MainActionEntry
 {
     QStringView name;
     QStringView caption;
@@ -20,7 +20,7 @@ struct MainActionSpec
 };
 
 /// Every action of the main window, in action-list order.
-const QList<MainActionSpec>& mainActionSpecs();
+const QList<MainActionEntry>& mainActionList();
 
 /// The action list, menus, popup menu and toolbar of the main window (ActionList1,
 /// MainMenu1, PopupMenu1, RzToolbar1), built once into the window. Every action, menu and
