@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages ScaleDesk needs to build, test and run, when missing.
+# fonts-wqy-microhei: a font with Chinese characters, so the Chinese interface renders
+# under Xvfb and in screenshots.
 set -euo pipefail
 
 packages=(
@@ -7,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev
     libgl-dev libvulkan-dev libicu-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libbenchmark-dev
     postgresql
-    xvfb xauth
+    xvfb xauth fonts-wqy-microhei
 )
 
 missing=()
