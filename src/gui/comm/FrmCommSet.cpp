@@ -190,6 +190,10 @@ int FrmCommSet::showModal()
     m_edIP->setText(m_settings.comm_IP);
     m_edPort->setText(m_settings.comm_port);
     m_etID->setText(QString::number(m_settings.scale_NO));
+    // Centred by its size, so it takes its final size (in the current language) first.
+    lang::TranslateForm(m_dm.language(), u"FrmCommSet", this);
+    ensurePolished();
+    adjustSize();
     RoundfrmRect(this, parentWidget());
     return exec();
 }

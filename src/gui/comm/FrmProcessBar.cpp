@@ -87,6 +87,10 @@ void FrmProcessBar::prepare(const QString& info)
     m_timer1->start();
     m_lblInfo->setText(info);
     m_lblInfo->repaint();
+    showUsedTime(0);
+    translate();
+    ensurePolished();
+    adjustSize();
     RoundfrmRect(this, parentWidget());
 }
 
@@ -104,12 +108,17 @@ int FrmProcessBar::execModal(const QString& info)
     return exec();
 }
 
-void FrmProcessBar::showEvent(QShowEvent* event)
+void FrmProcessBar::translate()
 {
     // FormShow: the text already put into LblInfo survives the translation.
     const QString info = m_lblInfo->text();
     lang::TranslateForm(m_language, u"FrmProcessBar", this);
     m_lblInfo->setText(info);
+}
+
+void FrmProcessBar::showEvent(QShowEvent* event)
+{
+    translate();
     m_seconds = 0;
     showUsedTime(0);
     QDialog::showEvent(event);

@@ -57,6 +57,7 @@ protected:
 
 private:
     void prepare(const QString& info);
+    void translate();
     void Timer1Timer();
     void blockTransferred(int bytes);
     void progressStarted(const QString& label, qint64 total, int blocks);

@@ -93,6 +93,7 @@ void setcom_Form::setPickMode(bool pick)
 int setcom_Form::showList()
 {
     setPickMode(false);
+    lang::TranslateForm(m_dm.language(), u"setcom_Form", this);
     RoundfrmRect(this, parentWidget());
     return exec();
 }
@@ -100,6 +101,7 @@ int setcom_Form::showList()
 std::optional<comm::ScaleRow> setcom_Form::pickScale()
 {
     setPickMode(true);
+    lang::TranslateForm(m_dm.language(), u"setcom_Form", this);
     RoundfrmRect(this, parentWidget());
     const int result = exec();
     std::optional<comm::ScaleRow> chosen;
@@ -183,6 +185,9 @@ void setcom_Form::AHMOfficeButton1Click()
     comm::ScaleRow fresh;
     fresh.ipPort = comm::ScaleList::DefaultPort.toString();
     detail.setRow(fresh);
+    lang::TranslateForm(m_dm.language(), u"editcom_Form", &detail);
+    detail.ensurePolished();
+    detail.adjustSize();
     RoundfrmRect(&detail, this);
     if (detail.exec() != QDialog::Accepted)
         return;
@@ -201,6 +206,9 @@ void setcom_Form::AHMOfficeButton2Click()
         return;
     editcom_Form detail(m_list, m_dm.language(), this);
     detail.setRow(*selected);
+    lang::TranslateForm(m_dm.language(), u"editcom_Form", &detail);
+    detail.ensurePolished();
+    detail.adjustSize();
     RoundfrmRect(&detail, this);
     if (detail.exec() != QDialog::Accepted)
         return;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +20,11 @@ inline void whenModal(const QString& name, std::function<void(QDialog*)> action,
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->objectName() == name && dialog->isVisible()) {
             action(dialog);
+            // A check that failed inside the action left the window open: close it.
+            if (QTest::currentTestFailed()) {
+                while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    modal->reject();
+            }
             return;
         }
         if (triesLeft > 0) {

@@ -157,6 +157,10 @@ void TestFrmCommSet::acceptStoresTheChoices()
     makeWindow({u"/dev/ttyUSB0"_s});
     whenModal(u"FrmCommSet"_s, [this](QDialog*) {
         QCOMPARE(m_window->windowTitle(), u"Connection Settings"_s);
+        // Centred over the main window (the platform adds its frame once shown).
+        const QPoint offset = m_window->frameGeometry().center() - m_main->frameGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4,
+                 qPrintable(u"%1,%2"_s.arg(offset.x()).arg(offset.y())));
         QCOMPARE(child<QLineEdit>("etID")->text(), u"3"_s);
         auto* type = child<QComboBox>("ComBxConType");
         choose(type, 1);

@@ -132,6 +132,8 @@ void TestFrmProcessBar::showingResetsTheWindow()
 
     m_window->showNonModal(u"second"_s);
     QVERIFY(m_window->isVisible());
+    const QPoint offset = m_window->frameGeometry().center() - m_main->frameGeometry().center();
+    QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4, "centred over the main window");
     QCOMPARE(bar()->value(), 0);
     QCOMPARE(label("LblInfo")->text(), u"second"_s);
     QCOMPARE(label("LblTime")->text(), lang::UiText::format(u"STR_USED_TIME", 0));

@@ -151,6 +151,8 @@ void TestScaleListWindows::gridTitlesFromTheLanguage()
     m_list->add(scale(u"A"_s, 1, u"1.2.3.4"_s));
     whenModal(u"setcom_Form"_s, [this](QDialog*) {
         QCOMPARE(m_window->windowTitle(), u"Scale List"_s);
+        const QPoint offset = m_window->frameGeometry().center() - m_main->frameGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4, "centred over the main window");
         const QAbstractItemModel* model = m_window->grid()->model();
         QCOMPARE(model->headerData(ScaleListModel::ConnectionName, Qt::Horizontal).toString(), u"Name"_s);
         QCOMPARE(model->headerData(ScaleListModel::IPAddress, Qt::Horizontal).toString(), u"IP Address"_s);
