@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -184,6 +185,7 @@ private slots:
     void databaseSaveAndRefresh();
     void excelExportAndImport();
     void rebuildAsksForTheCount();
+    void replacingTheListClosesTheEditor();
     void tableDownloadFromIniFiles();
     void mainWindowShowsEachResultOnce_data();
     void mainWindowShowsEachResultOnce();
@@ -617,6 +619,34 @@ void TestPluActions::rebuildAsksForTheCount()
     QCOMPARE(rig.model->pluNum(), 25);
     QCOMPARE((*rig.table)[3], plu::SamplePlu(3));
     QCOMPARE(rig.nameShown(25), u"商品25"_s);
+}
+
+void TestPluActions::replacingTheListClosesTheEditor()
+{
+    Rig rig(QStringList{});
+    rig.samples(3);
+    rig.actions->save();
+    QAbstractItemView* grid = rig.view;
+    const QModelIndex name = rig.model->index(0, 1);
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    QTRY_VERIFY(rig.view->isEditing());
+    QLineEdit* editor = nullptr;
+    const auto edits = rig.view->viewport()->findChildren<QLineEdit*>();
+    for (QLineEdit* edit : edits) {
+        if (edit->isVisible())
+            editor = edit;
+    }
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"typed"_s);
+    // The refreshed list must not receive the text typed into the old one.
+    rig.actions->refresh();
+    QVERIFY(!rig.view->isEditing());
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE((*rig.table)[1].name(), u"商品1"_s);
+    QCOMPARE(rig.nameShown(1), u"商品1"_s);
 }
 
 void TestPluActions::tableDownloadFromIniFiles()
