@@ -8,6 +8,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,6 +31,8 @@ private slots:
     void initTestCase() { Dialogs::setAutoAnswer(true); }
     void init();
     void cleanup();
+    void captionsInBothLanguages_data();
+    void captionsInBothLanguages();
     void createdFromSettings_data();
     void createdFromSettings();
     void acceptStoresTheChoices();
@@ -97,6 +100,43 @@ FrmCommSet* TestFrmCommSet::makeWindow(const QStringList& devices)
 {
     m_window = new FrmCommSet(m_settings, *m_dm, devices, m_main.get());
     return m_window;
+}
+
+void TestFrmCommSet::captionsInBothLanguages_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("001") << u"001"_s << u"通讯设置"_s << u"确定(&D)"_s << u"选择当前秤(&S)"_s << u"IP地址:"_s;
+    QTest::newRow("002") << u"002"_s << u"Connection Settings"_s << u"&OK"_s << u"&Select Current Scale"_s
+                         << u"IP Address:"_s;
+}
+
+void TestFrmCommSet::captionsInBothLanguages()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    QFETCH(QString, ok);
+    QFETCH(QString, pick);
+    QFETCH(QString, address);
+    QString error;
+    QVERIFY2(m_dm->language().switchTo(code, &error), qPrintable(error));
+    makeWindow({u"/dev/ttyS0"_s});
+    whenModal(u"FrmCommSet"_s, [&](QDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), title);
+        QCOMPARE(child<QPushButton>("BtnOK")->text(), ok);
+        QCOMPARE(child<QPushButton>("btnSelectScale")->text(), pick);
+        QCOMPARE(child<QLabel>("lblIP")->text(), address);
+        // The connection list keeps the ports of this machine in every language.
+        auto* type = child<QComboBox>("ComBxConType");
+        QCOMPARE(type->count(), 2);
+        QCOMPARE(type->itemText(1), u"/dev/ttyS0"_s);
+        QCOMPARE(child<QComboBox>("radRate")->itemText(4), u"115200"_s);
+        dialog->reject();
+    });
+    QCOMPARE(m_window->showModal(), int(QDialog::Rejected));
 }
 
 void TestFrmCommSet::createdFromSettings_data()
