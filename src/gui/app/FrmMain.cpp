@@ -180,6 +180,7 @@ void FrmMain::buildWindows()
     m_attribute = new FrmAttribute(*m_grid, this);
     m_pluActions = new PluActions(
         m_dm, m_comm, *m_table, *m_model, *m_worker, *m_progress, [this] { return linkSettings(); }, this);
+    m_pluActions->setGridView(m_grid);
 }
 
 void FrmMain::connectActions()
@@ -231,6 +232,13 @@ void FrmMain::connectActions()
     connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
     connect(m_pluActions, &PluActions::fileNameChanged, this,
             [this](const QString& name) { m_pluFileName = name; });
+    connect(m_pluActions, &PluActions::processMessage, this, &FrmMain::ShowProcessMessage);
+    connect(m_pluActions, &PluActions::statusText, m_pane1, &QLabel::setText);
+    // The list now matches the file just written, so there is nothing left to save.
+    connect(m_pluActions, &PluActions::saveAsFinished, this, [this](bool ok, const QString&) {
+        if (ok)
+            action(u"SaveAct")->setEnabled(false);
+    });
     if (wired.contains(u"AddAct"))
         wired.append(u"PopRebuild"); // runs AddAct
 
