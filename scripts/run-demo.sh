@@ -10,7 +10,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/src
 home=${SCALEDESK_DEMO_HOME:-$root/demo-home}
 port=${SCALEDESK_DEMO_PORT:-5100}
+fresh=0
+[ -f "$home/iap.ini" ] || fresh=1
 "$bin/cli/scaledesk-cli" --home "$home" init
+# A new demo home starts with 100 sample PLUs; an existing one keeps its list.
+if [ "$fresh" = 1 ]; then
+    "$bin/cli/scaledesk-cli" --home "$home" plu rebuild 100 >/dev/null
+    echo "100 sample PLUs are in the demo database: Refresh in ScaleDesk's toolbar shows them."
+fi
 
 # The demo talks to the simulated scale over UDP on this machine.
 cli() { "$bin/cli/scaledesk-cli" --home "$home" config set COMMUNICATION "$@"; }
