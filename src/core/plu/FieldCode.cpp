@@ -1,6 +1,7 @@
 #include "plu/FieldCode.h"
 
 #include "codec/PackedNumber.h"
+#include "plu/FieldRules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,9 +72,16 @@ QString HideZeroInBlankRow(const QString& text, const PluRecord& record)
     return text;
 }
 
-QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format)
+QString fieldText(const PluRecord& record, FieldCode code, FieldTextStyle style)
 {
-    QString text;
+    const auto priceText = [&](quint32 hundredths) {
+        return style.prices == PriceText::Shortest ? HundredthsToText(hundredths)
+                                                   : QString::number(hundredths);
+    };
+    const auto stockText = [&](codec::PackedNumber packed) {
+        return style.stocks == StockText::RawBits ? QString::number(packed.raw())
+                                                  : codec::PackedToStr(packed);
+    };
     switch (code) {
     case FieldCode::Barcode:
         return record.barcode();
@@ -84,38 +92,59 @@ QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format)
     case FieldCode::ImagePath:
         return record.IMAGEPATH;
     case FieldCode::BatchNo:
-        return record.BATCHNO == 0 ? QString() : QString::number(record.BATCHNO);
+        return QString::number(record.BATCHNO);
     case FieldCode::UnitPrice:
-        text = price(record.UNITPRICE, format);
-        break;
+        return priceText(record.UNITPRICE);
     case FieldCode::IncomingPrice:
-        text = price(record.INCOMINGPRICE, format);
-        break;
+        return priceText(record.INCOMINGPRICE);
     case FieldCode::PStock:
-        text = codec::PackedToStr(record.PSTOCK);
-        break;
+        return stockText(record.PSTOCK);
     case FieldCode::WarnStock:
-        text = codec::PackedToStr(record.WARNSTOCK);
-        break;
+        return stockText(record.WARNSTOCK);
     case FieldCode::DeptNo:
-        text = QString::number(record.DEPTNO);
-        break;
+        return QString::number(record.DEPTNO);
     case FieldCode::FisItem:
-        text = QString::number(record.FISITEM);
-        break;
+        return QString::number(record.FISITEM);
     case FieldCode::Flags:
-        text = QString::number(record.FLAGS);
-        break;
-    case FieldCode::ExtraNumber:
-        text = QString::number(record.ExtraNumber);
-        break;
+        return QString::number(record.FLAGS);
     case FieldCode::Discount:
-        text = fixed2(record.DISCOUNT);
-        break;
+        return QString::number(record.DISCOUNT);
+    case FieldCode::ExtraNumber:
+        return QString::number(record.ExtraNumber);
     case FieldCode::None:
-        return {};
+        break;
     }
-    return HideZeroInBlankRow(text, record);
+    return {};
+}
+
+QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format)
+{
+    switch (code) {
+    case FieldCode::Barcode:
+    case FieldCode::Name:
+    case FieldCode::ExtraCode:
+    case FieldCode::ImagePath:
+    case FieldCode::None:
+        return fieldText(record, code);
+    case FieldCode::BatchNo:
+        return record.BATCHNO == 0 ? QString() : fieldText(record, code);
+    // The grid writes prices and DISCOUNT in its own fixed widths; codes 4 to 12 hide their
+    // zeros on a blank row.
+    case FieldCode::UnitPrice:
+        return HideZeroInBlankRow(price(record.UNITPRICE, format), record);
+    case FieldCode::IncomingPrice:
+        return HideZeroInBlankRow(price(record.INCOMINGPRICE, format), record);
+    case FieldCode::Discount:
+        return HideZeroInBlankRow(fixed2(record.DISCOUNT), record);
+    case FieldCode::PStock:
+    case FieldCode::WarnStock:
+    case FieldCode::DeptNo:
+    case FieldCode::FisItem:
+    case FieldCode::Flags:
+    case FieldCode::ExtraNumber:
+        return HideZeroInBlankRow(fieldText(record, code), record);
+    }
+    return {};
 }
 
 } // namespace plu

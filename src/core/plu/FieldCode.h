@@ -44,6 +44,34 @@ constexpr bool isRightAligned(FieldCode code)
     return code >= FieldCode::UnitPrice && code <= FieldCode::WarnStock;
 }
 
+/// How fieldText writes a price: the stored hundredths in decimal (1250 is "1250"), or their
+/// shortest decimal text by HundredthsToText (1250 is "12.5").
+enum class PriceText
+{
+    Hundredths,
+    Shortest,
+};
+
+/// How fieldText writes a stock: PackedToStr ("2.5"), or the raw PackedNumber bits in decimal.
+enum class StockText
+{
+    Packed,
+    RawBits,
+};
+
+/// How fieldText writes the fields that have more than one text: prices and stocks.
+struct FieldTextStyle
+{
+    PriceText prices = PriceText::Hundredths;
+    StockText stocks = StockText::Packed;
+};
+
+/// The plain text of the field code names in record: BARCODE, NAME, ExtraCode and IMAGEPATH
+/// as they are; BATCHNO, DEPTNO, FISITEM, FLAGS, DISCOUNT (as stored) and ExtraNumber in
+/// decimal; prices and stocks as style says. Empty for None. The grid commands' texts (undo
+/// slots, clipboard, fill) and the grid's own cells are built on it.
+QString fieldText(const PluRecord& record, FieldCode code, FieldTextStyle style = {});
+
 /// How cells are written: the language's IsDotHave flag (prices with two decimals).
 struct CellFormat
 {

@@ -2,20 +2,9 @@
 
 #include "codec/PackedNumber.h"
 
-#include <algorithm>
-
 namespace plu {
 
 namespace {
-
-/// A field text cut to at most max characters.
-QStringView cut(QStringView text, int max)
-{
-    return text.first(std::min<qsizetype>(text.size(), max));
-}
-
-/// ExtraCode holds 5 characters but the grid takes at most 4.
-constexpr int ExtraCodeGridChars = 4;
 
 quint32 integerOr0(QStringView text)
 {
@@ -26,39 +15,7 @@ quint32 integerOr0(QStringView text)
 
 QString cellSlotText(const PluRecord& record, FieldCode code)
 {
-    switch (code) {
-    case FieldCode::Barcode:
-        return record.barcode();
-    case FieldCode::Name:
-        return record.name();
-    case FieldCode::ExtraCode:
-        return record.extraCode();
-    case FieldCode::BatchNo:
-        return QString::number(record.BATCHNO);
-    case FieldCode::UnitPrice:
-        return QString::number(record.UNITPRICE);
-    case FieldCode::IncomingPrice:
-        return QString::number(record.INCOMINGPRICE);
-    case FieldCode::PStock:
-        return codec::PackedToStr(record.PSTOCK);
-    case FieldCode::WarnStock:
-        return codec::PackedToStr(record.WARNSTOCK);
-    case FieldCode::DeptNo:
-        return QString::number(record.DEPTNO);
-    case FieldCode::FisItem:
-        return QString::number(record.FISITEM);
-    case FieldCode::Flags:
-        return QString::number(record.FLAGS);
-    case FieldCode::Discount:
-        return QString::number(record.DISCOUNT);
-    case FieldCode::ExtraNumber:
-        return QString::number(record.ExtraNumber);
-    case FieldCode::ImagePath:
-        return record.IMAGEPATH;
-    case FieldCode::None:
-        break;
-    }
-    return {};
+    return fieldText(record, code, {PriceText::Hundredths, StockText::Packed});
 }
 
 void storeCellSlotText(PluRecord& record, FieldCode code, QStringView slot)
@@ -66,13 +23,9 @@ void storeCellSlotText(PluRecord& record, FieldCode code, QStringView slot)
     const QString text = trimControl(slot);
     switch (code) {
     case FieldCode::Barcode:
-        record.setBarcode(cut(text, BarcodeChars));
-        break;
     case FieldCode::Name:
-        record.setName(cut(text, NameChars));
-        break;
     case FieldCode::ExtraCode:
-        record.setExtraCode(cut(text, ExtraCodeGridChars));
+        storeGridText(record, code, text);
         break;
     case FieldCode::BatchNo:
         record.BATCHNO = integerOr0(text);
@@ -117,9 +70,7 @@ CellSlots GetDelPluData(PluTable& table, const ColumnCodes& codes, GridRect rect
                         bool resetDecimal)
 {
     CellSlots captured;
-    rect.left = std::max(rect.left, 1);
-    rect.top = std::max(rect.top, 1);
-    rect.bottom = std::min(rect.bottom, PluTable::size() - 1);
+    rect = keptInTable(rect);
     if (rect.isEmpty())
         return captured;
     captured.rect = rect;

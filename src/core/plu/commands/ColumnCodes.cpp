@@ -1,5 +1,7 @@
 #include "plu/commands/ColumnCodes.h"
 
+#include <algorithm>
+
 namespace plu {
 
 ColumnCodes codesOf(const QList<PluColumn>& columns)
@@ -16,6 +18,34 @@ FieldCode codeAt(const ColumnCodes& codes, int gridColumn)
     if (gridColumn < 1 || gridColumn > codes.size())
         return FieldCode::None;
     return codes[gridColumn - 1];
+}
+
+GridRect keptInTable(GridRect rect)
+{
+    rect.left = std::max(rect.left, 1);
+    rect.top = std::max(rect.top, 1);
+    rect.bottom = std::min(rect.bottom, PluTable::size() - 1);
+    return rect;
+}
+
+bool storeGridText(PluRecord& record, FieldCode code, QStringView text)
+{
+    const auto cut = [text](int max) {
+        return text.first(std::min<qsizetype>(text.size(), max));
+    };
+    switch (code) {
+    case FieldCode::Barcode:
+        record.setBarcode(cut(BarcodeChars));
+        return true;
+    case FieldCode::Name:
+        record.setName(cut(NameChars));
+        return true;
+    case FieldCode::ExtraCode:
+        record.setExtraCode(cut(ExtraCodeGridChars));
+        return true;
+    default:
+        return false;
+    }
 }
 
 void clearField(PluRecord& record, FieldCode code)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plu/FieldCode.h"
+#include "plu/GridRect.h"
 #include "plu/PluColumns.h"
 #include "plu/PluRecord.h"
 
@@ -27,6 +28,16 @@ inline void ClearPluRecords(PluTable& table, int from, int to)
 {
     table.clearRows(from, to);
 }
+
+/// rect with its left column and top row at least 1 and its bottom row inside the table.
+GridRect keptInTable(GridRect rect);
+
+/// ExtraCode holds 5 characters but a grid cell takes at most 4.
+inline constexpr int ExtraCodeGridChars = ExtraCodeChars - 1;
+
+/// Stores text into BARCODE, NAME or ExtraCode, cut first to what a grid cell takes (16, 20
+/// and 4 characters). Any other code is not a text field: false, and nothing changes.
+bool storeGridText(PluRecord& record, FieldCode code, QStringView text);
 
 /// Sets the field of code to its empty value: texts zero characters, numbers 0, IMAGEPATH
 /// empty. DECIMAL and DISCOUNTTYPE are left alone.

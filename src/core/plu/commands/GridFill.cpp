@@ -7,8 +7,6 @@ namespace plu {
 
 namespace {
 
-constexpr int ExtraCodeGridChars = 4;
-
 template <typename Field>
 bool fillNumber(PluTable& table, Field PluRecord::*field, int top, int bottom, const QString& value,
                 qint64 max)
@@ -25,38 +23,10 @@ bool fillNumber(PluTable& table, Field PluRecord::*field, int top, int bottom, c
 
 QString GetFillValue(const PluRecord& record, FieldCode code)
 {
-    switch (code) {
-    case FieldCode::Barcode:
-        return record.barcode();
-    case FieldCode::Name:
-        return record.name();
-    case FieldCode::ExtraCode:
-        return record.extraCode();
-    case FieldCode::BatchNo:
-        return QString::number(record.BATCHNO);
-    case FieldCode::UnitPrice:
-        return QString::number(record.UNITPRICE);
-    case FieldCode::IncomingPrice:
-        return QString::number(record.INCOMINGPRICE);
-    case FieldCode::PStock:
-        return QString::number(record.PSTOCK.raw());
-    case FieldCode::WarnStock:
-        return QString::number(record.WARNSTOCK.raw());
-    case FieldCode::DeptNo:
-        return QString::number(record.DEPTNO);
-    case FieldCode::FisItem:
-        return QString::number(record.FISITEM);
-    case FieldCode::Flags:
-        return QString::number(record.FLAGS);
-    case FieldCode::Discount:
-        return QString::number(record.DISCOUNT);
-    case FieldCode::ExtraNumber:
-        return QString::number(record.ExtraNumber);
-    case FieldCode::ImagePath:
-    case FieldCode::None:
-        break;
-    }
-    return {};
+    // A picture name is not filled.
+    if (code == FieldCode::ImagePath)
+        return {};
+    return fieldText(record, code, {PriceText::Hundredths, StockText::RawBits});
 }
 
 FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value)
@@ -68,16 +38,8 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
     case FieldCode::Barcode:
     case FieldCode::Name:
     case FieldCode::ExtraCode: {
-        for (int row = top; row <= bottom; ++row) {
-            PluRecord& record = table[row];
-            if (code == FieldCode::Barcode)
-                record.setBarcode(QStringView(value).first(std::min<qsizetype>(value.size(), BarcodeChars)));
-            else if (code == FieldCode::Name)
-                record.setName(QStringView(value).first(std::min<qsizetype>(value.size(), NameChars)));
-            else
-                record.setExtraCode(
-                    QStringView(value).first(std::min<qsizetype>(value.size(), ExtraCodeGridChars)));
-        }
+        for (int row = top; row <= bottom; ++row)
+            storeGridText(table[row], code, value);
         return FillStop::None;
     }
     case FieldCode::BatchNo: {

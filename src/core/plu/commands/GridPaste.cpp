@@ -15,8 +15,6 @@ namespace plu {
 
 namespace {
 
-constexpr int ExtraCodeGridChars = 4;
-
 /// A whole number of 0 to max, or nothing.
 std::optional<quint32> readField(QStringView text, quint32 max)
 {
@@ -95,14 +93,9 @@ bool storePastedText(PluRecord& record, FieldCode code, QStringView cell)
     };
     switch (code) {
     case FieldCode::Barcode:
-        record.setBarcode(cell.first(std::min<qsizetype>(cell.size(), BarcodeChars)));
-        return true;
     case FieldCode::Name:
-        record.setName(cell.first(std::min<qsizetype>(cell.size(), NameChars)));
-        return true;
     case FieldCode::ExtraCode:
-        record.setExtraCode(cell.first(std::min<qsizetype>(cell.size(), ExtraCodeGridChars)));
-        return true;
+        return storeGridText(record, code, cell);
     case FieldCode::ImagePath:
         record.IMAGEPATH = cell.toString();
         return true;
