@@ -1,4 +1,5 @@
 #include "PluGridFixture.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "app/DmMain.h"
 #include "lang/Language.h"
@@ -21,6 +22,8 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
 
@@ -46,19 +49,6 @@ void whenFlagsDialogShown(std::function<void(FrmPara&)> act)
         }
     });
     timer->start(10);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

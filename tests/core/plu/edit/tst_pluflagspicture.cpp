@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "plu/edit/FlagsEdit.h"
 #include "plu/edit/PictureEdit.h"
 
@@ -10,25 +11,10 @@ using namespace Qt::StringLiterals;
 using plu::edit::FlagsDialogValues;
 using plu::edit::FlagsProblem;
 using plu::edit::PictureDecision;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 Q_DECLARE_METATYPE(plu::edit::FlagsProblem)
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestPluFlagsPicture : public QObject
 {
