@@ -7,16 +7,18 @@ namespace plu {
 
 namespace {
 
+/// Copies value into field of rows top to bottom; InputError, writing nothing, when it is not
+/// a whole number from 0 to max.
 template <typename Field>
-bool fillNumber(PluTable& table, Field PluRecord::*field, int top, int bottom, const QString& value,
-                qint64 max)
+FillStop fillNumber(PluTable& table, Field PluRecord::*field, int top, int bottom, const QString& value,
+                    qint64 max)
 {
     const std::optional<qint64> number = readInteger(value);
     if (!number || *number < 0 || *number > max)
-        return false;
+        return FillStop::InputError;
     for (int row = top; row <= bottom; ++row)
         table[row].*field = Field(*number);
-    return true;
+    return FillStop::None;
 }
 
 } // namespace
@@ -37,11 +39,10 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
     switch (code) {
     case FieldCode::Barcode:
     case FieldCode::Name:
-    case FieldCode::ExtraCode: {
+    case FieldCode::ExtraCode:
         for (int row = top; row <= bottom; ++row)
             storeGridText(table[row], code, value);
         return FillStop::None;
-    }
     case FieldCode::BatchNo: {
         const std::optional<qint64> first = readInteger(value);
         if (!first || *first > max32)
@@ -57,11 +58,9 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
         return FillStop::None;
     }
     case FieldCode::UnitPrice:
-        return fillNumber(table, &PluRecord::UNITPRICE, top, bottom, value, max32) ? FillStop::None
-                                                                                   : FillStop::InputError;
+        return fillNumber(table, &PluRecord::UNITPRICE, top, bottom, value, max32);
     case FieldCode::IncomingPrice:
-        return fillNumber(table, &PluRecord::INCOMINGPRICE, top, bottom, value, max32) ? FillStop::None
-                                                                                       : FillStop::InputError;
+        return fillNumber(table, &PluRecord::INCOMINGPRICE, top, bottom, value, max32);
     case FieldCode::PStock:
     case FieldCode::WarnStock: {
         const std::optional<qint64> raw = readInteger(value);
@@ -73,20 +72,15 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
         return FillStop::None;
     }
     case FieldCode::DeptNo:
-        return fillNumber(table, &PluRecord::DEPTNO, top, bottom, value, 0xFF) ? FillStop::None
-                                                                               : FillStop::InputError;
+        return fillNumber(table, &PluRecord::DEPTNO, top, bottom, value, 0xFF);
     case FieldCode::FisItem:
-        return fillNumber(table, &PluRecord::FISITEM, top, bottom, value, 0xFF) ? FillStop::None
-                                                                                : FillStop::InputError;
+        return fillNumber(table, &PluRecord::FISITEM, top, bottom, value, 0xFF);
     case FieldCode::Flags:
-        return fillNumber(table, &PluRecord::FLAGS, top, bottom, value, 0xFF) ? FillStop::None
-                                                                              : FillStop::InputError;
+        return fillNumber(table, &PluRecord::FLAGS, top, bottom, value, 0xFF);
     case FieldCode::Discount:
-        return fillNumber(table, &PluRecord::DISCOUNT, top, bottom, value, 0xFFFF) ? FillStop::None
-                                                                                   : FillStop::InputError;
+        return fillNumber(table, &PluRecord::DISCOUNT, top, bottom, value, 0xFFFF);
     case FieldCode::ExtraNumber:
-        return fillNumber(table, &PluRecord::ExtraNumber, top, bottom, value, 0xFFFF) ? FillStop::None
-                                                                                      : FillStop::InputError;
+        return fillNumber(table, &PluRecord::ExtraNumber, top, bottom, value, 0xFFFF);
     case FieldCode::ImagePath:
     case FieldCode::None:
         break;
