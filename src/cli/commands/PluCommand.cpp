@@ -160,7 +160,9 @@ public:
     {
         bool dryRun = false;
         bool eraseEmpty = false;
-        std::optional<std::pair<quint32, quint32>> givenSizes;
+        // A plain struct rather than an optional pair: GCC's -O2 flow analysis takes the
+        // optional's copy for a read of uninitialised bytes.
+        Sizes givenSizes{0, 0, {}};
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             const QString& word = arguments[i];
             if (word == u"--dry-run"_s) {
@@ -168,8 +170,7 @@ public:
             } else if (word == u"--erase-empty"_s) {
                 eraseEmpty = true;
             } else if (word == u"--hash-sizes"_s) {
-                givenSizes = parseSizes(arguments.value(i + 1));
-                if (!givenSizes) {
+                if (!parseSizes(arguments.value(i + 1), &givenSizes)) {
                     m_context.fail(u"--hash-sizes wants PLU,BATCH (two numbers from 1): "_s +
                                    arguments.value(i + 1));
                     return 2;
@@ -180,7 +181,7 @@ public:
                 return 2;
             }
         }
-        if (givenSizes && !dryRun) {
+        if (!givenSizes.from.isEmpty() && !dryRun) {
             m_context.fail(u"--hash-sizes goes with --dry-run: a download always asks the scale"_s);
             return 2;
         }
@@ -223,7 +224,9 @@ private:
         QString from = u"default"_s; ///< "default", "option" or "scale"
     };
 
-    static std::optional<std::pair<quint32, quint32>> parseSizes(const QString& text)
+    /// Reads "PLU,BATCH" into out (marked as given by option); false when it is not two
+    /// numbers from 1.
+    static bool parseSizes(const QString& text, Sizes* out)
     {
         const QStringList sizes = text.split(u',');
         bool ok1 = false;
@@ -231,21 +234,22 @@ private:
         const quint32 pluSize = sizes.value(0).toUInt(&ok1);
         const quint32 batchSize = sizes.value(1).toUInt(&ok2);
         if (sizes.size() != 2 || !ok1 || !ok2 || pluSize == 0 || batchSize == 0)
-            return std::nullopt;
-        return std::pair{pluSize, batchSize};
+            return false;
+        *out = {pluSize, batchSize, u"option"_s};
+        return true;
     }
 
     /// Every check and image without sending. The hash sizes are those given, else the
     /// scale's when a link is given on the command line, else 10 and 10.
     int runDry(std::span<const plu::PluRecord> rows, const plu::PluDownloadOptions& options,
-               const std::optional<std::pair<quint32, quint32>>& givenSizes)
+               const Sizes& givenSizes)
     {
         Sizes sizes;
         JobRunner::Outcome outcome;
         outcome.ok = true;
         const bool linkGiven = m_context.link.udpHost || m_context.link.serialDevice;
-        if (givenSizes) {
-            sizes = {givenSizes->first, givenSizes->second, u"option"_s};
+        if (!givenSizes.from.isEmpty()) {
+            sizes = givenSizes;
         } else if (linkGiven && !rows.empty()) {
             comm::CommThread worker(m_context.dm().home().path());
             JobRunner runner(m_context, worker);
