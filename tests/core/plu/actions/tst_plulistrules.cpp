@@ -205,4 +205,4 @@ void TestPluActionsRules::workbookInNamedLayout()
 }
 
 QTEST_GUILESS_MAIN(TestPluActionsRules)
-#include "tst_pluactions_rules.moc"
+#include "tst_plulistrules.moc"
