@@ -5,10 +5,9 @@
 // The goal is at least half the ping-pong rate (the ratios are printed at the end). The
 // same transfers against a minimal in-process scale show the link's own cost apart from
 // the simulator's.
+#include "BenchSimulator.h"
 #include "comm/CommThread.h"
 #include "comm/Frame.h"
-
-#include "BenchSimulator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +22,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,7 +35,6 @@ constexpr int TableBytes = 4 * 1024 * 1024;
 constexpr int Blocks = TableBytes / comm::BlockSize;
 
 std::map<std::string, double> g_rates;
-
 
 BenchSimulator& simulator()
 {
@@ -128,24 +127,28 @@ void BM_Upload(benchmark::State& state)
     state.counters["blocks_per_s"] = benchmark::Counter(double(blocks), benchmark::Counter::kIsRate);
 }
 
-/// A bare UDP peer on its own thread: answers every datagram with one of replySize bytes.
-class EchoPeer
+/// A UDP peer on its own thread: answers every datagram with what reply() makes of it (an
+/// empty answer sends nothing).
+class UdpPeer
 {
 public:
-    explicit EchoPeer(int replySize)
+    using Reply = std::function<QByteArray(const QByteArray& request)>;
+
+    explicit UdpPeer(Reply reply)
     {
         std::atomic<quint16> port{0};
-        m_thread.reset(QThread::create([this, replySize, &port] {
+        m_thread.reset(QThread::create([this, reply = std::move(reply), &port] {
             QUdpSocket socket;
             socket.bind(QHostAddress::LocalHost, 0);
             port = socket.localPort();
-            const QByteArray reply(replySize, 'r');
             while (!m_stop.load()) {
                 if (!socket.waitForReadyRead(50))
                     continue;
                 while (socket.hasPendingDatagrams()) {
                     const QNetworkDatagram request = socket.receiveDatagram();
-                    socket.writeDatagram(reply, request.senderAddress(), request.senderPort());
+                    const QByteArray answer = reply(request.data());
+                    if (!answer.isEmpty())
+                        socket.writeDatagram(answer, request.senderAddress(), request.senderPort());
                 }
             }
         }));
@@ -154,7 +157,7 @@ public:
             QThread::msleep(1);
         m_port = port.load();
     }
-    ~EchoPeer()
+    ~UdpPeer()
     {
         m_stop = true;
         m_thread->wait();
@@ -167,61 +170,35 @@ private:
     quint16 m_port = 0;
 };
 
-/// The least a scale can do, on its own thread: acknowledges downloads at once, echoes the
-/// link test and serves uploads of Blocks full blocks. It separates the link's own cost
-/// from the simulator's (which reads and writes its state files at every request).
-class MinimalScale
+/// A bare UDP peer: answers every datagram with one of replySize bytes.
+UdpPeer::Reply echoReply(int replySize)
 {
-public:
-    MinimalScale()
-    {
-        std::atomic<quint16> port{0};
-        m_thread.reset(QThread::create([this, &port] {
-            QUdpSocket socket;
-            socket.bind(QHostAddress::LocalHost, 0);
-            port = socket.localPort();
-            const QByteArray block(comm::BlockSize, 'u');
-            while (!m_stop.load()) {
-                if (!socket.waitForReadyRead(50))
-                    continue;
-                while (socket.hasPendingDatagrams()) {
-                    const QNetworkDatagram request = socket.receiveDatagram();
-                    const QByteArray bytes = request.data();
-                    if (bytes.size() < comm::HeaderSize)
-                        continue;
-                    const comm::FrameHeader header(bytes);
-                    QByteArray payload;
-                    if (header.command() == comm::Cmd::LinkTest)
-                        payload = bytes.mid(comm::HeaderSize, header.length());
-                    else if (header.command() >= 0x80 && header.block() <= Blocks)
-                        payload = block;
-                    socket.writeDatagram(
-                        comm::buildReplyFrame(header.command(), header.block(), header.part(), payload),
-                        request.senderAddress(), request.senderPort());
-                }
-            }
-        }));
-        m_thread->start();
-        while (port.load() == 0)
-            QThread::msleep(1);
-        m_port = port.load();
-    }
-    ~MinimalScale()
-    {
-        m_stop = true;
-        m_thread->wait();
-    }
-    quint16 port() const { return m_port; }
+    return [reply = QByteArray(replySize, 'r')](const QByteArray&) {
+        return reply;
+    };
+}
 
-private:
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_stop{false};
-    quint16 m_port = 0;
-};
+/// The least a scale can do: acknowledges downloads at once, echoes the link test and serves
+/// uploads of Blocks full blocks. It separates the link's own cost from the simulator's
+/// (which reads and writes its state files at every request).
+UdpPeer::Reply minimalScaleReply()
+{
+    return [block = QByteArray(comm::BlockSize, 'u')](const QByteArray& bytes) {
+        if (bytes.size() < comm::HeaderSize)
+            return QByteArray();
+        const comm::FrameHeader header(bytes);
+        QByteArray payload;
+        if (header.command() == comm::Cmd::LinkTest)
+            payload = bytes.mid(comm::HeaderSize, header.length());
+        else if (header.command() >= 0x80 && header.block() <= Blocks)
+            payload = block;
+        return comm::buildReplyFrame(header.command(), header.block(), header.part(), payload);
+    };
+}
 
 void BM_DownloadMinimalScale(benchmark::State& state)
 {
-    MinimalScale scale;
+    UdpPeer scale(minimalScaleReply());
     const QString file = tableFile();
     comm::CommThread worker(home().path());
     comm::LinkSettings link = settings();
@@ -239,7 +216,7 @@ void BM_DownloadMinimalScale(benchmark::State& state)
 
 void BM_UploadMinimalScale(benchmark::State& state)
 {
-    MinimalScale scale;
+    UdpPeer scale(minimalScaleReply());
     comm::CommThread worker(home().path());
     comm::LinkSettings link = settings();
     link.udpPort = scale.port();
@@ -260,7 +237,7 @@ void BM_UploadMinimalScale(benchmark::State& state)
 
 void pingPong(benchmark::State& state, int requestSize, int replySize)
 {
-    EchoPeer peer(replySize);
+    UdpPeer peer(echoReply(replySize));
     QUdpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, peer.port());
     socket.waitForConnected(1000);
