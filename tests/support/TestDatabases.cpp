@@ -1,6 +1,7 @@
 #include "TestDatabases.h"
 
 #include "app/Database.h"
+#include "app/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,8 +55,8 @@ QString freshDatafile(const QString& engine, const QString& dir)
     {
         QSqlQuery query(app::Database::connection(connection));
         // Identifiers cannot be bound; this name is made here from known characters only.
-        if (!query.exec(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(name))
-            || !query.exec(u"CREATE DATABASE \"%1\""_s.arg(name)))
+        if (!query.exec(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(name)) ||
+            !query.exec(u"CREATE DATABASE \"%1\""_s.arg(name)))
             qFatal("cannot create the test database %s: %s", qUtf8Printable(name),
                    qUtf8Printable(app::Database::errorText(query)));
     }
@@ -63,6 +64,18 @@ QString freshDatafile(const QString& engine, const QString& dir)
     QUrl url(adminUrl);
     url.setPath(u'/' + name);
     return url.toString();
+}
+
+bool openFreshMainDatabase(const QString& connection, const QString& engine, const QString& dir)
+{
+    const auto location = app::DatabaseLocation::fromDatafile(freshDatafile(engine, dir), dir);
+    QString error;
+    if (!app::Database::open(connection, location, &error) ||
+        !app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main, &error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return false;
+    }
+    return true;
 }
 
 } // namespace testsupport

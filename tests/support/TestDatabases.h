@@ -19,6 +19,10 @@ bool engineAvailable(const QString& engine, QString* why, bool* mustFail);
 /// for SQLite, a freshly created database on the server for PostgreSQL.
 QString freshDatafile(const QString& engine, const QString& dir);
 
+/// Opens a fresh main database on engine (freshDatafile) as the named connection and brings
+/// its schema up to date; false, with the reason printed as a warning, when that fails.
+bool openFreshMainDatabase(const QString& connection, const QString& engine, const QString& dir);
+
 } // namespace testsupport
 
 /// Skips (or fails, when the server is required) a data row whose engine is not here.

@@ -46,15 +46,7 @@ void TestConfig::engines()
 
 bool TestConfig::openEngine(const QString& engine)
 {
-    const auto location = app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()),
-                                                              m_dir.path());
-    QString error;
-    if (!app::Database::open(m_connection, location, &error)
-        || !app::Schema::migrate(app::Database::connection(m_connection), app::Schema::Kind::Main, &error)) {
-        qWarning("%s", qUtf8Printable(error));
-        return false;
-    }
-    return true;
+    return testsupport::openFreshMainDatabase(m_connection, engine, m_dir.path());
 }
 
 void TestConfig::cleanup()
@@ -65,7 +57,8 @@ void TestConfig::cleanup()
 int TestConfig::rowCount(const QString& group, const QString& key)
 {
     QSqlQuery query(app::Database::connection(m_connection));
-    app::Database::exec(query, uR"(SELECT COUNT(*) FROM "Config" WHERE "CType" = ? AND "CKey" = ?)"_s, {group, key});
+    app::Database::exec(query, uR"(SELECT COUNT(*) FROM "Config" WHERE "CType" = ? AND "CKey" = ?)"_s,
+                        {group, key});
     query.next();
     return query.value(0).toInt();
 }
@@ -73,8 +66,8 @@ int TestConfig::rowCount(const QString& group, const QString& key)
 void TestConfig::readInt_data()
 {
     testsupport::addEngineColumn();
-    QTest::addColumn<QString>("stored");  // null: no row
-    QTest::addColumn<int>("expected");    // with default 99
+    QTest::addColumn<QString>("stored"); // null: no row
+    QTest::addColumn<int>("expected");   // with default 99
 
     const struct
     {
@@ -199,7 +192,7 @@ void TestConfig::commSettingsRoundTrip()
     settings.scale_NO = 7;
     settings.PluNum = 4000;
     QVERIFY(settings.save(config));
-    QVERIFY(settings.save(config));  // saving twice edits, never duplicates
+    QVERIFY(settings.save(config)); // saving twice edits, never duplicates
     QCOMPARE(rowCount(u"COMMUNICATION"_s, u"SCALENO"_s), 1);
     QCOMPARE(config.ReadConfigString(u"COMMUNICATION", u"USEUDP", {}), u"1"_s);
 

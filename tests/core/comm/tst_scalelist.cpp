@@ -59,15 +59,7 @@ private:
 
 bool TestScaleList::openEngine(const QString& engine)
 {
-    const auto location =
-        app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
-    QString error;
-    if (!app::Database::open(m_connection, location, &error) ||
-        !app::Schema::migrate(app::Database::connection(m_connection), app::Schema::Kind::Main, &error)) {
-        qWarning("%s", qUtf8Printable(error));
-        return false;
-    }
-    return true;
+    return testsupport::openFreshMainDatabase(m_connection, engine, m_dir.path());
 }
 
 void TestScaleList::cleanup()

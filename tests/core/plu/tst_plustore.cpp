@@ -44,15 +44,7 @@ private:
 
 bool TestPluStore::openEngine(const QString& engine)
 {
-    const auto location =
-        app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
-    QString error;
-    if (!app::Database::open(m_connection, location, &error) ||
-        !app::Schema::migrate(app::Database::connection(m_connection), app::Schema::Kind::Main, &error)) {
-        qWarning("%s", qUtf8Printable(error));
-        return false;
-    }
-    return true;
+    return testsupport::openFreshMainDatabase(m_connection, engine, m_dir.path());
 }
 
 void TestPluStore::cleanup()
