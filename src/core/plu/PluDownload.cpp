@@ -200,6 +200,9 @@ PluDownload::PluDownload(comm::CommThread& worker, PluDownloadOptions options, Q
     , m_hashSize(std::make_unique<comm::EcrHashSize>(worker))
 {
     connect(m_hashSize.get(), &comm::EcrHashSize::finished, this, &PluDownload::sizesKnown);
+    connect(m_hashSize.get(), &comm::EcrHashSize::messageShown, this, &PluDownload::processMessage);
+    connect(m_hashSize.get(), &comm::EcrHashSize::messageHidden, this, [this] { emit processMessage({}); });
+    connect(m_hashSize.get(), &comm::EcrHashSize::failed, this, &PluDownload::hashSizeFailed);
     connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
     connect(&worker, &comm::CommThread::jobFailed, this,
             [this](int work, int, const QString& text) { jobEnded(work, false, text); });
@@ -211,11 +214,19 @@ bool PluDownload::start(std::span<const PluRecord> rows, const comm::LinkSetting
 {
     if (m_running || m_worker.isBusy())
         return false;
+    return startChecked(rows, CheckPluDownload(rows, m_options), link);
+}
+
+bool PluDownload::startChecked(std::span<const PluRecord> rows, const PluDownloadPlan& checked,
+                               const comm::LinkSettings& link)
+{
+    if (m_running || m_worker.isBusy())
+        return false;
     m_rows.assign(rows.begin(), rows.end());
     m_link = link;
     m_running = true;
     m_jobStarted = false;
-    m_plan = CheckPluDownload(m_rows, m_options);
+    m_plan = checked;
     if (!m_plan.ok()) {
         QMetaObject::invokeMethod(
             this, [this] { finish(false, m_plan.errors.join(u'\n')); }, Qt::QueuedConnection);
@@ -224,7 +235,9 @@ bool PluDownload::start(std::span<const PluRecord> rows, const comm::LinkSetting
     if (m_plan.pluCount == 0) {
         QueuePluDownload(m_worker, m_plan);
         m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_link, 0, 256);
-        if (!m_jobStarted)
+        if (m_jobStarted)
+            QMetaObject::invokeMethod(this, &PluDownload::jobRunning, Qt::QueuedConnection);
+        else
             QMetaObject::invokeMethod(
                 this, [this] { finish(false, lang::UiText::text(u"STR_SYSTEM_ERR")); }, Qt::QueuedConnection);
         return true;
@@ -241,7 +254,9 @@ void PluDownload::sizesKnown(int result)
         finish(false, m_hashSize->errorText());
         return;
     }
+    emit processMessage(lang::UiText::text(u"STR_PREPARE_DATA"));
     m_plan = BuildPluDownload(m_rows, m_worker.PluHashSize(), m_worker.BatchHashSize(), m_options);
+    emit processMessage({});
     if (!m_plan.ok()) {
         finish(false, m_plan.errors.join(u'\n'));
         return;
@@ -250,7 +265,9 @@ void PluDownload::sizesKnown(int result)
     const int para1 =
         m_plan.entries.isEmpty() ? 0 : int(m_plan.entries.last().section.addr.mid(1).toUInt(nullptr, 16));
     m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_link, para1, 256);
-    if (!m_jobStarted)
+    if (m_jobStarted)
+        emit jobRunning();
+    else
         finish(false, lang::UiText::text(u"STR_SYSTEM_ERR"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/EcrHashSize.h"
 #include "comm/LinkSettings.h"
 #include "plu/PluRecord.h"
 
@@ -108,11 +109,24 @@ public:
 
     /// Starts with PLU rows 1 to rows.size() (copied). Returns false when the worker is busy.
     bool start(std::span<const PluRecord> rows, const comm::LinkSettings& link);
+    /// The same with rows already checked by CheckPluDownload() into checked, for a caller
+    /// that shows the checks' findings before anything is sent; the checks are not repeated.
+    bool startChecked(std::span<const PluRecord> rows, const PluDownloadPlan& checked,
+                      const comm::LinkSettings& link);
+
+    /// GetEcrHashSize of this download (its errorText() after a failure).
+    comm::EcrHashSize& hashSize() { return *m_hashSize; }
 
     /// The plan of the running or last download.
     const PluDownloadPlan& plan() const { return m_plan; }
 
 signals:
+    /// ShowProcessMessage: the waits for the hash sizes and for the images; empty hides it.
+    void processMessage(const QString& text);
+    /// The hash sizes could not be learned (the text of the failure box).
+    void hashSizeFailed(const QString& text);
+    /// Job 3 runs now: a window shows its progress window.
+    void jobRunning();
     /// ok: the scale took everything (or was erased); message: STR_DL_OK, STR_ERASE_OK or
     /// why it failed (the checks' errors joined by line ends, the hash-size or link error).
     void finished(bool ok, const QString& message);

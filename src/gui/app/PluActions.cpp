@@ -55,15 +55,15 @@ PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTab
     , m_progress(progress)
     , m_link(std::move(link))
     , m_window(window)
-    , m_hashSize(std::make_unique<comm::EcrHashSize>(worker))
+    , m_download(std::make_unique<plu::PluDownload>(worker, downloadOptions()))
 {
-    connect(m_hashSize.get(), &comm::EcrHashSize::messageShown, this, &PluActions::processMessage);
-    connect(m_hashSize.get(), &comm::EcrHashSize::messageHidden, this, [this] { emit processMessage({}); });
-    connect(m_hashSize.get(), &comm::EcrHashSize::failed, this, [this](const QString& text) {
-        if (m_job == Job::HashSize)
-            showError(text);
+    connect(m_download.get(), &plu::PluDownload::processMessage, this, &PluActions::processMessage);
+    connect(m_download.get(), &plu::PluDownload::hashSizeFailed, this, [this](const QString& text) {
+        m_downloadFailureShown = true;
+        showError(text);
     });
-    connect(m_hashSize.get(), &comm::EcrHashSize::finished, this, &PluActions::sizesKnown);
+    connect(m_download.get(), &plu::PluDownload::jobRunning, this, &PluActions::downloadRunning);
+    connect(m_download.get(), &plu::PluDownload::finished, this, &PluActions::downloadEnded);
     connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
     connect(&worker, &comm::CommThread::jobFailed, this,
             [this](int work, int, const QString& text) { jobEnded(work, false, text); });
@@ -326,8 +326,8 @@ void PluActions::download()
     if (refuseWhileBusy())
         return;
     emit statusText(u"Ready Download Plu Data, Please Wait!"_s);
-    m_downloadRows = currentRows();
-    const plu::PluDownloadPlan plan = plu::CheckPluDownload(m_downloadRows, downloadOptions());
+    const std::vector<plu::PluRecord> rows = currentRows();
+    const plu::PluDownloadPlan plan = plu::CheckPluDownload(rows, downloadOptions());
     const auto stop = [this](const QString& why) {
         emit statusText({});
         emit downloadFinished(false, why);
@@ -353,69 +353,53 @@ void PluActions::download()
         stop({});
         return;
     }
-    m_jobLink = m_link();
-    if (plan.eraseOnly()) {
-        if (Dialogs::message(m_window, QMessageBox::Question, ui(u"STR_SYSTEM_MSG"), ui(u"STR_ERASE_ALL"),
-                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
-            stop({});
-            return;
-        }
-        plu::QueuePluDownload(m_worker, plan);
-        m_job = Job::Erase;
-        m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_jobLink, 0, 256);
-        emit statusText({});
-        if (!m_jobStarted) {
-            m_job = Job::None;
-            showError(ui(u"STR_SYSTEM_ERR"));
-            stop(ui(u"STR_SYSTEM_ERR"));
-            return;
-        }
-        m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+    if (plan.eraseOnly() &&
+        Dialogs::message(m_window, QMessageBox::Question, ui(u"STR_SYSTEM_MSG"), ui(u"STR_ERASE_ALL"),
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
+        stop({});
         return;
     }
-    m_job = Job::HashSize;
-    m_jobStarted = false;
-    m_hashSize->GetEcrHashSize(comm::EcrHashSize::ForceRequest, m_jobLink);
-}
-
-void PluActions::sizesKnown(int result)
-{
-    if (m_job != Job::HashSize)
-        return;
-    if (result != 0) {
-        m_job = Job::None;
-        emit statusText({});
-        emit downloadFinished(false, m_hashSize->errorText());
-        return;
-    }
-    startDownloadJob();
-}
-
-void PluActions::startDownloadJob()
-{
-    emit processMessage(ui(u"STR_PREPARE_DATA"));
-    const plu::PluDownloadPlan plan = plu::BuildPluDownload(m_downloadRows, m_worker.PluHashSize(),
-                                                            m_worker.BatchHashSize(), downloadOptions());
-    emit processMessage({});
-    if (!plan.ok()) {
-        m_job = Job::None;
-        showError(plu::actions::ReportText(plan.errors, MaxReportLines));
-        emit statusText({});
-        emit downloadFinished(false, plan.errors.join(u'\n'));
-        return;
-    }
-    plu::QueuePluDownload(m_worker, plan);
-    m_job = Job::Download;
-    m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_jobLink,
-                                      plu::actions::LastAddressPara(m_worker.lists()), 256);
-    if (!m_jobStarted) {
+    m_job = plan.eraseOnly() ? Job::Erase : Job::Download;
+    m_downloadFailureShown = false;
+    m_downloadRunning = false;
+    if (!m_download->startChecked(rows, plan, m_link())) {
         m_job = Job::None;
         showError(ui(u"STR_SYSTEM_ERR"));
-        emit statusText({});
-        emit downloadFinished(false, ui(u"STR_SYSTEM_ERR"));
-        return;
+        stop(ui(u"STR_SYSTEM_ERR"));
     }
+}
+
+void PluActions::downloadRunning()
+{
+    m_downloadRunning = true;
+    if (m_job == Job::Erase)
+        emit statusText({});
     m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+}
+
+void PluActions::downloadEnded(bool ok, const QString& text)
+{
+    const Job job = m_job;
+    m_job = Job::None;
+    QString message = text;
+    if (m_downloadRunning) {
+        closeProgress();
+        if (!ok && message.isEmpty())
+            message = ui(u"STR_SYSTEM_ERR");
+        if (ok && job == Job::Erase) {
+            // The scale holds no PLU now; neither does the list.
+            closeEditor();
+            m_table.clearAll();
+            listChanged();
+        }
+        // The result itself is shown by the main window's handlers of the worker's messages.
+    } else if (!m_download->plan().ok()) {
+        showError(plu::actions::ReportText(m_download->plan().errors, MaxReportLines));
+    } else if (!m_downloadFailureShown) {
+        showError(message);
+    }
+    emit statusText({});
+    emit downloadFinished(ok, message);
 }
 
 void PluActions::exportFromIniFiles()
@@ -449,28 +433,18 @@ void PluActions::exportFromIniFiles()
 
 void PluActions::jobEnded(int work, bool ok, const QString& text)
 {
-    if (!m_jobStarted || work != comm::WorkDownload ||
-        (m_job != Job::Download && m_job != Job::Erase && m_job != Job::TableDownload))
+    // PLU downloads and erases end through downloadEnded().
+    if (!m_jobStarted || work != comm::WorkDownload || m_job != Job::TableDownload)
         return;
-    const Job job = m_job;
     m_job = Job::None;
     m_jobStarted = false;
     closeProgress();
     QString message = ok ? m_worker.ResultText() : text;
     if (!ok && message.isEmpty())
         message = ui(u"STR_SYSTEM_ERR");
-    if (ok && job == Job::Erase) {
-        // The scale holds no PLU now; neither does the list.
-        closeEditor();
-        m_table.clearAll();
-        listChanged();
-    }
     // The result itself is shown by the main window's handlers of the worker's messages.
     emit statusText({});
-    if (job == Job::TableDownload)
-        emit tableDownloadFinished(ok, message);
-    else
-        emit downloadFinished(ok, message);
+    emit tableDownloadFinished(ok, message);
 }
 
 void PluActions::upload()

@@ -69,7 +69,7 @@ public:
     bool isBusy() const { return m_job != Job::None; }
 
     /// The hash-size request used by download() (tests shorten its wait).
-    comm::EcrHashSize& hashSize() { return *m_hashSize; }
+    comm::EcrHashSize& hashSize() { return m_download->hashSize(); }
 
     /// The most lines of a report shown in one message box; the rest are left out.
     static constexpr int MaxReportLines = 40;
@@ -126,7 +126,6 @@ private:
     enum class Job
     {
         None,
-        HashSize,
         Download,
         Erase,
         Upload,
@@ -152,10 +151,12 @@ private:
     void showError(const QString& text);
     void showInfo(const QString& text);
 
-    void sizesKnown(int result);
-    void startDownloadJob();
+    /// Job 3 of a PLU download or erase runs: the progress window shows it.
+    void downloadRunning();
+    /// The PLU download or erase ended: before its job a failure is shown here, after it the
+    /// main window's handlers of the worker's messages show the result.
+    void downloadEnded(bool ok, const QString& message);
     void jobEnded(int work, bool ok, const QString& text);
-    void finishJob(bool ok, const QString& message);
     void uploadEnded(bool ok, bool noData, const QString& message);
 
     app::DmMain& m_dm;
@@ -170,12 +171,15 @@ private:
     QPointer<PluGridView> m_view;
 
     QStringList m_fileNames;
-    std::unique_ptr<comm::EcrHashSize> m_hashSize;
+    /// The whole PLU download; it copies the rows when it starts.
+    std::unique_ptr<plu::PluDownload> m_download;
+    /// The running download's failure box was shown already (by the hash-size wait).
+    bool m_downloadFailureShown = false;
+    /// The running download got its job (failures after that are the main window's to show).
+    bool m_downloadRunning = false;
     Job m_job = Job::None;
+    /// Whether the table download or the upload got its job.
     bool m_jobStarted = false;
-    /// The rows of the running download, taken when it started.
-    std::vector<plu::PluRecord> m_downloadRows;
-    comm::LinkSettings m_jobLink;
     /// The upload decodes into a copy of the list, which replaces the list on success.
     std::unique_ptr<plu::PluTable> m_uploadTable;
     std::unique_ptr<plu::PluUpload> m_upload;
