@@ -38,9 +38,10 @@ std::optional<QByteArray> readIfThere(const QString& path, bool* failed, QString
 
 } // namespace
 
-bool DownPluASUSB(const PluTable& table, const QString& homeDir, const QString& codePage, QString* error)
+bool DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir, const QString& codePage,
+                  QString* error)
 {
-    const auto rows = table.plus(table.GetRecordCount());
+    const auto rows = table.plus(table.GetRecordCount(lastRow));
     const auto data = BuildPluDataImage(rows, codePage);
     if (!data) {
         *error = data.error();

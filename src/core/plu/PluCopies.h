@@ -11,9 +11,12 @@ namespace plu {
 inline constexpr QStringView PluDataCopyName = u"PLUDATA.HEX";
 inline constexpr QStringView PluStockCopyName = u"PLUSTOCK.HEX";
 
-/// DownPluASUSB: writes rows 1 to GetRecordCount() of table to PLUDATA.HEX and, when that
-/// succeeded, PLUSTOCK.HEX in homeDir (each replaced atomically). Returns false with error set.
-bool DownPluASUSB(const PluTable& table, const QString& homeDir, const QString& codePage, QString* error);
+/// DownPluASUSB: writes the list, rows 1 to GetRecordCount(lastRow) of table (lastRow is
+/// the grid's last row, PluNum), to PLUDATA.HEX and, when that succeeded, PLUSTOCK.HEX in
+/// homeDir (each replaced atomically). Rows past the grid are no PLUs and are not written.
+/// Returns false with error set.
+bool DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir, const QString& codePage,
+                  QString* error);
 
 /// UploadUSBPlus: reads the copies in homeDir back into table (PLU records in chunks of 50
 /// from row 1, stock records in chunks of 500). A missing file is skipped. Returns false

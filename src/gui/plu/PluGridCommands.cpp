@@ -159,7 +159,7 @@ void PluGridCommands::deleteRows()
 void PluGridCommands::newList()
 {
     m_view.cancelEditing();
-    plu::NewPluList(m_view.pluModel().table(), lastRow());
+    plu::NewPluList(m_view.pluModel().table());
     m_view.pluModel().reloadAll();
     emit listEmptied();
 }

@@ -22,6 +22,7 @@ private slots:
     void rebuild();
     void copies_data();
     void copies();
+    void copiesHoldTheListOnly();
     void missingCopies();
     void columnsFromLanguageDb();
     void defaultColumns();
@@ -66,7 +67,7 @@ void TestPluSamples::copies()
     if (count > 0)
         plu::RebuildSamplePlus(*table, count);
     QString error;
-    QVERIFY2(plu::DownPluASUSB(*table, home.path(), u"GBK"_s, &error), qPrintable(error));
+    QVERIFY2(plu::DownPluASUSB(*table, plu::MaxPluCount, home.path(), u"GBK"_s, &error), qPrintable(error));
     QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * count);
     QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * count);
     auto back = std::make_unique<plu::PluTable>();
@@ -74,6 +75,22 @@ void TestPluSamples::copies()
     QCOMPARE(back->GetRecordCount(), count);
     for (int k = 1; k <= count; ++k)
         QCOMPARE((*back)[k], (*table)[k]);
+}
+
+void TestPluSamples::copiesHoldTheListOnly()
+{
+    // Five named rows in a table whose grid shows three: the copies hold the list of three.
+    QTemporaryDir home;
+    auto table = std::make_unique<plu::PluTable>();
+    plu::RebuildSamplePlus(*table, 5);
+    QString error;
+    QVERIFY2(plu::DownPluASUSB(*table, 3, home.path(), u"GBK"_s, &error), qPrintable(error));
+    QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * 3);
+    QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * 3);
+    auto back = std::make_unique<plu::PluTable>();
+    QVERIFY2(plu::UploadUSBPlus(*back, home.path(), u"GBK"_s, &error), qPrintable(error));
+    QCOMPARE(back->GetRecordCount(), 3);
+    QVERIFY((*back)[4].isBlank());
 }
 
 void TestPluSamples::missingCopies()

@@ -11,8 +11,7 @@ bool InserRow(PluTable& table, int row, int lastRow)
     lastRow = std::min(lastRow, PluTable::size() - 1);
     if (row < 1 || row > lastRow)
         return false;
-    const int end = std::min(lastRow + 1, PluTable::size() - 1);
-    for (int target = end; target > row; --target)
+    for (int target = lastRow; target > row; --target)
         table[target] = std::move(table[target - 1]);
     ClearPluRecords(table, row, row);
     return true;
@@ -31,9 +30,23 @@ bool DeleteRow(PluTable& table, int top, int bottom, int lastRow)
     return true;
 }
 
-void NewPluList(PluTable& table, int pluNum)
+void NewPluList(PluTable& table)
 {
-    ClearPluRecords(table, 0, pluNum + 1);
+    table.clearAll();
+}
+
+bool ClearRowsPastList(PluTable& table, int lastRow)
+{
+    PluRecord empty;
+    empty.clear();
+    bool changed = false;
+    for (int row = std::max(lastRow + 1, 0); row < PluTable::size(); ++row) {
+        if (!(table[row] == empty)) {
+            table[row] = empty;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 } // namespace plu

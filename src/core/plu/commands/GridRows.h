@@ -5,8 +5,8 @@
 namespace plu {
 
 /// InserRow: inserts an empty record at grid row row (1 to lastRow, the grid's last row):
-/// every record from row to lastRow moves down by one, whole; the record of lastRow moves
-/// past the grid (to lastRow + 1, while that is inside the table) and so leaves the list.
+/// every record from row to lastRow - 1 moves down by one, whole; the record of lastRow
+/// leaves the list and is dropped (rows past the grid stay empty, so it never comes back).
 /// Returns false, changing nothing, when row is not a data row of the grid.
 bool InserRow(PluTable& table, int row, int lastRow);
 
@@ -16,7 +16,11 @@ bool InserRow(PluTable& table, int row, int lastRow);
 /// of the grid or bottom is above top.
 bool DeleteRow(PluTable& table, int top, int bottom, int lastRow);
 
-/// NewAct: empties the records of rows 0 to pluNum + 1.
-void NewPluList(PluTable& table, int pluNum);
+/// NewAct: empties every record of the table, the rows past the grid included.
+void NewPluList(PluTable& table);
+
+/// The rows past the list (lastRow + 1 to the table's end) are emptied: a row the grid does
+/// not show is no PLU. Returns true when one of them held something.
+bool ClearRowsPastList(PluTable& table, int lastRow);
 
 } // namespace plu

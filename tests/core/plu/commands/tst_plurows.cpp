@@ -21,6 +21,7 @@ private slots:
     void insertRefused_data();
     void insertRefused();
     void newList();
+    void rowsPastTheListAreEmptied();
 
 private:
     /// Record n with every field set from n.
@@ -122,10 +123,15 @@ void TestPluRows::insertInFullGridDropsLast()
     for (int row = 1; row <= 10; ++row)
         QVERIFY((*m_table)[row].name() != u"PLU 10"_s);
 
-    // The largest grid: the last record of the table takes the dropped PLU, nothing beyond.
+    // PLU 10 is dropped: the row past the grid stays empty, so it cannot come back.
+    QVERIFY((*m_table)[11].isBlank());
+    QCOMPARE(m_table->GetRecordCount(), 10);
+
+    // The largest grid: the last PLU is dropped as well.
     (*m_table)[plu::MaxPluCount] = sample(7);
     QVERIFY(plu::InserRow(*m_table, plu::MaxPluCount, plu::MaxPluCount));
-    QCOMPARE((*m_table)[plu::PluTableSize - 1], sample(7));
+    QVERIFY((*m_table)[plu::MaxPluCount].isBlank());
+    QVERIFY((*m_table)[plu::PluTableSize - 1].isBlank());
 }
 
 void TestPluRows::insertRefused_data()
@@ -145,13 +151,27 @@ void TestPluRows::insertRefused()
 
 void TestPluRows::newList()
 {
+    // A row past the grid is emptied too: nothing of the old list is left to come back.
     (*m_table)[12] = sample(12);
-    plu::NewPluList(*m_table, 10);
-    for (int row = 0; row <= 11; ++row) {
+    (*m_table)[plu::PluTableSize - 1] = sample(3);
+    plu::NewPluList(*m_table);
+    for (int row = 0; row < plu::PluTableSize; ++row) {
         QVERIFY((*m_table)[row].isBlank());
         QCOMPARE((*m_table)[row].DECIMAL, quint8(3));
     }
-    QCOMPARE((*m_table)[12], sample(12));
+}
+
+void TestPluRows::rowsPastTheListAreEmptied()
+{
+    (*m_table)[plu::PluTableSize - 1].BATCHNO = 5;
+    QVERIFY(plu::ClearRowsPastList(*m_table, 6));
+    for (int row = 1; row <= 6; ++row)
+        QCOMPARE((*m_table)[row], sample(row));
+    for (int row = 7; row < plu::PluTableSize; ++row)
+        QVERIFY((*m_table)[row].isBlank());
+    QCOMPARE(m_table->GetRecordCount(), 6);
+    // Nothing left to empty.
+    QVERIFY(!plu::ClearRowsPastList(*m_table, 6));
 }
 
 QTEST_GUILESS_MAIN(TestPluRows)
