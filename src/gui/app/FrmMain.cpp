@@ -21,6 +21,7 @@
 #include "plu/PluGridView.h"
 #include "plu/PluRecord.h"
 #include "plu/PluTableModel.h"
+#include "plu/actions/PluListRules.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowPlacement.h"
 
@@ -161,7 +162,12 @@ void FrmMain::buildGrid()
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menus->popupMenu()->popup(m_grid->viewport()->mapToGlobal(at)); });
-    connect(m_grid, &PluGridView::keyTyped, this, [this] { action(u"SaveAct")->setEnabled(true); });
+    // Save is offered while the list holds changes not yet saved; the title shows them.
+    connect(m_model, &PluTableModel::modifiedChanged, this, [this](bool modified) {
+        action(u"SaveAct")->setEnabled(modified);
+        updateTitle();
+    });
+    action(u"SaveAct")->setEnabled(m_model->isModified());
     connect(m_grid, &PluGridView::editingModeChanged, this, [this](bool editing) {
         // While a cell is edited, Delete belongs to the editor.
         action(u"NClearAct")->setShortcut(editing ? QKeySequence() : QKeySequence(Qt::Key_Delete));
@@ -216,7 +222,7 @@ void FrmMain::connectActions()
         m_pluFileName.clear();
         m_pluActions->forgetFileNames();
     });
-    const auto pluAction = [&](QStringView name, void (PluActions::*slot)()) {
+    const auto pluAction = [&](QStringView name, auto slot) {
         connect(action(name), &QAction::triggered, m_pluActions, slot);
         wired.append(name);
     };
@@ -234,11 +240,6 @@ void FrmMain::connectActions()
             [this](const QString& name) { m_pluFileName = name; });
     connect(m_pluActions, &PluActions::processMessage, this, &FrmMain::ShowProcessMessage);
     connect(m_pluActions, &PluActions::statusText, m_pane1, &QLabel::setText);
-    // The list now matches the file just written, so there is nothing left to save.
-    connect(m_pluActions, &PluActions::saveAsFinished, this, [this](bool ok, const QString&) {
-        if (ok)
-            action(u"SaveAct")->setEnabled(false);
-    });
     if (wired.contains(u"AddAct"))
         wired.append(u"PopRebuild"); // runs AddAct
 
@@ -307,6 +308,7 @@ bool FrmMain::switchLanguage(const QString& code)
         return false;
     }
     lang::checkLanguageItem(m_menus->languageMenu(), language().code());
+    updateTitle();
     applyLanguageToGrid(m_listLoaded);
     QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
     emit languageChanged();
@@ -578,7 +580,11 @@ void FrmMain::loadListAndLayout()
         m_copiesReadable = false;
         errors.append(copyError);
     }
+    // Copies longer than the grid (written with a larger PLU count) grow it, as every load does.
+    m_model->setPluNum(plu::actions::GridRowsFor(m_comm.PluNum, m_table->GetRecordCount()));
     m_model->reloadAll();
+    m_model->setModified(false);
+    updateTitle();
     applyLanguageToGrid(false);
     if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
@@ -587,9 +593,39 @@ void FrmMain::loadListAndLayout()
 
 void FrmMain::closeEvent(QCloseEvent* event)
 {
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
     writePluCopies();
     writeBackSettings();
     QMainWindow::closeEvent(event);
+}
+
+bool FrmMain::confirmClose()
+{
+    if (m_wroteCopies || !m_listLoaded)
+        return true;
+    // What is being typed belongs to the list that is saved and copied.
+    if (!m_grid->commitEditing())
+        return false;
+    if (!m_model->isModified())
+        return true;
+    const QMessageBox::StandardButton answer = Dialogs::message(
+        this, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"), lang::UiText::text(u"STR_SAVE_CHANGES"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return m_pluActions->save();
+    return answer == QMessageBox::Discard;
+}
+
+void FrmMain::updateTitle()
+{
+    // A leading "*" marks a list with changes not yet saved (the caption itself is translated).
+    QString title = windowTitle();
+    if (title.startsWith(u'*'))
+        title.remove(0, 1);
+    setWindowTitle(m_model && m_model->isModified() ? u"*"_s + title : title);
 }
 
 void FrmMain::writePluCopies()
@@ -598,7 +634,7 @@ void FrmMain::writePluCopies()
         return;
     m_wroteCopies = true;
     QString error;
-    if (!plu::DownPluASUSB(*m_table, m_dm.home().path(), m_dm.flags().codepage, &error))
+    if (!plu::DownPluASUSB(*m_table, pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
 }
 

@@ -177,7 +177,13 @@ private:
     void onNoData(int work);
     void onInformation(const QString& title, const QString& text);
 
-    /// Writes the PLU copies into the home folder (FormClose).
+    /// Before the window closes: the open cell editor is committed and, when the list holds
+    /// unsaved changes, the user chooses Save, Discard or Cancel. False: the window stays.
+    bool confirmClose();
+    /// The caption with a leading "*" while the list is modified.
+    void updateTitle();
+    /// Writes the list (rows 1 to GetRecordCount() of the grid's rows) as the PLU copies
+    /// into the home folder (FormClose).
     void writePluCopies();
     /// Writes the link settings and PLU row count back to Config and stores the grid's
     /// column layout, while iap.ini is there (FormDestroy).

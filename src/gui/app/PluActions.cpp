@@ -112,16 +112,14 @@ void PluActions::listChanged()
     if (rows != m_model.pluNum()) {
         m_model.setPluNum(rows);
         m_settings.PluNum = rows;
-    } else {
-        m_model.reloadAll();
     }
+    m_model.reloadAll();
     emit listReplaced();
 }
 
-void PluActions::closeEditor()
+bool PluActions::commitEditor()
 {
-    if (m_view && m_view->isEditing())
-        m_view->cancelEditing();
+    return !m_view || m_view->commitEditing();
 }
 
 void PluActions::closeProgress()
@@ -174,6 +172,8 @@ QString PluActions::dialogFolder() const
 
 void PluActions::open()
 {
+    if (!commitEditor())
+        return;
     const QString path =
         Dialogs::openFileName(m_window, QString(), dialogFolder(), u"txt files (*.txt);;All Files (*.*)"_s);
     if (path.isEmpty())
@@ -183,25 +183,30 @@ void PluActions::open()
         showError(plu::actions::ReportText(read.errors, MaxReportLines));
         return;
     }
-    closeEditor();
     setFileName(path);
     plu::actions::ApplyTextFileRows(m_table, read.rows);
     listChanged();
 }
 
-void PluActions::save()
+bool PluActions::save()
 {
+    if (!commitEditor())
+        return false;
     plu::PluStore store(m_dm.mainConnection());
     if (!store.save(m_settings.scale_NO, m_table.plus(recordCount()))) {
         showError(ui(u"STR_SAVE_FAIL") + u'\n' + store.errorString());
         emit saved(false);
-        return;
+        return false;
     }
+    m_model.setModified(false);
     emit saved(true);
+    return true;
 }
 
 void PluActions::saveAs()
 {
+    if (!commitEditor())
+        return;
     const QString chosen =
         Dialogs::saveFileName(m_window, QString(), dialogFolder(), u"txt file (*.txt);;All Files (*.*)"_s);
     if (chosen.isEmpty())
@@ -238,6 +243,8 @@ void PluActions::saveAs()
 
 void PluActions::refresh()
 {
+    if (!commitEditor())
+        return;
     plu::PluStore store(m_dm.mainConnection());
     const auto rows = store.load(m_settings.scale_NO);
     if (!rows) {
@@ -245,10 +252,11 @@ void PluActions::refresh()
         showError(store.errorString());
         return;
     }
-    closeEditor();
     m_table.clearAll();
     m_table.assign(*rows);
     listChanged();
+    // The list is what Save would store: nothing is left to save.
+    m_model.setModified(false);
     if (!store.warnings().isEmpty())
         Dialogs::message(m_window, QMessageBox::Warning, ui(u"STR_SYSTEM_MSG"),
                          plu::actions::ReportText(store.warnings(), MaxReportLines));
@@ -256,7 +264,8 @@ void PluActions::refresh()
 
 void PluActions::rebuild()
 {
-    closeEditor();
+    if (!commitEditor())
+        return;
     QInputDialog dialog(m_window);
     dialog.setObjectName(u"InputPluCount"_s);
     dialog.setWindowTitle(ui(u"STR_SYSTEM_MSG"));
@@ -279,6 +288,8 @@ void PluActions::rebuild()
 
 void PluActions::importExcel()
 {
+    if (!commitEditor())
+        return;
     const QString path =
         Dialogs::openFileName(m_window, QString(), dialogFolder(), u"Excel (*.xlsx);;All Files (*.*)"_s);
     if (path.isEmpty())
@@ -291,13 +302,14 @@ void PluActions::importExcel()
     }
     if (read.rows.isEmpty())
         return;
-    closeEditor();
     plu::actions::ApplySheetRows(m_table, read.rows);
     listChanged();
 }
 
 void PluActions::exportExcel()
 {
+    if (!commitEditor())
+        return;
     const QString chosen = Dialogs::saveFileName(m_window, QString(), dialogFolder(), u"Excel (*.xlsx)"_s);
     if (chosen.isEmpty())
         return;
@@ -323,7 +335,7 @@ void PluActions::exportExcel()
 
 void PluActions::download()
 {
-    if (refuseWhileBusy())
+    if (refuseWhileBusy() || !commitEditor())
         return;
     emit statusText(u"Ready Download Plu Data, Please Wait!"_s);
     const std::vector<plu::PluRecord> rows = currentRows();
@@ -388,7 +400,8 @@ void PluActions::downloadEnded(bool ok, const QString& text)
             message = ui(u"STR_SYSTEM_ERR");
         if (ok && job == Job::Erase) {
             // The scale holds no PLU now; neither does the list.
-            closeEditor();
+            if (m_view)
+                m_view->cancelEditing();
             m_table.clearAll();
             listChanged();
         }
@@ -449,9 +462,8 @@ void PluActions::jobEnded(int work, bool ok, const QString& text)
 
 void PluActions::upload()
 {
-    if (refuseWhileBusy())
+    if (refuseWhileBusy() || !commitEditor())
         return;
-    closeEditor();
     m_upload.reset();
     m_uploadTable = std::make_unique<plu::PluTable>(m_table);
     m_upload = std::make_unique<plu::PluUpload>(m_worker, *m_uploadTable, codePage());
@@ -477,7 +489,9 @@ void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
     // The main window's handlers of the worker's messages show the job's result (STR_UP_OK,
     // STR_ERR_NOPLU or the failure). A failed or cancelled upload leaves the list as it was.
     if (ok && !noData) {
-        closeEditor();
+        // The scale's list replaces whatever an editor still holds.
+        if (m_view)
+            m_view->cancelEditing();
         m_table = *m_uploadTable;
         listChanged();
     } else if (!ok && m_worker.ErrNo() == 0) {

@@ -56,7 +56,7 @@ public:
     /// Waits for a Save As still writing its file.
     ~PluActions() override;
 
-    /// The grid: an open cell editor is closed (its text dropped) before the list is replaced.
+    /// The grid: an open cell editor is committed before an action reads or replaces the list.
     void setGridView(PluGridView* view) { m_view = view; }
 
     /// PluFileNames: the PLU text files opened or saved since start (or since New), newest last.
@@ -77,8 +77,9 @@ public:
 public slots:
     /// OpenActExecute: reads a PLU text file chosen by the user into the list.
     void open();
-    /// SaveActExecute: stores the list as the current scale's rows of table PLU.
-    void save();
+    /// SaveActExecute: stores the list as the current scale's rows of table PLU; the list is
+    /// then no longer modified. Returns whether the rows were stored.
+    bool save();
     /// SaveAsActExecute: writes the list to a PLU text file chosen by the user; a snapshot of
     /// the rows is written on a thread of its own, saveAsFinished() reports the result.
     void saveAs();
@@ -137,9 +138,12 @@ private:
     int recordCount() const;
     QString codePage() const;
     plu::PluDownloadOptions downloadOptions() const;
-    /// The list was replaced: the grid grows to show every row, then reloads.
+    /// The list was replaced: the grid grows to show every row, then reloads; the list is
+    /// modified.
     void listChanged();
-    void closeEditor();
+    /// Commits the grid's open cell editor; false (its message shown) when the typed value
+    /// is refused: the action stops.
+    bool commitEditor();
     /// The job has ended: the progress window closes if the job left it open.
     void closeProgress();
     void setFileName(const QString& path);

@@ -68,6 +68,8 @@ bool Screenshots::take(const QString& dir)
     }
     m_window.switchLanguage(language);
     m_window.pluTable().assign(rows);
+    m_window.pluModel()->reloadAll();
+    m_window.pluModel()->setModified(false);
     return ok;
 }
 
@@ -76,6 +78,8 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     // Sample names follow the language (STR_PLU).
     plu::RebuildSamplePlus(m_window.pluTable(), 40);
     m_window.pluModel()->reloadAll();
+    // The pictures show a saved list.
+    m_window.pluModel()->setModified(false);
     m_window.pluGrid()->setSelectedRect(plu::GridRect{1, 2, 1, 2});
     settle();
     if (!save(&m_window, dir, u"main"_s, suffix))

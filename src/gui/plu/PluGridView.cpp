@@ -4,6 +4,7 @@
 #include "lang/UiText.h"
 #include "plu/FrmPara.h"
 #include "plu/PluCellDelegate.h"
+#include "plu/PluGridHeader.h"
 #include "plu/PluNameList.h"
 #include "plu/PluPicture.h"
 #include "plu/PluTableModel.h"
@@ -59,6 +60,8 @@ PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
     m_fileNameCheck->setObjectName(u"lblFileNameCheck"_s);
     m_fileNameCheck->hide();
 
+    setHorizontalHeader(new PluGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new PluGridHeader(Qt::Vertical, this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
@@ -150,6 +153,24 @@ void PluGridView::cancelEditing()
         closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
+bool PluGridView::commitEditing()
+{
+    QLineEdit* open = m_delegate->editor();
+    if (!open)
+        return true;
+    if (m_editIndex.isValid()) {
+        const plu::edit::StoreResult result = storeEditorText(m_editIndex, open->text(), true, true);
+        if (result.kind == plu::edit::StoreResult::DuplicateName ||
+            result.kind == plu::edit::StoreResult::BadFormat) {
+            open->setFocus();
+            return false;
+        }
+    }
+    m_nameList->showTip(false);
+    cancelEditing();
+    return true;
+}
+
 QLineEdit* PluGridView::editor() const
 {
     return m_delegate->editor();
@@ -214,7 +235,7 @@ void PluGridView::currentChanged(const QModelIndex& current, const QModelIndex& 
         m_nameList->showTip(false);
 }
 
-bool PluGridView::keyDown(QKeyEvent* event)
+bool PluGridView::keyDown(QKeyEvent* event, bool inEditor)
 {
     emit keyTyped();
     setEditingMode(true);
@@ -227,8 +248,12 @@ bool PluGridView::keyDown(QKeyEvent* event)
                         (key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
                          key == Qt::Key_Period || key == Qt::Key_Slash || key == Qt::Key_Comma);
     const bool function = key >= Qt::Key_F1 && key <= Qt::Key_F11;
-    if (!ctrl && (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function))
-        emit undoRecordRequested(key == Qt::Key_Delete || key == Qt::Key_Backspace, key == Qt::Key_Delete);
+    if (!ctrl && (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function)) {
+        // In an open editor Delete and backspace remove one character, as in any text field:
+        // the cell is recorded as it is, not cleared (clearing would also rewrite the editor).
+        const bool clear = !inEditor && (key == Qt::Key_Delete || key == Qt::Key_Backspace);
+        emit undoRecordRequested(clear, clear && key == Qt::Key_Delete);
+    }
     if (key == Qt::Key_Escape && !isEditing()) {
         emit undoRequested(true);
         return true;
@@ -276,6 +301,20 @@ bool PluGridView::checkTypedKey(QChar key, const QLineEdit* editor)
     return verdict.accepted();
 }
 
+bool PluGridView::event(QEvent* event)
+{
+    // Delete in the grid takes the grid's key path (clear with undo, DECIMAL reset), not
+    // the clear action's window shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 void PluGridView::keyPressEvent(QKeyEvent* event)
 {
     const bool fromEditor =
@@ -288,7 +327,7 @@ void PluGridView::keyPressEvent(QKeyEvent* event)
         m_forwarding = false;
         return;
     }
-    if (keyDown(event))
+    if (keyDown(event, false))
         return;
     const plu::FieldCode code = m_model.fieldCode(currentGridColumn());
     if (isEnter(event->key())) {
@@ -326,7 +365,8 @@ bool PluGridView::editorKeyPress(QLineEdit* editor, QKeyEvent* event)
     if (key == Qt::Key_Escape) {
         // The editor undoes its own typing and closes; then the undo history has its turn.
         emit keyTyped();
-        if (m_editStartRow >= 1 && m_editStartRow == currentGridRow()) {
+        if (m_editStartRow >= 1 && m_editStartRow == currentGridRow() &&
+            !(m_model.table()[m_editStartRow] == m_editStart)) {
             m_model.table()[m_editStartRow] = m_editStart;
             m_model.recordsChanged(m_editStartRow, m_editStartRow);
         }
@@ -334,7 +374,7 @@ bool PluGridView::editorKeyPress(QLineEdit* editor, QKeyEvent* event)
         emit undoRequested(true);
         return true;
     }
-    if (keyDown(event))
+    if (keyDown(event, true))
         return true;
 
     const int col = currentGridColumn();
@@ -375,9 +415,11 @@ void PluGridView::editorOpened(const QModelIndex& index)
 {
     m_editStartRow = index.row() + 1;
     m_editStart = m_model.table()[m_editStartRow];
+    m_editIndex = index;
 }
 
-void PluGridView::storeEditorText(const QModelIndex& index, const QString& text, bool closing)
+plu::edit::StoreResult PluGridView::storeEditorText(const QModelIndex& index, const QString& text, bool closing,
+                                                    bool reportNow)
 {
     const int row = index.row() + 1;
     const plu::FieldCode code = m_model.fieldCode(index.column() + 1);
@@ -385,31 +427,40 @@ void PluGridView::storeEditorText(const QModelIndex& index, const QString& text,
         m_nameList->setPrefix(text);
     const plu::edit::StoreResult result = plu::edit::DGPluDataSetEditText(
         m_model.table(), m_model.pluNum() + 1, row, code, text, m_state, m_model.cellFormat(), closing);
-    if (closing)
+    const bool refused = result.kind == plu::edit::StoreResult::DuplicateName ||
+                         result.kind == plu::edit::StoreResult::BadFormat;
+    // A refused text changed nothing; repainting would also rewrite an editor kept open.
+    if (closing && !refused)
         m_model.recordsChanged(row, row);
-    const QPersistentModelIndex cell(index);
-    switch (result.kind) {
-    case plu::edit::StoreResult::DuplicateName:
-        // After the editor has closed: the message, then the editor again on this cell.
-        QTimer::singleShot(0, this, [this, cell, message = result.duplicateMessage()] {
-            Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"), message);
-            if (!cell.isValid())
-                return;
-            setCurrentIndex(cell);
-            setFocus();
-            edit(cell);
-        });
-        break;
-    case plu::edit::StoreResult::BadFormat:
-        QTimer::singleShot(0, this, [this] {
-            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
-                             plu::edit::StoreResult::badFormatMessage());
-        });
-        break;
-    case plu::edit::StoreResult::Stored:
-    case plu::edit::StoreResult::Skipped:
-        break;
+    else if (result.kind == plu::edit::StoreResult::Stored)
+        m_model.setModified(true);
+    if (!refused)
+        return result;
+    if (reportNow) {
+        reportRefused(result);
+        return result;
     }
+    // After the editor has closed: the message, then a refused name's editor again.
+    const QPersistentModelIndex cell(index);
+    QTimer::singleShot(0, this, [this, cell, result] {
+        reportRefused(result);
+        if (result.kind != plu::edit::StoreResult::DuplicateName || !cell.isValid())
+            return;
+        setCurrentIndex(cell);
+        setFocus();
+        edit(cell);
+    });
+    return result;
+}
+
+void PluGridView::reportRefused(const plu::edit::StoreResult& result)
+{
+    if (result.kind == plu::edit::StoreResult::DuplicateName)
+        Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                         result.duplicateMessage());
+    else
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         plu::edit::StoreResult::badFormatMessage());
 }
 
 void PluGridView::moveToColumn(int gridColumn)

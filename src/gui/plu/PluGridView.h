@@ -3,6 +3,7 @@
 #include "plu/GridRect.h"
 #include "plu/PluNameList.h"
 #include "plu/PluRecord.h"
+#include "plu/edit/PluEditRules.h"
 #include "plu/edit/PluEditState.h"
 
 #include <QPointer>
@@ -45,6 +46,11 @@ public:
     bool isEditing() const;
     /// Closes an open editor without storing its text.
     void cancelEditing();
+    /// Stores the open editor's text as Enter would and closes the editor, so that an action
+    /// reading the list sees what was typed. A value the store refuses (a duplicate name, a
+    /// text that is no number) shows its message, the editor stays open and false is
+    /// returned: the action stops. True when nothing was open.
+    bool commitEditing();
     /// The open in-place editor, or nullptr.
     QLineEdit* editor() const;
 
@@ -80,10 +86,11 @@ public:
     using QTableView::edit;
 
 signals:
-    /// Any key in the grid: the main window enables Save.
+    /// Any key in the grid.
     void keyTyped();
     /// Emitted before Delete, backspace, a digit or a letter takes effect: record the
-    /// selection for undo; clear = Delete or backspace also clears it.
+    /// selection for undo; clear = Delete or backspace in the grid (not in an open editor,
+    /// where they remove one character) also clears it.
     void undoRecordRequested(bool clear, bool resetDecimal);
     /// Escape (true) or Ctrl+Z (false).
     void undoRequested(bool escape);
@@ -91,6 +98,7 @@ signals:
     void editingModeChanged(bool editing);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -104,9 +112,9 @@ private:
 
     void setEditingMode(bool on);
     void sizeColumnsFromTitles();
-    /// Key-down handling shared by the grid and its editor: Save, undo recording, Escape
-    /// and Ctrl+Z. Returns true when the key was used up.
-    bool keyDown(QKeyEvent* event);
+    /// Key-down handling shared by the grid and its editor (inEditor): undo recording,
+    /// Escape and Ctrl+Z. Returns true when the key was used up.
+    bool keyDown(QKeyEvent* event, bool inEditor);
     /// Enter: the row move and the PLU count message.
     void enterKey();
     /// The character filter and limits for a typed key; false when the key is dropped.
@@ -115,8 +123,13 @@ private:
     bool editorKeyPress(QLineEdit* editor, QKeyEvent* event);
     /// The editor opened on index: keeps the record to undo the editor's own typing.
     void editorOpened(const QModelIndex& index);
-    /// The store step for the editor's text (closing: the editor is closing).
-    void storeEditorText(const QModelIndex& index, const QString& text, bool closing);
+    /// The store step for the editor's text (closing: the editor is closing). A refused
+    /// value's message is shown after the editor has closed unless reportNow, which shows
+    /// it at once.
+    plu::edit::StoreResult storeEditorText(const QModelIndex& index, const QString& text, bool closing,
+                                           bool reportNow = false);
+    /// The message of a duplicate name or of a text that is no value.
+    void reportRefused(const plu::edit::StoreResult& result);
     /// Moves to the cell in column gridColumn of the current row and opens its editor.
     void moveToColumn(int gridColumn);
 
@@ -136,7 +149,8 @@ private:
     int m_editorEventKey = 0;
     quint64 m_editorEventTime = 0;
     int m_sizedTitles = 0;
-    /// The record as it was when the editor opened, and its grid row.
+    /// The record as it was when the editor opened, its grid row and the edited cell.
     plu::PluRecord m_editStart;
     int m_editStartRow = 0;
+    QPersistentModelIndex m_editIndex;
 };

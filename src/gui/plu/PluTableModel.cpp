@@ -1,5 +1,7 @@
 #include "plu/PluTableModel.h"
 
+#include "plu/commands/GridRows.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -29,9 +31,12 @@ void PluTableModel::setPluNum(int pluNum)
     pluNum = std::clamp(pluNum, 0, plu::MaxPluCount);
     if (pluNum == m_pluNum)
         return;
+    const bool dropped = pluNum < m_pluNum && plu::ClearRowsPastList(m_table, pluNum);
     beginResetModel();
     m_pluNum = pluNum;
     endResetModel();
+    if (dropped)
+        setModified(true);
 }
 
 void PluTableModel::setCellFormat(plu::CellFormat format)
@@ -39,7 +44,7 @@ void PluTableModel::setCellFormat(plu::CellFormat format)
     if (format.isDotHave == m_format.isDotHave)
         return;
     m_format = format;
-    reloadAll();
+    repaintAll();
 }
 
 void PluTableModel::setRightToLeft(bool rightToLeft)
@@ -56,6 +61,7 @@ void PluTableModel::recordsChanged(int firstGridRow, int lastGridRow)
 {
     const int first = std::max(firstGridRow, 1) - 1;
     const int last = std::min(lastGridRow, m_pluNum) - 1;
+    setModified(true);
     if (first > last || m_columns.isEmpty())
         return;
     emit dataChanged(index(first, 0), index(last, columnCount() - 1));
@@ -63,8 +69,22 @@ void PluTableModel::recordsChanged(int firstGridRow, int lastGridRow)
 
 void PluTableModel::reloadAll()
 {
+    setModified(true);
+    repaintAll();
+}
+
+void PluTableModel::repaintAll()
+{
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void PluTableModel::setModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
 }
 
 QString PluTableModel::cellString(int gridColumn, int gridRow) const

@@ -32,6 +32,8 @@ public:
     plu::FieldCode fieldCode(int gridColumn) const;
 
     /// PluNum: the number of PLU rows offered (clamped to 0..MaxPluCount); resets the model.
+    /// Rows past the new count leave the list: they are emptied (the list is then modified
+    /// when one of them held something), so that nothing hidden comes back later.
     void setPluNum(int pluNum);
     int pluNum() const { return m_pluNum; }
 
@@ -43,10 +45,16 @@ public:
     void setRightToLeft(bool rightToLeft);
     bool rightToLeft() const { return m_rightToLeft; }
 
-    /// Core code wrote PluTable rows firstGridRow to lastGridRow (grid rows, inclusive) directly.
+    /// Core code wrote PluTable rows firstGridRow to lastGridRow (grid rows, inclusive)
+    /// directly; the list is modified.
     void recordsChanged(int firstGridRow, int lastGridRow);
-    /// The whole table was replaced.
+    /// The whole table was replaced; the list is modified.
     void reloadAll();
+
+    /// Whether the list changed since it was last loaded or saved. Every change reported
+    /// to the model sets it; the main window clears it after a load or a Save.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
 
     /// The text of a grid cell (GetCellString): the title in row 0, the row number in
     /// column 0, else the cell text of the column's field.
@@ -65,11 +73,17 @@ public:
 signals:
     /// setRightToLeft() changed the flag: the view lays itself out again.
     void rightToLeftChanged(bool rightToLeft);
+    /// The modified state changed (Save is offered while it is set).
+    void modifiedChanged(bool modified);
 
 private:
+    /// Every cell is painted again (texts or alignment changed, not the list).
+    void repaintAll();
+
     plu::PluTable& m_table;
     QList<plu::PluColumn> m_columns;
     int m_pluNum = 0;
     plu::CellFormat m_format;
     bool m_rightToLeft = false;
+    bool m_modified = false;
 };

@@ -7,6 +7,7 @@
 #include "app/GuiStartup.h"
 #include "app/IniFile.h"
 #include "app/MainMenus.h"
+#include "app/PluActions.h"
 #include "app/Screenshots.h"
 #include "comm/CommThread.h"
 #include "comm/ScaleList.h"
@@ -16,14 +17,19 @@
 #include "plu/PluGridView.h"
 #include "plu/PluRecord.h"
 #include "plu/PluSamples.h"
+#include "plu/PluStore.h"
+#include "plu/PluTextFile.h"
+#include "codec/PackedNumber.h"
 #include "plu/PluTableModel.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -162,6 +168,19 @@ private slots:
     void findWindowIsNotModal();
     void commWindowsOpenCentredAndModal_data();
     void commWindowsOpenCentredAndModal();
+    void editorKeysRemoveOneCharacter_data();
+    void editorKeysRemoveOneCharacter();
+    void deleteWithEditorClosedTakesTheKeyPath();
+    void changesMarkTheListModified_data();
+    void changesMarkTheListModified();
+    void saveStaysAvailableAfterSaveAs();
+    void actionsCommitTheOpenEditor_data();
+    void actionsCommitTheOpenEditor();
+    void refusedValueStopsTheAction();
+    void exitAsksAboutUnsavedChanges_data();
+    void exitAsksAboutUnsavedChanges();
+    void rowsOutsideTheListDoNotComeBack();
+    void fixedCellsDrawTheirTextLower();
 };
 
 void TestFrmMain::actionsHaveCaptionsAndShortcuts_data()
@@ -704,7 +723,7 @@ void TestFrmMain::layoutAndCopiesWrittenAtExit()
         plu::PluTable table;
         plu::RebuildSamplePlus(table, 3);
         QString error;
-        QVERIFY2(plu::DownPluASUSB(table, home.path(), u"GBK"_s, &error), qPrintable(error));
+        QVERIFY2(plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s, &error), qPrintable(error));
     }
     {
         GuiStartup started = GuiStartup::start(home.path(), {});
@@ -903,6 +922,445 @@ void TestFrmMain::commWindowsOpenCentredAndModal()
     // Within the rounding of the halves and the platform's frame.
     QVERIFY2(qAbs(offset.x()) <= 3 && qAbs(offset.y()) <= 3,
              qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
+}
+
+namespace {
+
+/// The grid column (1-based) of field code in the window's layout; 0 when not shown.
+int columnOf(const FrmMain& window, plu::FieldCode code)
+{
+    const QList<plu::PluColumn> columns = window.gridColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].code == code)
+            return c + 1;
+    }
+    return 0;
+}
+
+QString cellText(const FrmMain& window, plu::FieldCode code, int gridRow)
+{
+    const QModelIndex index = window.pluModel()->index(gridRow - 1, columnOf(window, code) - 1);
+    return index.data().toString().trimmed();
+}
+
+/// A started main window over home with sample PLUs 1 to count, shown and active; the
+/// list is as loaded (not modified).
+struct StartedWindow
+{
+    explicit StartedWindow(const testsupport::TestHome& home, int count = 3)
+    {
+        if (count > 0) {
+            plu::PluTable table;
+            plu::RebuildSamplePlus(table, count);
+            for (int row = 1; row <= count; ++row)
+                names.append(table[row].name());
+            QString error;
+            if (!plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s, &error))
+                qFatal("copies: %s", qUtf8Printable(error));
+        }
+        app = GuiStartup::start(home.path(), {});
+        if (!app.window)
+            qFatal("no main window");
+        app.window->show();
+        app.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(app.window.get()))
+            qWarning("the main window did not become active");
+    }
+    FrmMain& window() { return *app.window; }
+
+    /// Opens the editor on grid cell (code, row) with the caret at the end.
+    QLineEdit* openEditor(plu::FieldCode code, int gridRow)
+    {
+        PluGridView* grid = window().pluGrid();
+        const QModelIndex index = window().pluModel()->index(gridRow - 1, columnOf(window(), code) - 1);
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        QLineEdit* editor = grid->editor();
+        if (editor) {
+            editor->deselect();
+            editor->end(false);
+        }
+        return editor;
+    }
+
+    /// Opens the name editor of gridRow and types text over the whole name, key by key.
+    void typeName(int gridRow, const QString& text)
+    {
+        QLineEdit* editor = openEditor(plu::FieldCode::Name, gridRow);
+        QVERIFY(editor);
+        editor->selectAll();
+        for (QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClicks(editor, QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(editor->text(), text);
+    }
+
+    GuiStartup app;
+    /// The names of the sample PLUs written into the copies, row 1 first.
+    QStringList names;
+};
+
+} // namespace
+
+void TestFrmMain::editorKeysRemoveOneCharacter_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const auto row = [](const char* name, plu::FieldCode code, Qt::Key key, const QString& before,
+                        const QString& after) {
+        QTest::newRow(name) << int(code) << int(key) << before << after;
+    };
+    // Backspace at the end of the text, Delete at its start.
+    row("barcode, backspace", plu::FieldCode::Barcode, Qt::Key_Backspace, u"12345"_s, u"1234"_s);
+    row("barcode, delete", plu::FieldCode::Barcode, Qt::Key_Delete, u"12345"_s, u"2345"_s);
+    row("article number, backspace", plu::FieldCode::BatchNo, Qt::Key_Backspace, u"123456"_s, u"12345"_s);
+    row("article number, delete", plu::FieldCode::BatchNo, Qt::Key_Delete, u"123456"_s, u"23456"_s);
+    row("name, backspace", plu::FieldCode::Name, Qt::Key_Backspace, u"Apple"_s, u"Appl"_s);
+    row("name, delete", plu::FieldCode::Name, Qt::Key_Delete, u"Apple"_s, u"pple"_s);
+    row("price, backspace", plu::FieldCode::UnitPrice, Qt::Key_Backspace, u"12.34"_s, u"12.30"_s);
+    row("price, delete", plu::FieldCode::UnitPrice, Qt::Key_Delete, u"12.34"_s, u"2.34"_s);
+    row("stock, backspace", plu::FieldCode::PStock, Qt::Key_Backspace, u"12.345"_s, u"12.34"_s);
+    row("stock, delete", plu::FieldCode::PStock, Qt::Key_Delete, u"12.345"_s, u"2.345"_s);
+}
+
+void TestFrmMain::editorKeysRemoveOneCharacter()
+{
+    QFETCH(int, code);
+    QFETCH(int, key);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    const auto field = plu::FieldCode(code);
+    QVERIFY(columnOf(window, field) > 0);
+    plu::PluRecord& record = window.pluTable()[2];
+    switch (field) {
+    case plu::FieldCode::Barcode:
+        record.setBarcode(before);
+        break;
+    case plu::FieldCode::BatchNo:
+        record.BATCHNO = before.toUInt();
+        break;
+    case plu::FieldCode::Name:
+        record.setName(before);
+        break;
+    case plu::FieldCode::UnitPrice:
+        record.UNITPRICE = 1234;
+        record.DECIMAL = 2;
+        break;
+    default:
+        record.PSTOCK = codec::StrToPacked(before).value();
+        record.DECIMAL = 3;
+        break;
+    }
+    window.pluModel()->recordsChanged(2, 2);
+    QCOMPARE(cellText(window, field, 2), before);
+
+    QLineEdit* editor = started.openEditor(field, 2);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), before);
+    if (key == Qt::Key_Delete)
+        editor->home(false);
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(editor->text().size(), before.size() - 1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!window.pluGrid()->isEditing());
+    QCOMPARE(cellText(window, field, 2), after);
+    QVERIFY(Dialogs::shownMessages().isEmpty());
+}
+
+void TestFrmMain::deleteWithEditorClosedTakesTheKeyPath()
+{
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    PluGridView* grid = window.pluGrid();
+    plu::PluRecord& record = window.pluTable()[2];
+    record.UNITPRICE = 1234;
+    record.DECIMAL = 2;
+    QVERIFY(!window.pluModel()->isModified());
+    QVERIFY(!window.action(u"SaveAct")->isEnabled());
+
+    // A click on the cell: the editing option is off and the clear action holds Delete.
+    const QModelIndex price = window.pluModel()->index(1, columnOf(window, plu::FieldCode::UnitPrice) - 1);
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(price).center());
+    QTRY_VERIFY(!grid->editingMode());
+    QCOMPARE(grid->currentIndex(), price);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(record.UNITPRICE, 0u);
+    QCOMPARE(record.DECIMAL, quint8(0));
+    QCOMPARE(record.name(), started.names.value(1));
+    QVERIFY(window.pluModel()->isModified());
+    QVERIFY(window.action(u"SaveAct")->isEnabled());
+    // Recorded for undo: Ctrl+Z brings the price back.
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(record.UNITPRICE, 1234u);
+}
+
+void TestFrmMain::changesMarkTheListModified_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"typing", "InserthAct", "DeletehAct", "FillAct", "NPasteAct", "NCutAct",
+                               "NewAct", "NClearAct", "PluNum lowered"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestFrmMain::changesMarkTheListModified()
+{
+    QFETCH(QString, change);
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    const QString title = window.windowTitle();
+    QVERIFY(!title.startsWith(u'*'));
+    QVERIFY(!window.pluModel()->isModified());
+    QVERIFY(!window.action(u"SaveAct")->isEnabled());
+
+    PluGridView* grid = window.pluGrid();
+    const int name = columnOf(window, plu::FieldCode::Name);
+    grid->setFocus();
+    grid->setSelectedRect(plu::GridRect{name, 1, name, 2});
+    if (change == u"typing") {
+        grid->setSelectedRect(plu::GridRect{name, 3, name, 3});
+        QTest::keyClicks(grid, u"X"_s);
+    } else if (change == u"NPasteAct") {
+        grid->setSelectedRect(plu::GridRect{name, 3, name, 3});
+        QGuiApplication::clipboard()->setText(u"Pear\t\r\n"_s);
+        window.action(change)->trigger();
+    } else if (change == u"PluNum lowered") {
+        window.pluModel()->setPluNum(2);
+        QVERIFY(window.pluTable()[3].isBlank());
+    } else {
+        QVERIFY(window.action(change)->isEnabled());
+        window.action(change)->trigger();
+    }
+    QVERIFY(window.pluModel()->isModified());
+    QVERIFY(window.action(u"SaveAct")->isEnabled());
+    QCOMPARE(window.windowTitle(), u"*"_s + title);
+
+    // Save stores the list: nothing is left to save.
+    grid->cancelEditing();
+    window.action(u"SaveAct")->trigger();
+    QVERIFY(!window.pluModel()->isModified());
+    QVERIFY(!window.action(u"SaveAct")->isEnabled());
+    QCOMPARE(window.windowTitle(), title);
+}
+
+void TestFrmMain::saveStaysAvailableAfterSaveAs()
+{
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    window.pluGrid()->setSelectedRect(plu::GridRect{1, 1, 1, 1});
+    window.action(u"InserthAct")->trigger();
+    QVERIFY(window.action(u"SaveAct")->isEnabled());
+    auto* actions = window.findChild<PluActions*>();
+    QVERIFY(actions);
+    QSignalSpy written(actions, &PluActions::saveAsFinished);
+    Dialogs::answerNextFile(home.filePath(u"list.txt"_s));
+    window.action(u"SaveAsAct")->trigger();
+    QTRY_COMPARE(written.count(), 1);
+    QVERIFY(written.at(0).at(0).toBool());
+    // Save As wrote a file; table PLU still lacks the change, so Save stays available.
+    QVERIFY(window.action(u"SaveAct")->isEnabled());
+    window.action(u"SaveAct")->trigger();
+    QVERIFY(!window.action(u"SaveAct")->isEnabled());
+}
+
+void TestFrmMain::actionsCommitTheOpenEditor_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Save") << u"SaveAct"_s;
+    QTest::newRow("Save As") << u"SaveAsAct"_s;
+    QTest::newRow("Export") << u"Excel3"_s;
+    QTest::newRow("Exit") << u"ExitAct"_s;
+}
+
+void TestFrmMain::actionsCommitTheOpenEditor()
+{
+    QFETCH(QString, action);
+    testsupport::TestHome home;
+    const QString file = home.filePath(action == u"Excel3" ? u"list.xlsx"_s : u"list.txt"_s);
+    {
+        StartedWindow started(home);
+        FrmMain& window = started.window();
+        started.typeName(2, u"Typed name"_s);
+        QVERIFY(window.pluGrid()->isEditing());
+        // Toolbar buttons and menu entries take no focus: the editor is still open.
+        if (action == u"SaveAsAct" || action == u"Excel3")
+            Dialogs::answerNextFile(file);
+        if (action == u"Excel3")
+            Dialogs::answerNextMessage(QMessageBox::Close);
+        if (action == u"ExitAct")
+            Dialogs::answerNextMessage(QMessageBox::Discard);
+        window.action(action)->trigger();
+        QVERIFY(!window.pluGrid()->isEditing());
+        QCOMPARE(window.pluTable()[2].name(), u"Typed name"_s);
+        if (action == u"SaveAct") {
+            const auto rows = plu::PluStore(started.app.dm->mainConnection())
+                                  .load(window.commSettings().scale_NO);
+            QVERIFY(rows);
+            QCOMPARE(rows->value(1).name(), u"Typed name"_s);
+        } else if (action == u"SaveAsAct") {
+            QTRY_VERIFY(QFile::exists(file));
+            QTRY_VERIFY(plu::PluTextFile().read(file, {u"GBK"_s}).rows.size() == 3);
+            QCOMPARE(plu::PluTextFile().read(file, {u"GBK"_s}).rows.value(1).name(), u"Typed name"_s);
+        } else if (action == u"Excel3") {
+            QVERIFY(QFile::exists(file));
+        } else {
+            QVERIFY(!window.isVisible());
+        }
+    }
+    if (action == u"ExitAct") {
+        // The copies written at exit hold the typed name.
+        plu::PluTable back;
+        QString error;
+        QVERIFY2(plu::UploadUSBPlus(back, home.path(), u"GBK"_s, &error), qPrintable(error));
+        QCOMPARE(back[2].name(), u"Typed name"_s);
+    }
+}
+
+void TestFrmMain::refusedValueStopsTheAction()
+{
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    // The name of row 1 typed into row 2: refused, with its message, and Save stores nothing.
+    started.typeName(2, started.names.value(0));
+    window.action(u"SaveAct")->trigger();
+    const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
+    QVERIFY(window.pluGrid()->isEditing());
+    QCOMPARE(window.pluTable()[2].name(), started.names.value(1));
+    const auto rows = plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
+    QVERIFY(rows);
+    QVERIFY(rows->isEmpty());
+    // Exit stops there as well.
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    window.pluGrid()->cancelEditing();
+}
+
+void TestFrmMain::exitAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("storedRows");
+    QTest::newRow("Save") << int(QMessageBox::Save) << true << 2;
+    QTest::newRow("Discard") << int(QMessageBox::Discard) << true << 0;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << 0;
+}
+
+void TestFrmMain::exitAsksAboutUnsavedChanges()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, storedRows);
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    // Unchanged: Exit asks nothing.
+    QVERIFY(!window.pluModel()->isModified());
+    window.pluGrid()->setSelectedRect(plu::GridRect{1, 3, 1, 3});
+    window.action(u"DeletehAct")->trigger();
+    QCOMPARE(window.pluTable()[3].name(), QString());
+
+    Dialogs::clearShownMessages();
+    Dialogs::answerNextMessage(QMessageBox::StandardButton(answer));
+    QCOMPARE(window.close(), closed);
+    const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Question);
+    QCOMPARE(shown[0].text, lang::UiText::text(u"STR_SAVE_CHANGES"));
+    const auto rows = plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), storedRows);
+    QCOMPARE(QFile::exists(home.filePath(u"PLUDATA.HEX"_s)), true);
+    QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), closed ? 2 * 64 : 3 * 64);
+}
+
+void TestFrmMain::rowsOutsideTheListDoNotComeBack()
+{
+    testsupport::TestHome home;
+    writeConfig(home.path(), {{u"PLUATTRIBUTE"_s, u"PluNum"_s, u"3"_s}});
+    QStringList names;
+    {
+        StartedWindow started(home, 3);
+        FrmMain& window = started.window();
+        QCOMPARE(window.pluNum(), 3);
+        names = started.names;
+        QCOMPARE(window.pluTable()[3].name(), names.value(2));
+        window.pluGrid()->setSelectedRect(plu::GridRect{1, 1, 1, 1});
+        window.action(u"InserthAct")->trigger();
+        // The third PLU left the list of three rows.
+        QVERIFY(window.pluTable()[1].isBlank());
+        QCOMPARE(window.pluTable()[3].name(), names.value(1));
+        QVERIFY(window.pluTable()[4].isBlank());
+        Dialogs::answerNextMessage(QMessageBox::Discard);
+        QVERIFY(window.close());
+    }
+    {
+        StartedWindow again(home, 0);
+        FrmMain& window = again.window();
+        QCOMPARE(window.pluNum(), 3);
+        QCOMPARE(window.pluTable()[3].name(), names.value(1));
+        QVERIFY(window.pluTable()[4].isBlank());
+        QCOMPARE(window.pluTable().GetRecordCount(), 3);
+        // New empties the rows past the list too.
+        window.pluTable()[7] = plu::SamplePlu(7);
+        window.action(u"NewAct")->trigger();
+        QVERIFY(window.pluTable()[7].isBlank());
+    }
+}
+
+void TestFrmMain::fixedCellsDrawTheirTextLower()
+{
+    testsupport::TestHome home;
+    StartedWindow started(home);
+    FrmMain& window = started.window();
+    // The grid's fixed cells next to a plain header over the same model, size and font.
+    const auto inkTop = [](QHeaderView* header, int section) {
+        const QImage image = header->grab().toImage();
+        const int left = header->orientation() == Qt::Horizontal ? header->sectionViewportPosition(section) : 0;
+        const int width = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
+        const int top = header->orientation() == Qt::Vertical ? header->sectionViewportPosition(section) : 0;
+        const int height = header->orientation() == Qt::Vertical ? header->sectionSize(section) : header->height();
+        const QColor background = image.pixelColor(left + 2, top + 2);
+        for (int y = top + 1; y < top + height - 1; ++y) {
+            for (int x = left + 3; x < left + width - 3; ++x) {
+                if (qAbs(image.pixelColor(x, y).lightness() - background.lightness()) > 80)
+                    return y - top;
+            }
+        }
+        return -1;
+    };
+    PluGridView* grid = window.pluGrid();
+    for (QHeaderView* fixed : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        QHeaderView plain(fixed->orientation());
+        plain.setModel(window.pluModel());
+        plain.setFont(fixed->font());
+        plain.setDefaultSectionSize(fixed->orientation() == Qt::Vertical ? 20 : 120);
+        plain.resize(fixed->size());
+        fixed->resizeSection(0, fixed->orientation() == Qt::Vertical ? 20 : 120);
+        const int height = fixed->orientation() == Qt::Vertical ? 20 : fixed->height();
+        const int lower = inkTop(fixed, 0);
+        const int plainTop = inkTop(&plain, 0);
+        QVERIFY2(lower > 0 && plainTop > 0, qPrintable(u"%1 %2"_s.arg(lower).arg(plainTop)));
+        // Centred in a rectangle whose top is one sixth of the height lower.
+        const int shift = lower - plainTop;
+        QVERIFY2(shift >= height / 12 && shift <= height / 6 + 1,
+                 qPrintable(u"shifted by %1 in %2"_s.arg(shift).arg(height)));
+    }
 }
 
 QTEST_MAIN(TestFrmMain)

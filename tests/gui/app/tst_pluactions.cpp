@@ -186,6 +186,7 @@ private slots:
     void excelExportAndImport();
     void rebuildAsksForTheCount();
     void replacingTheListClosesTheEditor();
+    void downloadCommitsTheOpenEditor();
     void tableDownloadFromIniFiles();
     void mainWindowShowsEachResultOnce_data();
     void mainWindowShowsEachResultOnce();
@@ -647,6 +648,29 @@ void TestPluActions::replacingTheListClosesTheEditor()
     QCoreApplication::processEvents();
     QCOMPARE((*rig.table)[1].name(), u"商品1"_s);
     QCOMPARE(rig.nameShown(1), u"商品1"_s);
+}
+
+void TestPluActions::downloadCommitsTheOpenEditor()
+{
+    Rig rig({u"--hash-sizes"_s, u"3,2"_s, u"--quiet"_s});
+    rig.samples(3);
+    const QModelIndex name = rig.model->index(1, 1);
+    rig.view->setFocus();
+    rig.view->setCurrentIndex(name);
+    rig.view->edit(name);
+    QLineEdit* editor = rig.view->editor();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"Typed name"_s);
+    // The Download button takes no focus: the name is still in the editor when it is chosen.
+    QSignalSpy done(rig.actions.get(), &PluActions::downloadFinished);
+    rig.actions->download();
+    QVERIFY(!rig.view->isEditing());
+    QCOMPARE((*rig.table)[2].name(), u"Typed name"_s);
+    QVERIFY(done.count() == 1 || done.wait(WaitMs));
+    QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
+    QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(rig.table->plus(3), u"GBK"_s).value());
+    QTRY_VERIFY(!rig.progress->isVisible());
 }
 
 void TestPluActions::tableDownloadFromIniFiles()

@@ -358,9 +358,10 @@ void TestPluGrid::keySignals()
     grid.type(u"5"_s);
     QCOMPARE(record.size(), 2);
     QCOMPARE(record.last(), (QList<QVariant>{false, false}));
+    // In the open editor backspace removes a character: recorded, not cleared.
     QTest::keyClick(grid.view->editor(), Qt::Key_Backspace);
     QCOMPARE(record.size(), 3);
-    QCOMPARE(record.last(), (QList<QVariant>{true, false}));
+    QCOMPARE(record.last(), (QList<QVariant>{false, false}));
     QTest::keyClick(grid.view->editor(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(undo.size(), 3);
     QVERIFY(!grid.view->isEditing());

@@ -1,0 +1,36 @@
+#include "plu/PluGridHeader.h"
+
+#include "plu/FixedCells.h"
+
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+PluGridHeader::PluGridHeader(Qt::Orientation orientation, QWidget* parent)
+    : QHeaderView(orientation, parent)
+{
+    // As the table view's own headers: a click selects the row or column.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+void PluGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    const QString text = option.text;
+    // The frame and fill as the platform draws them, the text where the grid puts it.
+    option.text.clear();
+    option.icon = QIcon();
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+    painter->save();
+    painter->setFont(font());
+    painter->setPen(option.palette.color(QPalette::ButtonText));
+    painter->drawText(plu::fixedCellTextRect(rect), int(Qt::AlignCenter), text);
+    painter->restore();
+}
