@@ -288,16 +288,18 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
         }
     }
 
-    if (!shipped.readSuperseded(codes, seenCodes, hash, error))
+    if (!shipped.readSuperseded(codes, hash, error))
         return std::nullopt;
 
     shipped.m_checksum = hash.result().toHex();
     return shipped;
 }
 
-bool ShippedLanguages::readSuperseded(const QStringList& codes, const QSet<QString>& itemCodes,
-                                      QCryptographicHash& hash, QString* error)
+bool ShippedLanguages::readSuperseded(const QStringList& codes, QCryptographicHash& hash, QString* error)
 {
+    QSet<QString> itemCodes;
+    for (const ShippedItem& item : std::as_const(m_items))
+        itemCodes.insert(item.itemCode);
     const QString file = u"superseded.tsv"_s;
     const std::optional<TsvTable> table = readTable(file, hash, error);
     if (!table)

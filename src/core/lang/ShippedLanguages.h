@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QList>
 #include <QLocale>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -99,8 +98,7 @@ public:
 
 private:
     /// Reads superseded.tsv, whose cells must name a shipped item code or language.
-    bool readSuperseded(const QStringList& codes, const QSet<QString>& itemCodes, QCryptographicHash& hash,
-                        QString* error);
+    bool readSuperseded(const QStringList& codes, QCryptographicHash& hash, QString* error);
 
     QList<LanguageEntry> m_languages;
     QList<ShippedItem> m_items;
