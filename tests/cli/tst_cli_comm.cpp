@@ -59,7 +59,8 @@ TestCliComm::Run TestCliComm::cli(const QStringList& arguments, const QString& p
                                   const QStringList& prefix)
 {
     QProcess process;
-    process.start(program, prefix + arguments);
+    // The messages checked are the Chinese ones, whatever language a home starts in.
+    process.start(program, prefix + QStringList{u"--lang"_s, u"001"_s} + arguments);
     if (!process.waitForFinished(120000))
         qFatal("scaledesk-cli did not finish");
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
