@@ -56,7 +56,7 @@ void untranslatedEntries(const QList<QAction*>& entries, const QString& where, Q
 
 /// Every caption a user sees in a shown window: its title, labels, buttons (tool buttons
 /// included), group boxes, tabs, list items and column titles; "control: text" for each
-/// that is still English. Device names in a list are data, not captions.
+/// that is still English. Device names in a list and the clock are data, not captions.
 QStringList untranslatedCaptions(QWidget* window)
 {
     static const QRegularExpression device(u"^(/dev/|COM[0-9])"_s);
@@ -68,7 +68,8 @@ QStringList untranslatedCaptions(QWidget* window)
     check(window, window->windowTitle());
     const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
-        if (!widget->isVisible())
+        // The status bar's clock shows the time (with the zone's abbreviation), not a caption.
+        if (!widget->isVisible() || widget->objectName() == u"RzClockStatus1"_s)
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             check(label, label->text());
