@@ -150,7 +150,8 @@ void TestCli::languageOptionErrors_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing iap.ini, in English")
         << false << u"002"_s << 1 << u"The configuration file is missing; the program cannot run properly!"_s;
-    QTest::newRow("missing iap.ini, in Chinese") << false << u"001"_s << 1 << u"配置文件丢失，程序无法正常运行！"_s;
+    QTest::newRow("missing iap.ini, in Chinese")
+        << false << u"001"_s << 1 << u"配置文件丢失，程序无法正常运行！"_s;
     QTest::newRow("not a language code") << true << u"english"_s << 2 << u"--lang wants a language code"_s;
     QTest::newRow("a language the home lacks") << true << u"009"_s << 1 << u"no language \"009\""_s;
 }

@@ -11,9 +11,9 @@ namespace testsupport {
 /// Chinese character (full-width punctuation alone does not make a text Chinese).
 inline bool isUntranslated(QString text)
 {
-    static const QRegularExpression kept(
-        QStringLiteral("%[-0-9.]*[a-z]|\\bv?[0-9]+(\\.[0-9]+)+\\b|"
-                       "\\b(PLU|USB|Excel|kg|IP|TCP|UDP|LAN|ID|COM|X|Z|ScaleDesk|Dudov|English|hex|xlsx|csv|txt|html)\\b"));
+    static const QRegularExpression kept(QStringLiteral(
+        "%[-0-9.]*[a-z]|\\bv?[0-9]+(\\.[0-9]+)+\\b|"
+        "\\b(PLU|USB|Excel|kg|IP|TCP|UDP|LAN|ID|COM|X|Z|ScaleDesk|Dudov|English|hex|xlsx|csv|txt|html)\\b"));
     static const QRegularExpression chinese(QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}]"));
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     text.remove(u'&');

@@ -407,7 +407,8 @@ void TestShippedLanguages::updateReplacesOnlyTextsShippedBefore_data()
         << u"数据清除成功！"_s;
     QTest::newRow("caption the user edited")
         << false << u"FrmMain.N9.Caption"_s << u"001"_s << QVariant(u"编辑菜单"_s) << u"编辑菜单"_s;
-    QTest::newRow("caption the user emptied") << false << u"FrmMain.N9.Caption"_s << u"001"_s << null << QString();
+    QTest::newRow("caption the user emptied")
+        << false << u"FrmMain.N9.Caption"_s << u"001"_s << null << QString();
     QTest::newRow("English caption the user edited")
         << false << u"FrmMain.F1.Caption"_s << u"002"_s << QVariant(u"Fi&les"_s) << u"Fi&les"_s;
     QTest::newRow("no help file") << true << u"001"_s << u"HelpFile"_s << null << u"help/scaledesk-zh.html"_s;

@@ -46,7 +46,8 @@ void untranslatedEntries(const QList<QAction*>& entries, const QString& where, Q
     for (QAction* entry : entries) {
         if (entry->isSeparator() || !entry->isVisible())
             continue;
-        const QString name = where + u" > "_s + (entry->menu() ? entry->menu()->objectName() : entry->objectName());
+        const QString name =
+            where + u" > "_s + (entry->menu() ? entry->menu()->objectName() : entry->objectName());
         if (testsupport::isUntranslated(entry->text()))
             found->append(name + u": "_s + entry->text());
         if (entry->menu())

@@ -346,7 +346,8 @@ void TestPluGridDialogs::shippedTexts()
     QCOMPARE(rows[u"FrmPara.CGParaSet.Caption"_s].texts.value(u"001"_s), u"标记"_s);
     QCOMPARE(rows[u"FrmPara.CGParaSet.Item3"_s].texts.value(u"001"_s), u"袋装销售"_s);
     QCOMPARE(rows[u"FrmPara.RGDiscount.Item1"_s].texts.value(u"001"_s), u"时段打折"_s);
-    QCOMPARE(rows[u"FrmMain.lblFileNameCheck.Caption"_s].texts.value(u"001"_s), u"已有同名的图片文件，是否替换？"_s);
+    QCOMPARE(rows[u"FrmMain.lblFileNameCheck.Caption"_s].texts.value(u"001"_s),
+             u"已有同名的图片文件，是否替换？"_s);
 
     // Every named control of the dialog has its rows.
     FrmPara dialog(plu::PluRecord{});
