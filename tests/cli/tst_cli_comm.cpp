@@ -239,7 +239,7 @@ void TestCliComm::hashSize()
     run = cli({u"--home"_s, home.path(), u"--udp"_s, u"127.0.0.1:%1"_s.arg(failing.udpPort()), u"--timeout"_s,
                u"100"_s, u"hash-size"_s});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(u"无法侦测到可通讯的设备 OR 报表未清,不能下载数据!"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"无法侦测到可通讯的设备 或 报表未清,不能下载数据!"_s), qPrintable(run.err));
 }
 
 void TestCliComm::usbUpload()

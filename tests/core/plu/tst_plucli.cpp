@@ -283,7 +283,8 @@ void TestPluCli::ctrlCCancelsDownload()
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--delay"_s, u"20"_s}), qPrintable(sim.error()));
     QProcess process;
     process.start(QStringLiteral(SCALEDESK_CLI_PATH),
-                  QStringList{u"--home"_s, m_home} + link(sim) + QStringList{u"plu"_s, u"download"_s});
+                  QStringList{u"--home"_s, m_home, u"--lang"_s, u"001"_s} + link(sim) +
+                      QStringList{u"plu"_s, u"download"_s});
     QVERIFY(process.waitForStarted());
     // Interrupted while the PLU table is on its way (100 blocks at 20 ms each).
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$0C"_s) > 0, 30000);
