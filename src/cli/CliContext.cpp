@@ -3,6 +3,8 @@
 #include "app/CommSettings.h"
 #include "app/IniFile.h"
 #include "comm/SerialPorts.h"
+#include "lang/Language.h"
+#include "lang/ShippedLanguages.h"
 #include "lang/UiText.h"
 
 #include <QJsonDocument>
@@ -32,6 +34,33 @@ bool CliContext::openHome()
     if (!m_dm->open()) {
         fail(m_dm->errorString());
         m_dm.reset();
+        return false;
+    }
+    return loadLanguage();
+}
+
+bool CliContext::useShippedLanguage()
+{
+    QString error;
+    const std::optional<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load(&error);
+    const auto texts = shipped && langOption ? shipped->uiTexts(*langOption) : std::nullopt;
+    return texts && lang::UiText::install(*texts);
+}
+
+bool CliContext::loadLanguage()
+{
+    lang::Language& language = m_dm->language();
+    QString error;
+    // Like the windows: a default language that cannot be used is reported, "001" serves.
+    if (!language.init(&error))
+        fail(error);
+    const QString code = langOption.value_or(language.code());
+    if (!language.db().hasLanguage(code)) {
+        fail(u"--lang: the language database of this home has no language \"%1\""_s.arg(code));
+        return false;
+    }
+    if (!lang::ReadConstString(language.db(), code, &error)) {
+        fail(error);
         return false;
     }
     return true;

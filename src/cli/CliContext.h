@@ -33,11 +33,17 @@ public:
     LinkOptions link;
     /// --json: the result goes to stdout as one JSON object.
     bool json = false;
+    /// --lang: the language of this run's messages, in place of the home's current language.
+    std::optional<QString> langOption;
 
     /// Resolves the home folder (no files are touched).
     app::AppHome home() const;
-    /// Opens the home's databases; reports STR_CFGFILE_LOST or the database error on
-    /// stderr and returns false when it cannot.
+    /// Puts the shipped interface texts of --lang in place, for the messages printed before
+    /// a home is open (or without one); false when --lang names no shipped language.
+    bool useShippedLanguage();
+    /// Opens the home's databases and loads the interface texts of its current language, as
+    /// the windows do, or of --lang; reports STR_CFGFILE_LOST, the database error or a
+    /// language the home does not have on stderr and returns false when it cannot.
     bool openHome();
     app::DmMain& dm() { return *m_dm; }
 
@@ -53,6 +59,8 @@ public:
     void printJson(const QJsonObject& object);
 
 private:
+    bool loadLanguage();
+
     std::unique_ptr<app::DmMain> m_dm;
     QTextStream m_out;
     QTextStream m_err;

@@ -11,6 +11,7 @@
 #include "commands/UploadCommand.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <memory>
 #include <vector>
@@ -39,7 +40,7 @@ QString helpText(const std::vector<std::unique_ptr<Command>>& commands)
 {
     QString text =
         u"Usage: scaledesk-cli [--home DIR] [--scale N] [--udp HOST:PORT | --serial DEVICE [--baud N]]\n"
-        "                     [--timeout MS] [--json] COMMAND [ARGUMENTS...]\n\n"
+        "                     [--timeout MS] [--lang CODE] [--json] COMMAND [ARGUMENTS...]\n\n"
         "Runs ScaleDesk's operations from a terminal.\n\n"
         "Options:\n"
         "  --home DIR         home folder (default: $SCALEDESK_HOME, the program's folder when it\n"
@@ -51,6 +52,9 @@ QString helpText(const std::vector<std::unique_ptr<Command>>& commands)
         "  --timeout MS       reply wait per try in milliseconds (default: COMMUNICATION/TIMEOUT)\n"
         "                     Without --udp and --serial the link is the home's COMMUNICATION\n"
         "                     setting, as in the windowed program.\n"
+        "  --lang CODE        language of the messages for this run: 001 Chinese, 002 English, or\n"
+        "                     another language of the home (default: the home's language, the one\n"
+        "                     chosen in the windowed program; the built-in Chinese without a home)\n"
         "  --json             print the result as one JSON object on stdout\n"
         "  --help             this text; \"help COMMAND\" describes one command\n"
         "  --version          the version\n\n"
@@ -100,6 +104,11 @@ QString applyOption(CliContext& context, const QString& option, const QString& v
         link.baudRate = number(value, 0, std::numeric_limits<int>::max());
         if (!link.baudRate || !QList<int>{9600, 19200, 38400, 57600, 115200}.contains(*link.baudRate))
             return u"--baud wants 9600, 19200, 38400, 57600 or 115200: "_s + value;
+    } else if (option == u"--lang"_s) {
+        static const QRegularExpression code(u"^[0-9A-Za-z]{3}$"_s);
+        if (!code.match(value).hasMatch())
+            return u"--lang wants a language code of three letters or digits (001, 002): "_s + value;
+        context.langOption = value;
     } else if (option == u"--timeout"_s) {
         link.timeoutMs = number(value, 0, 600000);
         if (!link.timeoutMs)
@@ -122,8 +131,8 @@ int main(int argc, char* argv[])
     CliContext context;
     context.executableDir = QCoreApplication::applicationDirPath();
 
-    static const QStringList withValue{u"--home"_s,   u"--scale"_s, u"--udp"_s,
-                                       u"--serial"_s, u"--baud"_s,  u"--timeout"_s};
+    static const QStringList withValue{u"--home"_s, u"--scale"_s,   u"--udp"_s, u"--serial"_s,
+                                       u"--baud"_s, u"--timeout"_s, u"--lang"_s};
     QStringList words = QCoreApplication::arguments().mid(1);
     while (!words.isEmpty() && words.front().startsWith(u"--"_s)) {
         const QString option = words.takeFirst();
@@ -157,6 +166,9 @@ int main(int argc, char* argv[])
         context.err() << helpText(commands);
         return 2;
     }
+    // A language of the home's own is checked when the home opens; without one only the
+    // shipped languages exist.
+    const bool shippedLanguage = context.langOption && context.useShippedLanguage();
 
     const QString name = words.takeFirst();
     if (name == u"help"_s) {
@@ -172,6 +184,10 @@ int main(int argc, char* argv[])
     for (const auto& command : commands) {
         if (command->name() != name)
             continue;
+        if (context.langOption && !shippedLanguage && !command->needsHome()) {
+            context.fail(u"--lang: no shipped language \""_s + *context.langOption + u"\""_s);
+            return 2;
+        }
         if (command->needsHome() && !context.openHome())
             return 1;
         JobRunner::installInterruptHandler();

@@ -1,4 +1,6 @@
 #include "TestHome.h"
+#include "app/DmMain.h"
+#include "lang/Language.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,6 +19,10 @@ private slots:
     void configGetAndSet();
     void usageErrors_data();
     void usageErrors();
+    void messagesFollowTheLanguage_data();
+    void messagesFollowTheLanguage();
+    void languageOptionErrors_data();
+    void languageOptionErrors();
 
 private:
     struct Run
@@ -26,6 +32,8 @@ private:
         QString err;
     };
     static Run cli(const QStringList& arguments);
+    /// Makes code the home's current language, as the language menu does.
+    static void setHomeLanguage(const QString& homePath, const QString& code);
 };
 
 TestCli::Run TestCli::cli(const QStringList& arguments)
@@ -91,6 +99,75 @@ void TestCli::usageErrors()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QCOMPARE(cli(arguments).status, status);
+}
+
+void TestCli::setHomeLanguage(const QString& homePath, const QString& code)
+{
+    app::DmMain dm(app::AppHome(homePath, app::AppHome::Source::Option), u"setup"_s);
+    QVERIFY2(dm.open(), qPrintable(dm.errorString()));
+    QString error;
+    QVERIFY2(dm.language().switchTo(code, &error), qPrintable(error));
+}
+
+void TestCli::messagesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("homeLanguage");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedWithout"); // a later run without --lang
+    const QString chinese = u"单品数量: 0"_s;
+    const QString english = u"Number of PLUs: 0"_s;
+    QTest::newRow("Chinese home") << u"001"_s << QString() << chinese << chinese;
+    QTest::newRow("English home") << u"002"_s << QString() << english << english;
+    QTest::newRow("English home, --lang 001") << u"002"_s << u"001"_s << chinese << english;
+    QTest::newRow("Chinese home, --lang 002") << u"001"_s << u"002"_s << english << chinese;
+}
+
+void TestCli::messagesFollowTheLanguage()
+{
+    QFETCH(QString, homeLanguage);
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    QFETCH(QString, expectedWithout);
+    testsupport::TestHome home;
+    setHomeLanguage(home.path(), homeLanguage);
+    const QStringList command{u"plu"_s, u"download"_s, u"--dry-run"_s};
+    QStringList arguments{u"--home"_s, home.path()};
+    if (!option.isEmpty())
+        arguments << u"--lang"_s << option;
+    const Run run = cli(arguments + command);
+    QVERIFY2(run.out.contains(expected), qPrintable(run.out + run.err));
+    // --lang lasts one run: the home keeps its language.
+    const Run later = cli(QStringList{u"--home"_s, home.path()} + command);
+    QVERIFY2(later.out.contains(expectedWithout), qPrintable(later.out + later.err));
+}
+
+void TestCli::languageOptionErrors_data()
+{
+    QTest::addColumn<bool>("withHome");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing iap.ini, in English")
+        << false << u"002"_s << 1 << u"The configuration file is missing; the program cannot run properly!"_s;
+    QTest::newRow("missing iap.ini, in Chinese")
+        << false << u"001"_s << 1 << u"配置文件丢失，程序无法正常运行！"_s;
+    QTest::newRow("not a language code") << true << u"english"_s << 2 << u"--lang wants a language code"_s;
+    QTest::newRow("a language the home lacks") << true << u"009"_s << 1 << u"no language \"009\""_s;
+}
+
+void TestCli::languageOptionErrors()
+{
+    QFETCH(bool, withHome);
+    QFETCH(QString, option);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    testsupport::TestHome home;
+    QTemporaryDir empty;
+    const Run run = cli({u"--home"_s, withHome ? home.path() : empty.path(), u"--lang"_s, option, u"config"_s,
+                         u"get"_s, u"A"_s, u"B"_s, u"none"_s});
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -59,7 +59,8 @@ TestCliComm::Run TestCliComm::cli(const QStringList& arguments, const QString& p
                                   const QStringList& prefix)
 {
     QProcess process;
-    process.start(program, prefix + arguments);
+    // The messages checked are the Chinese ones, whatever language a home starts in.
+    process.start(program, prefix + QStringList{u"--lang"_s, u"001"_s} + arguments);
     if (!process.waitForFinished(120000))
         qFatal("scaledesk-cli did not finish");
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -238,7 +239,7 @@ void TestCliComm::hashSize()
     run = cli({u"--home"_s, home.path(), u"--udp"_s, u"127.0.0.1:%1"_s.arg(failing.udpPort()), u"--timeout"_s,
                u"100"_s, u"hash-size"_s});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(u"无法侦测到可通讯的设备 OR 报表未清,不能下载数据!"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"无法侦测到可通讯的设备 或 报表未清,不能下载数据!"_s), qPrintable(run.err));
 }
 
 void TestCliComm::usbUpload()

@@ -1,6 +1,7 @@
 #include "comm/ScaleList.h"
 
 #include "app/Database.h"
+#include "lang/UiText.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -107,7 +108,7 @@ bool ScaleList::update(const ScaleRow& row)
         return false;
     }
     if (query.numRowsAffected() < 1) {
-        m_error = u"No scale with Index %1"_s.arg(row.index);
+        m_error = lang::UiText::format(MsgNoSuchScale, row.index);
         return false;
     }
     return true;
@@ -136,7 +137,7 @@ bool ScaleList::toggleEnabled(int index)
         return false;
     }
     if (query.numRowsAffected() < 1) {
-        m_error = u"No scale with Index %1"_s.arg(index);
+        m_error = lang::UiText::format(MsgNoSuchScale, index);
         return false;
     }
     return true;
@@ -164,7 +165,7 @@ bool ScaleList::setCurrent(int index)
     }
     if (query.numRowsAffected() < 1) {
         // Rolled back: the old current scale stays.
-        m_error = u"No scale with Index %1"_s.arg(index);
+        m_error = lang::UiText::format(MsgNoSuchScale, index);
         return false;
     }
     if (!transaction.commit()) {
@@ -189,14 +190,14 @@ QString ScaleList::check(const ScaleInput& input) const
 {
     m_error.clear();
     if (input.connectionName.isEmpty())
-        return MsgNoName.toString();
+        return lang::UiText::text(MsgNoName);
     if (input.scaleNo.isEmpty())
-        return MsgNoScaleNo.toString();
+        return lang::UiText::text(MsgNoScaleNo);
     const std::optional<int> scaleNo = parseScaleNo(input.scaleNo);
     if (!scaleNo)
-        return MsgScaleNoNotNumber.toString();
+        return lang::UiText::text(MsgScaleNoNotNumber);
     if (input.ipAddress.isEmpty())
-        return MsgNoAddress.toString();
+        return lang::UiText::text(MsgNoAddress);
 
     // A new row (-1) differs from every stored Index, so one query serves both cases.
     bool found = false;
@@ -204,12 +205,12 @@ QString ScaleList::check(const ScaleInput& input) const
                 input.ipAddress, input.index, &found))
         return m_error;
     if (found)
-        return MsgAddressUsed.toString();
+        return lang::UiText::text(MsgAddressUsed);
     if (!exists(uR"(SELECT "Index" FROM "CommuParaSet" WHERE "ScaleNo" = ? AND "Index" <> ?)"_s, *scaleNo,
                 input.index, &found))
         return m_error;
     if (found)
-        return MsgScaleNoUsed.toString();
+        return lang::UiText::text(MsgScaleNoUsed);
     return {};
 }
 

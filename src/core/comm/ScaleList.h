@@ -39,13 +39,15 @@ struct ScaleInput
 class ScaleList
 {
 public:
-    /// The detail window's messages, in the order it checks them.
-    static constexpr QStringView MsgNoName = u"Please Input Comm Name";
-    static constexpr QStringView MsgNoScaleNo = u"Please input scale no.";
-    static constexpr QStringView MsgScaleNoNotNumber = u"Scale No. must be numberic.";
-    static constexpr QStringView MsgNoAddress = u"Please input ip address.";
-    static constexpr QStringView MsgAddressUsed = u"IP Address is using, please change";
-    static constexpr QStringView MsgScaleNoUsed = u"Scale no. is using, please change";
+    /// The UiText keys of the detail window's messages, in the order it checks them.
+    static constexpr QStringView MsgNoName = u"STR_COMMSET_NONAME";
+    static constexpr QStringView MsgNoScaleNo = u"STR_COMMSET_NOSCALENO";
+    static constexpr QStringView MsgScaleNoNotNumber = u"STR_COMMSET_SCALENO_NOTNUMBER";
+    static constexpr QStringView MsgNoAddress = u"STR_COMMSET_NOADDRESS";
+    static constexpr QStringView MsgAddressUsed = u"STR_COMMSET_ADDRESS_USED";
+    static constexpr QStringView MsgScaleNoUsed = u"STR_COMMSET_SCALENO_USED";
+    /// The UiText key of the error of a change to a row that is not there (%d: its Index).
+    static constexpr QStringView MsgNoSuchScale = u"STR_COMMSET_NOSCALE";
     /// The port the detail window always offers.
     static constexpr QStringView DefaultPort = u"5100";
 
@@ -75,8 +77,8 @@ public:
     /// The detail window's checks, in order: name, scale number given, scale number an
     /// integer, address given, address unused by other rows, scale number unused by other
     /// rows (other rows: all rows for a new one, those with another Index when editing).
-    /// Returns the message of the first failure, or an empty text when the input may be
-    /// saved. A database failure while checking returns its error text.
+    /// Returns the message of the first failure in the current language, or an empty text
+    /// when the input may be saved. A database failure while checking returns its error text.
     QString check(const ScaleInput& input) const;
 
     /// The address text of the four address fields: each in decimal without leading zeros,

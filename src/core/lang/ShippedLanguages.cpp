@@ -212,9 +212,10 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
         shipped.m_items.append(item);
         hash.addData(QStringView(keys[i] + u'\t' + defaults.value(keys[i]) + u'\n').toUtf8());
     }
+    // The built-in language's file holds only the texts that differ from the defaults;
+    // every other language's file has a text for every key.
     for (const QString& code : std::as_const(codes)) {
-        if (code == builtInCode())
-            continue;
+        const bool builtIn = code == builtInCode();
         const QString file = u"uitext-%1.tsv"_s.arg(code);
         const std::optional<TsvTable> texts = readTable(file, hash, error);
         if (!texts)
@@ -236,8 +237,16 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
                 return std::nullopt;
             }
             seen.insert(key);
-            shipped.m_items[found.value()].texts.insert(code, at(*texts, r, 1));
+            ShippedItem& item = shipped.m_items[found.value()];
+            if (builtIn) {
+                // The default was shipped in this cell before this text replaced it.
+                shipped.m_superseded.append({SupersededText::Table::LanguageItem, item.itemCode, code,
+                                             defaults.value(key)});
+            }
+            item.texts.insert(code, at(*texts, r, 1));
         }
+        if (builtIn)
+            continue;
         for (const QString& key : keys) {
             if (!seen.contains(key)) {
                 *error = file + u": no text for the key "_s + key;
@@ -279,8 +288,66 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
         }
     }
 
+    if (!shipped.readSuperseded(codes, hash, error))
+        return std::nullopt;
+
     shipped.m_checksum = hash.result().toHex();
     return shipped;
+}
+
+bool ShippedLanguages::readSuperseded(const QStringList& codes, QCryptographicHash& hash, QString* error)
+{
+    QSet<QString> itemCodes;
+    for (const ShippedItem& item : std::as_const(m_items))
+        itemCodes.insert(item.itemCode);
+    const QString file = u"superseded.tsv"_s;
+    const std::optional<TsvTable> table = readTable(file, hash, error);
+    if (!table)
+        return false;
+    const QStringList header{u"Table"_s, u"Key"_s, u"Column"_s, u"Text"_s};
+    if (table->header != header) {
+        *error = file + u": the header must be "_s + header.join(u' ');
+        return false;
+    }
+    // Keys and columns name shipped items and languages only, so apply() may quote them.
+    for (int r = 0; r < table->records.size(); ++r) {
+        SupersededText old;
+        old.key = at(*table, r, 1);
+        old.column = at(*table, r, 2);
+        old.text = at(*table, r, 3);
+        const QString tableName = at(*table, r, 0);
+        bool known = false;
+        if (tableName == u"languageItem"_s) {
+            known = itemCodes.contains(old.key) && codes.contains(old.column);
+        } else if (tableName == u"languageMenu"_s) {
+            old.table = SupersededText::Table::LanguageMenu;
+            known = codes.contains(old.key) && (old.column == u"Title"_s || old.column == u"HelpFile"_s);
+        }
+        if (!known) {
+            *error = where(file, *table, r) +
+                     u": names no shipped cell (languageItem ItemCode and language, or languageMenu Code and "
+                     "Title or HelpFile)"_s;
+            return false;
+        }
+        m_superseded.append(old);
+    }
+    return true;
+}
+
+std::optional<UiText::Table> ShippedLanguages::uiTexts(QStringView code) const
+{
+    const bool shipped = std::any_of(m_languages.cbegin(), m_languages.cend(),
+                                     [&](const LanguageEntry& language) { return language.code == code; });
+    if (!shipped)
+        return std::nullopt;
+    const QString language = code.toString();
+    UiText::Table table = UiText::defaults();
+    const QString prefix = ItemCode::constant(u"");
+    for (const ShippedItem& item : m_items) {
+        if (item.itemCode.startsWith(prefix))
+            table.insert(item.itemCode.mid(prefix.size()), item.texts.value(language));
+    }
+    return table;
 }
 
 bool ShippedLanguages::apply(QSqlDatabase db, const QLocale& locale, QString* error) const
@@ -370,6 +437,35 @@ bool ShippedLanguages::apply(QSqlDatabase db, const QLocale& locale, QString* er
             query.bindValue(position++, nullIfEmpty(value));
         if (!query.exec())
             return failed(u"add the row "_s + item.itemCode);
+    }
+
+    // Cells that still hold a text shipped before get the text shipped now.
+    QHash<QString, const ShippedItem*> itemsByCode;
+    for (const ShippedItem& item : m_items)
+        itemsByCode.insert(item.itemCode, &item);
+    for (const SupersededText& old : m_superseded) {
+        const bool menu = old.table == SupersededText::Table::LanguageMenu;
+        QString now;
+        if (menu) {
+            const auto language = std::find_if(m_languages.cbegin(), m_languages.cend(),
+                                               [&](const LanguageEntry& l) { return l.code == old.key; });
+            now = old.column == u"Title"_s ? language->title : language->helpFile;
+        } else {
+            now = itemsByCode.value(old.key)->texts.value(old.column);
+        }
+        if (now == old.text)
+            continue;
+        // Keys and columns were checked by load() against the shipped items and languages.
+        const QString column = quoted(old.column);
+        const QString sql = u"UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4"_s.arg(
+            menu ? uR"("languageMenu")"_s : uR"("languageItem")"_s, column,
+            menu ? uR"("Code")"_s : uR"("ItemCode")"_s,
+            old.text.isEmpty() ? u"(%1 IS NULL OR %1 = '')"_s.arg(column) : column + u" = ?"_s);
+        QVariantList values{nullIfEmpty(now), old.key};
+        if (!old.text.isEmpty())
+            values.append(old.text);
+        if (!app::Database::exec(query, sql, values))
+            return failed(u"update the shipped text of "_s + old.key);
     }
 
     if (!app::Database::exec(query, uR"(DELETE FROM "ScaleDeskLanguageData")"_s) ||

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "lang/Language.h"
+#include "lang/UiText.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -39,11 +41,25 @@ struct ShippedItem
     QStringList values;
 };
 
+/// A text that ScaleDesk shipped before and has replaced since: a cell of languageItem (key
+/// an ItemCode, column a language code) or of languageMenu (key a language Code, column
+/// Title or HelpFile) that still holds it is given the text shipped now. An empty text
+/// stands for an empty or NULL cell.
+struct SupersededText
+{
+    enum class Table { LanguageItem, LanguageMenu };
+    Table table = Table::LanguageItem;
+    QString key;
+    QString column;
+    QString text;
+};
+
 /// The languages that ScaleDesk ships, built from the text files under data/lang/ that
 /// the build compiles into the program: languages.tsv (the languageMenu rows),
 /// uitext-<code>.tsv (the interface texts of each language but the built-in one, whose
-/// texts are the built-in defaults of UiText) and forms.tsv and forms-*.tsv (window, control and grid
-/// rows, one column per language).
+/// texts are the built-in defaults of UiText), uitext-001.tsv (the built-in language's
+/// texts that differ from those defaults), forms.tsv and forms-*.tsv (window, control and
+/// grid rows, one column per language) and superseded.tsv (texts shipped before).
 class ShippedLanguages
 {
 public:
@@ -59,6 +75,12 @@ public:
     /// Every shipped row: first the interface texts ("Const." rows) in load order, then the
     /// rows of the forms*.tsv files in name order, each in file order.
     const QList<ShippedItem>& items() const { return m_items; }
+    /// The texts shipped before that apply() replaces where a home still holds them: those
+    /// of superseded.tsv, and the built-in default of every key that uitext-001.tsv gives.
+    const QList<SupersededText>& superseded() const { return m_superseded; }
+    /// The shipped interface texts of language code (every UiText key), as UiText::install()
+    /// takes them; nothing when code is not a shipped language.
+    std::optional<UiText::Table> uiTexts(QStringView code) const;
     /// A digest of everything shipped; it changes whenever a shipped text changes.
     QByteArray checksum() const { return m_checksum; }
 
@@ -68,14 +90,19 @@ public:
     /// Brings the shipped languages into the language database db, in one transaction,
     /// when they changed since the last time (or were never applied):
     /// - a language column or languageMenu row that is missing is added;
-    /// - every shipped row whose ItemCode is not in languageItem yet is added; rows that are
-    ///   there already are never changed, so edits made with the language editor stay;
+    /// - every shipped row whose ItemCode is not in languageItem yet is added;
+    /// - a cell that still holds a text shipped before (superseded()) gets the text shipped
+    ///   now; every other cell is never changed, so edits made with the language editor stay;
     /// - on a new home (no languageMenu rows before) the language of locale becomes default.
     bool apply(QSqlDatabase db, const QLocale& locale, QString* error) const;
 
 private:
+    /// Reads superseded.tsv, whose cells must name a shipped item code or language.
+    bool readSuperseded(const QStringList& codes, QCryptographicHash& hash, QString* error);
+
     QList<LanguageEntry> m_languages;
     QList<ShippedItem> m_items;
+    QList<SupersededText> m_superseded;
     QByteArray m_checksum;
 };
 

@@ -2,6 +2,8 @@
 #include "app/Database.h"
 #include "app/Schema.h"
 #include "comm/ScaleList.h"
+#include "lang/ShippedLanguages.h"
+#include "lang/UiText.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,6 +31,8 @@ private slots:
     void checks();
     void hostileTextsAreValues_data() { engines(); }
     void hostileTextsAreValues();
+    void messagesFollowTheLanguage_data();
+    void messagesFollowTheLanguage();
     void addressText_data();
     void addressText();
     void addressFields_data();
@@ -65,6 +69,7 @@ bool TestScaleList::openEngine(const QString& engine)
 void TestScaleList::cleanup()
 {
     app::Database::close(m_connection);
+    lang::UiText::resetToDefaults();
 }
 
 void TestScaleList::addUpdateRemove()
@@ -239,7 +244,7 @@ void TestScaleList::checks()
     input.connectionName = name;
     input.scaleNo = scaleNo;
     input.ipAddress = address;
-    QCOMPARE(list.check(input), message);
+    QCOMPARE(list.check(input), message.isEmpty() ? QString() : lang::UiText::text(message));
 }
 
 void TestScaleList::hostileTextsAreValues()
@@ -259,7 +264,48 @@ void TestScaleList::hostileTextsAreValues()
     input.ipAddress = u"9.9.9.9' OR '1'='1"_s; // spliced, this would match every row
     QCOMPARE(list.check(input), QString());
     input.ipAddress = hostile;
-    QCOMPARE(list.check(input), ScaleList::MsgAddressUsed.toString());
+    QCOMPARE(list.check(input), lang::UiText::text(ScaleList::MsgAddressUsed));
+}
+
+void TestScaleList::messagesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("noName");
+    QTest::addColumn<QString>("numberUsed");
+    QTest::addColumn<QString>("noSuchScale");
+    QTest::newRow("built-in") << QString() << u"请输入秤的名称。"_s << u"该秤号已被其他秤使用，请更改。"_s
+                              << u"列表中没有序号为 99 的秤。"_s;
+    QTest::newRow("001") << u"001"_s << u"请输入秤的名称。"_s << u"该秤号已被其他秤使用，请更改。"_s
+                         << u"列表中没有序号为 99 的秤。"_s;
+    QTest::newRow("002") << u"002"_s << u"Please enter a name for the scale."_s
+                         << u"This scale number is used by another scale; please change it."_s
+                         << u"The list has no scale with Index 99."_s;
+}
+
+void TestScaleList::messagesFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, noName);
+    QFETCH(QString, numberUsed);
+    QFETCH(QString, noSuchScale);
+    if (!language.isEmpty()) {
+        QString error;
+        const auto shipped = lang::ShippedLanguages::load(&error);
+        QVERIFY2(shipped, qPrintable(error));
+        QVERIFY(lang::UiText::install(*shipped->uiTexts(language)));
+    }
+    QVERIFY(openEngine(u"sqlite"_s));
+    ScaleList list(m_connection);
+    QVERIFY(list.add(scale(u"A"_s, 1, u"10.0.0.1"_s)) >= 0);
+
+    ScaleInput input;
+    input.scaleNo = u"1"_s;
+    input.ipAddress = u"10.0.0.5"_s;
+    QCOMPARE(list.check(input), noName);
+    input.connectionName = u"B"_s;
+    QCOMPARE(list.check(input), numberUsed);
+    QVERIFY(!list.toggleEnabled(99));
+    QCOMPARE(list.errorString(), noSuchScale);
 }
 
 void TestScaleList::addressText_data()

@@ -1,5 +1,6 @@
 #include "LangTestDb.h"
 #include "TestHome.h"
+#include "UntranslatedText.h"
 #include "app/DmMain.h"
 #include "lang/ShippedLanguages.h"
 #include "lang/UiText.h"
@@ -76,6 +77,7 @@ private slots:
     void everyKeyInBothLanguages();
     void samePlaceholdersInSameOrder();
     void formRowsHaveEveryLanguage();
+    void chineseTextsAreChinese();
     void pluGridRows();
     void settingsGridRows_data();
     void settingsGridRows();
@@ -84,6 +86,9 @@ private slots:
     void newHomeFollowsLocale();
     void applyIsIdempotent();
     void changedDataAddsOnlyMissingRows();
+    void updateReplacesOnlyTextsShippedBefore_data();
+    void updateReplacesOnlyTextsShippedBefore();
+    void supersededTextsDifferFromTheShippedOnes();
     void missingLanguageColumnIsAdded();
     void dataModuleFillsNewHome();
 
@@ -174,10 +179,14 @@ void TestShippedLanguages::everyKeyInBothLanguages()
         // The interface texts come first, in load order.
         const ShippedItem& item = shipped().items().at(i);
         QCOMPARE(item.itemCode, u"Const."_s + keys[i]);
-        // Simplified Chinese is exactly the built-in default.
-        QCOMPARE(item.texts.value(u"001"_s), UiText::defaultText(keys[i]));
+        // Simplified Chinese is the built-in default, or the Chinese text of an English one.
+        if (item.texts.value(u"001"_s) != UiText::defaultText(keys[i]))
+            QVERIFY2(testsupport::isUntranslated(UiText::defaultText(keys[i])), qPrintable(keys[i]));
         QVERIFY2(!item.texts.value(u"002"_s).isEmpty(), qPrintable(keys[i]));
     }
+    QCOMPARE(findItem(u"Const.STR_SYSTEM_MSG"_s)->texts.value(u"001"_s), u"系统提示"_s);
+    QCOMPARE(UiText::defaultText(u"STR_ERASE_OK"), u"Data Erase Success!"_s);
+    QCOMPARE(findItem(u"Const.STR_ERASE_OK"_s)->texts.value(u"001"_s), u"数据清除成功！"_s);
     QCOMPARE(findItem(u"Const.STR_SYSTEM_MSG"_s)->texts.value(u"002"_s), u"System Message"_s);
     QCOMPARE(findItem(u"Const.STR_SYSTEM_ERR"_s)->texts.value(u"002"_s), u"System Error!"_s);
 }
@@ -223,10 +232,20 @@ void TestShippedLanguages::formRowsHaveEveryLanguage()
         QVERIFY2(gridRow || controlRow.match(item.itemCode).hasMatch(), qPrintable(item.itemCode));
     }
     QVERIFY(windowRows > 50);
-    QCOMPARE(findItem(u"FrmMain"_s)->texts.value(u"001"_s), u"SCALE MANAGER"_s);
-    QCOMPARE(findItem(u"FrmMain.mnuLanguage.Caption"_s)->texts.value(u"001"_s), u"&Language"_s);
+    QCOMPARE(findItem(u"FrmMain"_s)->texts.value(u"001"_s), u"收银秤管理软件"_s);
+    QCOMPARE(findItem(u"FrmMain.mnuLanguage.Caption"_s)->texts.value(u"001"_s), u"语言(&L)"_s);
     QCOMPARE(findItem(u"FrmMain.NClearAct.Caption"_s)->texts.value(u"001"_s), u"清除所选内容"_s);
     QCOMPARE(findItem(u"FrmMain.NClearAct.Caption"_s)->texts.value(u"002"_s), u"Clear &Selection"_s);
+}
+
+void TestShippedLanguages::chineseTextsAreChinese()
+{
+    QStringList english;
+    for (const ShippedItem& item : shipped().items()) {
+        if (testsupport::isUntranslated(item.texts.value(u"001"_s)))
+            english.append(item.itemCode + u": "_s + item.texts.value(u"001"_s));
+    }
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
 }
 
 void TestShippedLanguages::pluGridRows()
@@ -368,6 +387,80 @@ void TestShippedLanguages::changedDataAddsOnlyMissingRows()
     QCOMPARE(count(db.db(), uR"(SELECT "Checksum" = ? FROM "ScaleDeskLanguageData")"_s,
                    {QString::fromLatin1(shipped().checksum())}),
              1);
+}
+
+void TestShippedLanguages::updateReplacesOnlyTextsShippedBefore_data()
+{
+    QTest::addColumn<bool>("menu"); // languageMenu, else languageItem
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("before"); // a null QVariant: NULL
+    QTest::addColumn<QString>("after");
+    const QVariant null(QMetaType(QMetaType::QString));
+    QTest::newRow("English caption shipped before")
+        << false << u"FrmMain.F1.Caption"_s << u"001"_s << QVariant(u"&File"_s) << u"文件(&F)"_s;
+    QTest::newRow("hidden label shipped before")
+        << false << u"FrmMain.lblFileNameCheck.Caption"_s << u"001"_s
+        << QVariant(u"The Image File Is Exist,Do you replace it?"_s) << u"已有同名的图片文件，是否替换？"_s;
+    QTest::newRow("English default shipped before")
+        << false << u"Const.STR_ERASE_OK"_s << u"001"_s << QVariant(u"Data Erase Success!"_s)
+        << u"数据清除成功！"_s;
+    QTest::newRow("caption the user edited")
+        << false << u"FrmMain.N9.Caption"_s << u"001"_s << QVariant(u"编辑菜单"_s) << u"编辑菜单"_s;
+    QTest::newRow("caption the user emptied")
+        << false << u"FrmMain.N9.Caption"_s << u"001"_s << null << QString();
+    QTest::newRow("English caption the user edited")
+        << false << u"FrmMain.F1.Caption"_s << u"002"_s << QVariant(u"Fi&les"_s) << u"Fi&les"_s;
+    QTest::newRow("no help file") << true << u"001"_s << u"HelpFile"_s << null << u"help/scaledesk-zh.html"_s;
+    QTest::newRow("empty help file")
+        << true << u"002"_s << u"HelpFile"_s << QVariant(QString(u""_s)) << u"help/scaledesk-en.html"_s;
+    QTest::newRow("help file the user chose")
+        << true << u"002"_s << u"HelpFile"_s << QVariant(u"shop-guide.html"_s) << u"shop-guide.html"_s;
+}
+
+void TestShippedLanguages::updateReplacesOnlyTextsShippedBefore()
+{
+    QFETCH(bool, menu);
+    QFETCH(QString, key);
+    QFETCH(QString, column);
+    QFETCH(QVariant, before);
+    QFETCH(QString, after);
+    LangTestDb db;
+    QString error;
+    QVERIFY(shipped().apply(db.db(), QLocale::c(), &error));
+    // A home made by an older ScaleDesk: its cell as that one left it (or as the user edited it).
+    const QString update = menu ? uR"(UPDATE "languageMenu" SET "%1" = ? WHERE "Code" = ?)"_s
+                                : uR"(UPDATE "languageItem" SET "%1" = ? WHERE "ItemCode" = ?)"_s;
+    db.exec(update.arg(column), {before, key});
+    db.exec(uR"(UPDATE "ScaleDeskLanguageData" SET "Checksum" = ?)"_s, {u"older"_s});
+
+    QVERIFY2(shipped().apply(db.db(), QLocale::c(), &error), qPrintable(error));
+    QSqlQuery query(db.db());
+    const QString select = menu ? uR"(SELECT "%1" FROM "languageMenu" WHERE "Code" = ?)"_s
+                                : uR"(SELECT "%1" FROM "languageItem" WHERE "ItemCode" = ?)"_s;
+    QVERIFY(app::Database::exec(query, select.arg(column), {key}));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), after);
+    QVERIFY(!query.next());
+    // The other language's cell of the row is left alone.
+    if (!menu) {
+        const QString other = column == u"001"_s ? u"002"_s : u"001"_s;
+        QVERIFY(app::Database::exec(query, select.arg(other), {key}));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), findItem(key)->texts.value(other));
+    }
+}
+
+void TestShippedLanguages::supersededTextsDifferFromTheShippedOnes()
+{
+    QVERIFY(shipped().superseded().size() > 50);
+    for (const lang::SupersededText& old : shipped().superseded()) {
+        if (old.table == lang::SupersededText::Table::LanguageItem) {
+            const ShippedItem* item = findItem(old.key);
+            QVERIFY2(item, qPrintable(old.key));
+            QVERIFY2(item->texts.value(old.column) != old.text, qPrintable(old.key));
+        }
+    }
 }
 
 void TestShippedLanguages::missingLanguageColumnIsAdded()

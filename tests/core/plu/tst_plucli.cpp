@@ -55,7 +55,9 @@ private:
 TestPluCli::Run TestPluCli::cli(const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(SCALEDESK_CLI_PATH), QStringList{u"--home"_s, m_home} + arguments);
+    // The messages checked are the Chinese ones, whatever language the home starts in.
+    process.start(QStringLiteral(SCALEDESK_CLI_PATH),
+                  QStringList{u"--home"_s, m_home, u"--lang"_s, u"001"_s} + arguments);
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -187,7 +189,7 @@ void TestPluCli::rebuildAndEmptyDownload()
     QVERIFY(sim.readState(u"erase.log"_s).isEmpty());
     run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s, u"--erase-empty"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
-    QCOMPARE(run.out.trimmed(), u"Data Erase Success!"_s);
+    QCOMPARE(run.out.trimmed(), u"数据清除成功！"_s);
     QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
     // The dry run says what a download would do and asks nothing.
     run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s, u"--dry-run"_s});
@@ -281,7 +283,8 @@ void TestPluCli::ctrlCCancelsDownload()
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--delay"_s, u"20"_s}), qPrintable(sim.error()));
     QProcess process;
     process.start(QStringLiteral(SCALEDESK_CLI_PATH),
-                  QStringList{u"--home"_s, m_home} + link(sim) + QStringList{u"plu"_s, u"download"_s});
+                  QStringList{u"--home"_s, m_home, u"--lang"_s, u"001"_s} + link(sim) +
+                      QStringList{u"plu"_s, u"download"_s});
     QVERIFY(process.waitForStarted());
     // Interrupted while the PLU table is on its way (100 blocks at 20 ms each).
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$0C"_s) > 0, 30000);

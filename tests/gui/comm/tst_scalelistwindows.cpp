@@ -241,7 +241,7 @@ void TestScaleListWindows::detailChecks()
         QCOMPARE(detail.findChild<QLineEdit*>(u"Edit4"_s)->text(), u"10.0.0.3"_s);
     } else {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.at(0).text, message);
+        QCOMPARE(shown.at(0).text, lang::UiText::text(message));
         QCOMPARE(shown.at(0).caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
         QVERIFY(detail.isVisible()); // the window stays open
     }

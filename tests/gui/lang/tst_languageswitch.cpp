@@ -104,9 +104,9 @@ void TestLanguageSwitch::switchTranslatesAndPersists()
         QCOMPARE(window.language().code(), u"001"_s);
         QCOMPARE(lang::UiText::text(u"STR_SYSTEM_ERR"), u"系统错误！"_s);
         QCOMPARE(QApplication::applicationDisplayName(), u"Dudov收银秤管理软件"_s);
-        QCOMPARE(window.windowTitle(), u"SCALE MANAGER"_s);
+        QCOMPARE(window.windowTitle(), u"收银秤管理软件"_s);
         QCOMPARE(menus.clear->text(), u"清除所选内容"_s);
-        QCOMPARE(menus.file->title(), u"&File"_s);
+        QCOMPARE(menus.file->title(), u"文件(&F)"_s);
         // The language items have no rows: their titles stay.
         QCOMPARE(menus.language->findChild<QAction*>(u"mnuLang001"_s)->text(), u"简体中文"_s);
 

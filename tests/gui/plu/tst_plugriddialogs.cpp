@@ -347,7 +347,7 @@ void TestPluGridDialogs::shippedTexts()
     QCOMPARE(rows[u"FrmPara.CGParaSet.Item3"_s].texts.value(u"001"_s), u"袋装销售"_s);
     QCOMPARE(rows[u"FrmPara.RGDiscount.Item1"_s].texts.value(u"001"_s), u"时段打折"_s);
     QCOMPARE(rows[u"FrmMain.lblFileNameCheck.Caption"_s].texts.value(u"001"_s),
-             u"The Image File Is Exist,Do you replace it?"_s);
+             u"已有同名的图片文件，是否替换？"_s);
 
     // Every named control of the dialog has its rows.
     FrmPara dialog(plu::PluRecord{});
@@ -393,7 +393,7 @@ void TestPluGridDialogs::translatedInEnglish()
     QCOMPARE(question->text(), u"A picture of this name is already there. Replace it?"_s);
     QVERIFY2(dm.language().switchTo(u"001", &error), qPrintable(error));
     QVERIFY(lang::TranslateForm(dm.language(), u"FrmMain", grid.window.get()));
-    QCOMPARE(question->text(), u"The Image File Is Exist,Do you replace it?"_s);
+    QCOMPARE(question->text(), u"已有同名的图片文件，是否替换？"_s);
 }
 
 QTEST_MAIN(TestPluGridDialogs)
