@@ -20,15 +20,15 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 # libqt6sql6-psql: a shared PostgreSQL database; qt6-wayland: native Wayland windows;
 # xdg-utils: Help opens the user guide in the browser; a CJK font for the Chinese interface.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-wayland, xdg-utils, fonts-wqy-microhei | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop manager for cash-register scales
- ScaleDesk keeps what a cash-register scale needs on a PC: its PLU (article)
- catalogue, clerks, departments, machine and printer settings. It stores them
- in a database (SQLite, or a shared PostgreSQL server) for one scale or many,
- encodes them into the table images the scale understands and exchanges them
- with the scale over a serial line or UDP.
- .
- The package holds the windowed program scaledesk, the command-line program
- scaledesk-cli for scripts, and scaledesk-sim, a simulated scale for work
- without hardware.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop manager for cash-register scales")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ScaleDesk keeps what a cash-register scale needs on a PC: its PLU (article)
+catalogue, clerks, departments, machine and printer settings. It stores them
+in a database (SQLite, or a shared PostgreSQL server) for one scale or many,
+encodes them into the table images the scale understands and exchanges them
+with the scale over a serial line or UDP.
+
+The package holds the windowed program scaledesk, the command-line program
+scaledesk-cli for scripts, and scaledesk-sim, a simulated scale for work
+without hardware.")
 
 include(CPack)

@@ -2,8 +2,8 @@
 # Builds the Debian package from the build folder BUILD_DIR (default build/), unpacks it
 # into an empty folder with dpkg-deb -x and runs the programs from there, so that a file
 # the installation lacks fails: --help and --version of the three programs, init of a new
-# home, the first start that seeds the user's data folder, and a link test against the
-# unpacked scaledesk-sim on a free UDP port of 127.0.0.1. Nothing may be written into the
+# home, the windowed program's first start (offscreen) that seeds the user's data folder,
+# and a link test against the unpacked scaledesk-sim on a free UDP port of 127.0.0.1. Nothing may be written into the
 # unpacked installation. The desktop entry and the AppStream metadata are validated when
 # desktop-file-validate and appstreamcli are installed; lintian checks the package when it
 # is installed (errors fail, warnings are shown).
@@ -75,9 +75,12 @@ home=$work/home
 "$bin/scaledesk-cli" --home "$home" init >/dev/null
 [ -f "$home/iap.ini" ] && [ -f "$home/ErrMsg.ini" ] || fail "init did not copy the installed defaults"
 
-# The first start without a home seeds the user's data folder from the installation.
-"$bin/scaledesk-cli" home >"$work/home.out" || { cat "$work/home.out"; fail "scaledesk-cli home"; }
+# The first start of the windowed program without a home seeds the user's data folder from
+# the installation and opens the main window (drawn offscreen into PNG files).
+"$bin/scaledesk" --screenshots "$work/shots" >"$work/gui.out" 2>&1 || { cat "$work/gui.out"; fail "scaledesk"; }
 [ -f "$XDG_DATA_HOME/ScaleDesk/iap.ini" ] || fail "the first start did not make $XDG_DATA_HOME/ScaleDesk"
+[ -f "$work/shots/main-en.png" ] || fail "scaledesk did not draw its main window"
+"$bin/scaledesk-cli" home | grep -q "$XDG_DATA_HOME/ScaleDesk" || fail "scaledesk-cli home"
 
 # A link test against the unpacked simulated scale, on a port the system picks.
 "$bin/scaledesk-sim" --state "$work/sim" --udp 127.0.0.1:0 --quiet >"$work/sim.out" &
