@@ -63,16 +63,18 @@ export HOME=$work/user XDG_DATA_HOME=$work/user/data XDG_CONFIG_HOME=$work/user/
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
 
-"$bin/scaledesk-cli" --help | grep -q "^Usage: scaledesk-cli" || fail "scaledesk-cli --help"
+help=$("$bin/scaledesk-cli" --help) || fail "scaledesk-cli --help"
+grep -q "^Usage: scaledesk-cli" <<<"$help" || fail "scaledesk-cli --help says: $help"
 for program in scaledesk scaledesk-cli scaledesk-sim; do
-    version=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --version)
-    echo "$version" | grep -q "$(dpkg-deb -f "$deb" Version)" || fail "$program --version says: $version"
+    version=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --version) ||
+        fail "$program --version"
+    grep -q "$(dpkg-deb -f "$deb" Version)" <<<"$version" || fail "$program --version says: $version"
     env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --help >/dev/null ||
         fail "$program --help"
 done
 
 home=$work/home
-"$bin/scaledesk-cli" --home "$home" init >/dev/null
+"$bin/scaledesk-cli" --home "$home" init >/dev/null || fail "scaledesk-cli init"
 [ -f "$home/iap.ini" ] && [ -f "$home/ErrMsg.ini" ] || fail "init did not copy the installed defaults"
 
 # The first start of the windowed program without a home seeds the user's data folder from
@@ -80,7 +82,8 @@ home=$work/home
 "$bin/scaledesk" --screenshots "$work/shots" >"$work/gui.out" 2>&1 || { cat "$work/gui.out"; fail "scaledesk"; }
 [ -f "$XDG_DATA_HOME/ScaleDesk/iap.ini" ] || fail "the first start did not make $XDG_DATA_HOME/ScaleDesk"
 [ -f "$work/shots/main-en.png" ] || fail "scaledesk did not draw its main window"
-"$bin/scaledesk-cli" home | grep -q "$XDG_DATA_HOME/ScaleDesk" || fail "scaledesk-cli home"
+shown=$("$bin/scaledesk-cli" home) || fail "scaledesk-cli home"
+grep -q "$XDG_DATA_HOME/ScaleDesk" <<<"$shown" || fail "scaledesk-cli home says: $shown"
 
 # A link test against the unpacked simulated scale, on a port the system picks.
 "$bin/scaledesk-sim" --state "$work/sim" --udp 127.0.0.1:0 --quiet >"$work/sim.out" &
