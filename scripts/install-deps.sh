@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages ScaleDesk needs to build, test and run, when missing.
 # fonts-wqy-microhei: a font with Chinese characters, so the Chinese interface renders
 # under Xvfb and in screenshots.
+# The Debian package: dpkg-dev and file (dpkg-shlibdeps computes its dependencies),
+# librsvg2-bin (renders the PNG icons), desktop-file-utils, appstream and lintian (check it).
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
     libgl-dev libvulkan-dev libicu-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libbenchmark-dev
     postgresql
     xvfb xauth fonts-wqy-microhei
+    dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
 )
 
 missing=()

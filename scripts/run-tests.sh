@@ -2,8 +2,9 @@
 # Installs what is missing, builds with warnings as errors and runs every test: once in a
 # normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer, with a
 # throw-away PostgreSQL server so the storage tests run on SQLite and PostgreSQL.
-# Then every fuzz target runs for a bounded time under libFuzzer (clang).
-# --quick skips the sanitizer build and the fuzzing.
+# After the normal run the Debian package is built from the same build folder, unpacked and
+# tried (scripts/test-package.sh). Then every fuzz target runs for a bounded time under
+# libFuzzer (clang). --quick skips the sanitizer build and the fuzzing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
@@ -25,6 +26,8 @@ run_suite() {
 
 status=0
 run_suite "$root/build" || status=1
+echo "== the Debian package, unpacked and tried"
+BUILD_DIR=$root/build "$root/scripts/test-package.sh" || status=1
 if [ $quick = 0 ]; then
     echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

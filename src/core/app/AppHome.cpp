@@ -41,12 +41,19 @@ QString AppHome::installedDataDir(const QString& executableDir)
     const QString fromEnvironment = qEnvironmentVariable("SCALEDESK_DATA_DIR");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (!executableDir.isEmpty()) {
-        const QString installed = QDir(executableDir).filePath(QString::fromUtf8("../" SCALEDESK_DATA_INSTALL_DIR));
-        if (QFileInfo::exists(QDir(installed).filePath(u"iap.ini"_s)))
-            return QDir::cleanPath(installed);
-    }
-    return QString::fromUtf8(SCALEDESK_DATA_BUILD_DIR);
+    if (executableDir.isEmpty())
+        return QString::fromUtf8(SCALEDESK_DATA_BUILD_DIR);
+    // Relative to the program, so that an unpacked or moved installation runs in place.
+    const QString installed =
+        QDir::cleanPath(QDir(executableDir).absoluteFilePath(QString::fromUtf8(SCALEDESK_DATA_FROM_BIN)));
+    if (QFileInfo::exists(QDir(installed).filePath(u"iap.ini"_s)))
+        return installed;
+    // A program of this build tree reads the source tree's data; an installed one never
+    // does, so a file missing from an installation shows at once.
+    const QString buildTree = QDir::cleanPath(QString::fromUtf8(SCALEDESK_BUILD_TREE)) + u'/';
+    if ((QDir::cleanPath(QDir(executableDir).absolutePath()) + u'/').startsWith(buildTree))
+        return QString::fromUtf8(SCALEDESK_DATA_BUILD_DIR);
+    return installed;
 }
 
 bool AppHome::seed(const QString& folder, const QString& dataDir, QString* error)

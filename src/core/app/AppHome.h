@@ -20,9 +20,10 @@ public:
     /// data folder, which is seeded from the installed defaults the first time it is used.
     static AppHome resolve(const QString& homeOption, const QString& executableDir);
 
-    /// The folder of installed defaults (iap.ini, ErrMsg.ini, language data):
-    /// SCALEDESK_DATA_DIR when set, else share/scaledesk beside the executable's
-    /// prefix, else the source tree's data folder of this build.
+    /// The folder of installed defaults (iap.ini, ErrMsg.ini, the user guides):
+    /// SCALEDESK_DATA_DIR when set, else ../share/scaledesk from the executable's folder
+    /// when it holds iap.ini, else the source tree's data folder for a program of this
+    /// build tree (or no executable folder), else that ../share/scaledesk all the same.
     static QString installedDataDir(const QString& executableDir);
 
     /// Copies the installed top-level data files into folder, creating it; files already

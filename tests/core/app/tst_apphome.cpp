@@ -20,6 +20,9 @@ private slots:
     void initTestCase();
     void choosesHomeInOrder();
     void seedsUserFolderOnlyOnFirstStart();
+    void findsInstalledDataBesideTheProgram();
+    void installedProgramNeverReadsTheSourceTree();
+    void seedsFromReadOnlyInstallation();
     void dataModuleOpensBothDatabases();
     void datafileWithFolderIsUsedAsIs();
     void unopenableDatabaseIsReported();
@@ -71,6 +74,75 @@ void TestAppHome::seedsUserFolderOnlyOnFirstStart()
     const AppHome second = AppHome::resolve({}, {});
     QVERIFY(!second.hasConfigFile());
     QDir(userData).removeRecursively();
+}
+
+/// An installation tree under root: bin/ and share/scaledesk/ with an iap.ini and ErrMsg.ini.
+static QString makeInstallation(const QString& root)
+{
+    const QString data = root + u"/share/scaledesk"_s;
+    if (!QDir().mkpath(root + u"/bin"_s) || !QDir().mkpath(data))
+        return {};
+    for (const QString& name : {u"iap.ini"_s, u"ErrMsg.ini"_s}) {
+        QFile file(data + u'/' + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write("[SYSTEM]\n") < 0)
+            return {};
+    }
+    return data;
+}
+
+void TestAppHome::findsInstalledDataBesideTheProgram()
+{
+    // Moved as a whole, the installation still finds its data next to bin/.
+    const QByteArray dataEnvironment = qgetenv("SCALEDESK_DATA_DIR");
+    qunsetenv("SCALEDESK_DATA_DIR");
+    const QString data = makeInstallation(m_dir.filePath(u"moved/usr"_s));
+    QVERIFY(!data.isEmpty());
+    QCOMPARE(AppHome::installedDataDir(m_dir.filePath(u"moved/usr/bin"_s)), data);
+    // SCALEDESK_DATA_DIR wins over the installation.
+    qputenv("SCALEDESK_DATA_DIR", "/srv/defaults");
+    QCOMPARE(AppHome::installedDataDir(m_dir.filePath(u"moved/usr/bin"_s)), u"/srv/defaults"_s);
+    qputenv("SCALEDESK_DATA_DIR", dataEnvironment);
+}
+
+void TestAppHome::installedProgramNeverReadsTheSourceTree()
+{
+    // An installation that lacks its data names the missing folder rather than falling
+    // back on the source tree of the build that made it.
+    const QByteArray dataEnvironment = qgetenv("SCALEDESK_DATA_DIR");
+    qunsetenv("SCALEDESK_DATA_DIR");
+    const QString bin = m_dir.filePath(u"broken/usr/bin"_s);
+    QVERIFY(QDir().mkpath(bin));
+    const QString dataDir = AppHome::installedDataDir(bin);
+    QCOMPARE(dataDir, m_dir.filePath(u"broken/usr/share/scaledesk"_s));
+    QString error;
+    QVERIFY(!AppHome::seed(m_dir.filePath(u"broken-home"_s), dataDir, &error));
+    QVERIFY2(error.contains(dataDir), qPrintable(error));
+    qputenv("SCALEDESK_DATA_DIR", dataEnvironment);
+}
+
+void TestAppHome::seedsFromReadOnlyInstallation()
+{
+    // The installation belongs to root and is read-only; the user's home gets files the
+    // user may change, and nothing is written into the installation.
+    const QString data = makeInstallation(m_dir.filePath(u"readonly/usr"_s));
+    QVERIFY(!data.isEmpty());
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto readOnlyFolder = readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QString& name : {u"iap.ini"_s, u"ErrMsg.ini"_s})
+        QVERIFY(QFile::setPermissions(data + u'/' + name, readOnly));
+    QVERIFY(QFile::setPermissions(data, readOnlyFolder));
+
+    const QString home = m_dir.filePath(u"readonly-home"_s);
+    QString error;
+    QVERIFY2(AppHome::seed(home, data, &error), qPrintable(error));
+    for (const QString& name : {u"iap.ini"_s, u"ErrMsg.ini"_s}) {
+        const QString copy = home + u'/' + name;
+        QVERIFY2(QFile::permissions(copy).testFlag(QFileDevice::WriteOwner), qPrintable(copy));
+        QFile file(copy);
+        QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(copy));
+    }
+    QCOMPARE(QDir(data).entryList(QDir::Files).size(), 2);
+    QVERIFY(QFile::setPermissions(data, readOnlyFolder | QFileDevice::WriteOwner));
 }
 
 void TestAppHome::dataModuleOpensBothDatabases()
