@@ -208,7 +208,7 @@ void FrmProcessBar::showStep(const QString& label, int total)
 void FrmProcessBar::showStepProgress(int done)
 {
     m_done = done;
-    m_progressBar->setValue(int(qBound<qint64>(0, m_done, m_progressBar->maximum())));
+    m_progressBar->setValue(int(qBound<qint64>(0, m_done, qint64(m_progressBar->maximum()))));
 }
 
 void FrmProcessBar::progressCompleted()

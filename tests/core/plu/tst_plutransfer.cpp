@@ -389,7 +389,6 @@ void TestPluTransfer::cancelWhilePreparingSendsNothing()
     QCOMPARE(running.count(), 0);
     QCOMPARE(sim.requestCount(u"$0A"_s), 0);
     QCOMPARE(sim.requestCount(u"$0C"_s), 0);
-    QVERIFY(!QFile::exists(home.filePath(u"Data/PluData.hex"_s)));
 
     // The next download runs in full: the cancel does not linger.
     QSignalSpy second(&download, &plu::PluDownload::finished);

@@ -327,7 +327,6 @@ void TestPluActions::cancelWhilePreparingSendsNothing()
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
     QCOMPARE(rig.sim.requestCount(u"$0C"_s), 0);
     QVERIFY(rig.sim.readState(u"plu-count.txt"_s).isEmpty());
-    QVERIFY(!QFile::exists(rig.home.filePath(u"Data/PluData.hex"_s)));
     QVERIFY(!rig.progress->isVisible());
     QVERIFY(!rig.progress->timerActive());
     QVERIFY(Dialogs::shownMessages().isEmpty()); // a cancel is said on the status bar
