@@ -87,6 +87,11 @@ public:
     bool StartWork(int work, const LinkSettings& link, int para1 = 0, int para2 = 0);
     /// Cancels the running exchange: it ends with STR_USER_CANCEL within one wait slice.
     void StopComm();
+    /// CommCancel: whether StopComm() was called since the last StartWork() or
+    /// clearCancel(). Work done for a job before it starts (building its images) reads it.
+    bool cancelRequested() const { return m_cancel.load(); }
+    /// Clears CommCancel before such work; StartWork() clears it too.
+    void clearCancel() { m_cancel.store(false); }
     /// Whether a job runs (from StartWork() until its end signal is emitted).
     bool isBusy() const { return m_busy.load(); }
     /// The work code of the running job, 0 while idle.

@@ -187,7 +187,7 @@ quint32 maxValue(PluField field)
     case PluField::Decimal:
         return 0xFF;
     case PluField::ExtraNumber:
-        return 0xFFFF;
+        return MaxExtraNumber;
     case PluField::WarnStock:
     case PluField::PStock:
         return codec::PackedNumber::MaxMagnitude;
@@ -198,6 +198,28 @@ quint32 maxValue(PluField field)
         break;
     }
     return 0;
+}
+
+std::optional<PluField> pluFieldOf(FieldCode code)
+{
+    if (code == FieldCode::None)
+        return std::nullopt;
+    return pluFieldFromName(fieldName(code));
+}
+
+QString tooLargeMessage(QStringView limit)
+{
+    return lang::UiText::text(u"InputErrorInfo1") + limit.toString();
+}
+
+QString tooLargeLimit(PluField field)
+{
+    return QString::number(maxValue(field)) + u'!';
+}
+
+QString tooLargeMessage(PluField field)
+{
+    return tooLargeMessage(tooLargeLimit(field));
 }
 
 QString HundredthsToText(quint32 hundredths)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plu/FieldCode.h"
 #include "plu/PluRecord.h"
 
 #include <QString>
@@ -84,10 +85,26 @@ FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode);
 /// A whole number from 0 to max (trimmed text; empty is 0).
 FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode);
 
+/// The largest ExtraNumber: FFFF on the wire means "not set" and comes back from the scale as 0.
+inline constexpr quint16 MaxExtraNumber = 0xFFFE;
+
 /// The largest value a numeric field holds (prices: 0xFFFFFFFF hundredths; BATCHNO 999999;
 /// DISCOUNT 0x7FFF; DISCOUNTTYPE 1; bytes 255; ExtraNumber 65534, since
-/// FFFF stands for unset on the wire); 0 for text fields.
+/// FFFF stands for unset on the wire); 0 for text fields. The one limit that typing, paste,
+/// fill and import check.
 quint32 maxValue(PluField field);
+
+/// The field a grid column of code shows; nothing for FieldCode::None.
+std::optional<PluField> pluFieldOf(FieldCode code);
+
+/// The message of a value above the largest its field holds, as typing shows it:
+/// InputErrorInfo1 followed by limit ("输入的数据不能大于" "999999!").
+QString tooLargeMessage(QStringView limit);
+/// The limit a too-large message names for field: maxValue(field) and "!" ("65534!");
+/// prices and DISCOUNT as the stored integer.
+QString tooLargeLimit(PluField field);
+/// tooLargeMessage(tooLargeLimit(field)).
+QString tooLargeMessage(PluField field);
 
 /// A price (or DISCOUNT) in hundredths as the shortest decimal text: 1250 is "12.5", 1200
 /// is "12", 12 is "0.12".

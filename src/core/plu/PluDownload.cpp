@@ -10,6 +10,12 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -117,38 +123,171 @@ PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownl
     return plan;
 }
 
+QString prepareStepText(PrepareStep step)
+{
+    switch (step) {
+    case PrepareStep::PluData:
+        return lang::UiText::text(u"STR_PREPARE_PLU_DATA");
+    case PrepareStep::PluStock:
+        return lang::UiText::text(u"STR_PREPARE_PLUSTOCK_DATA");
+    case PrepareStep::BarcodeHash:
+        return lang::UiText::text(u"STR_PREPARE_PLUBARCODE_HASH_DATA");
+    case PrepareStep::BatchNoHash:
+        return lang::UiText::text(u"STR_PREPARE_PLUBATCH_HASH_DATA");
+    }
+    return {};
+}
+
+QString prepareStepErrorText(PrepareStep step)
+{
+    switch (step) {
+    case PrepareStep::PluData:
+        return lang::UiText::text(u"STR_ERR_PLUDATA");
+    case PrepareStep::PluStock:
+        return lang::UiText::text(u"STR_ERR_PLUSTOCK_DATA");
+    case PrepareStep::BarcodeHash:
+        return lang::UiText::text(u"STR_ERR_BARCODEHASH_DATA");
+    case PrepareStep::BatchNoHash:
+        return lang::UiText::text(u"STR_ERR_BATCHHASH_DATA");
+    }
+    return {};
+}
+
 PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
                                  const PluDownloadOptions& options)
 {
-    PluDownloadPlan plan = CheckPluDownload(rows, options);
+    return BuildCheckedPluDownload(rows, CheckPluDownload(rows, options), pluHashSize, batchHashSize,
+                                   options);
+}
+
+namespace {
+
+/// The steps of one preparation with its progress and cancel.
+class Preparer
+{
+public:
+    Preparer(std::span<const PluRecord> rows, PluDownloadPlan& plan, const PrepareProgress& progress)
+        : m_rows(rows)
+        , m_plan(plan)
+        , m_progress(progress)
+    {}
+
+    /// false when the preparation is to stop (the plan then says why).
+    bool begin(PrepareStep step)
+    {
+        if (stopped())
+            return false;
+        if (m_progress.stepStarted)
+            m_progress.stepStarted(step, int(m_rows.size()));
+        return true;
+    }
+
+    /// Runs part on every chunk of the rows, telling the progress after each; false on cancel.
+    template <typename Part> bool inChunks(Part part)
+    {
+        for (size_t at = 0; at < m_rows.size(); at += PrepareChunkRows) {
+            if (stopped())
+                return false;
+            const auto chunk = m_rows.subspan(at, std::min<size_t>(PrepareChunkRows, m_rows.size() - at));
+            part(chunk);
+            done(int(at + chunk.size()));
+        }
+        return true;
+    }
+
+    void done(int rows)
+    {
+        if (m_progress.advanced)
+            m_progress.advanced(rows);
+    }
+
+    /// Records the failure of step: its error text, then the reason.
+    void fail(PrepareStep step, const QString& why)
+    {
+        m_plan.errors.append(prepareStepErrorText(step));
+        if (!why.isEmpty())
+            m_plan.errors.append(why);
+    }
+
+    bool stopped()
+    {
+        if (!m_plan.cancelled && m_progress.cancelled && m_progress.cancelled()) {
+            m_plan.cancelled = true;
+            m_plan.errors.append(lang::UiText::text(u"STR_USER_CANCEL"));
+        }
+        return m_plan.cancelled;
+    }
+
+private:
+    std::span<const PluRecord> m_rows;
+    PluDownloadPlan& m_plan;
+    const PrepareProgress& m_progress;
+};
+
+} // namespace
+
+PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDownloadPlan plan,
+                                        quint32 pluHashSize, quint32 batchHashSize,
+                                        const PluDownloadOptions& options, const PrepareProgress& progress)
+{
     plan.pluHashSize = pluHashSize;
     plan.batchHashSize = batchHashSize;
-    if (!plan.ok() || plan.pluCount == 0)
+    if (!plan.ok() || rows.empty())
+        return plan;
+    Preparer steps(rows, plan, progress);
+
+    if (!steps.begin(PrepareStep::PluData))
+        return plan;
+    PluDataImageBuilder data(options.codePage);
+    if (!data.isValid()) {
+        steps.fail(PrepareStep::PluData, data.error());
+        return plan;
+    }
+    if (!steps.inChunks([&](std::span<const PluRecord> chunk) { data.append(chunk); }))
         return plan;
 
-    const auto data = BuildPluDataImage(rows, options.codePage);
-    const auto barcode = BuildBarcodeHash(rows, pluHashSize);
-    const auto batch = BuildBatchNoHash(rows, batchHashSize);
-    for (const QString& error : {data.error(), barcode.error(), batch.error()}) {
-        if (!error.isEmpty())
-            plan.errors.append(error);
-    }
-    if (!plan.ok())
+    if (!steps.begin(PrepareStep::PluStock))
+        return plan;
+    QByteArray stock;
+    stock.reserve(qsizetype(rows.size()) * PluStockRecordSize);
+    if (!steps.inChunks([&](std::span<const PluRecord> chunk) { stock += BuildPluStockImage(chunk); }))
+        return plan;
+
+    // A hash table is one piece of work: its progress is its end.
+    const auto hashStep = [&](PrepareStep step, auto build) -> std::optional<QByteArray> {
+        if (!steps.begin(step))
+            return std::nullopt;
+        const auto hash = build();
+        if (!hash) {
+            steps.fail(step, hash.error());
+            return std::nullopt;
+        }
+        steps.done(int(rows.size()));
+        return hash.value().bytes;
+    };
+    const auto barcode =
+        hashStep(PrepareStep::BarcodeHash, [&] { return BuildBarcodeHash(rows, pluHashSize); });
+    if (!barcode)
+        return plan;
+    const auto batch =
+        hashStep(PrepareStep::BatchNoHash, [&] { return BuildBatchNoHash(rows, batchHashSize); });
+    if (!batch || steps.stopped())
         return plan;
 
     const QDir home(options.homeDir);
     const QString dataDir = home.filePath(u"Data"_s);
     if (!QDir().mkpath(dataDir)) {
-        plan.errors.append(lang::UiText::format(u"STR_PLUX_FILE_WRITE", dataDir, QString()));
+        steps.fail(PrepareStep::PluData, lang::UiText::format(u"STR_PLUX_FILE_WRITE", dataDir, QString()));
         return plan;
     }
-    const QByteArray images[] = {data.value(), BuildPluStockImage(rows), barcode.value().bytes,
-                                 batch.value().bytes};
+    const QByteArray images[] = {data.take(), stock, *barcode, *batch};
     const QStringView names[] = {DataFile, StockFile, BarcodeHashFile, BatchHashFile};
+    const PrepareStep order[] = {PrepareStep::PluData, PrepareStep::PluStock, PrepareStep::BarcodeHash,
+                                 PrepareStep::BatchNoHash};
     QString error;
     for (int i = 0; i < 4; ++i) {
         if (!writeFile(QDir(dataDir).filePath(names[i].toString()), images[i], &error)) {
-            plan.errors.append(error);
+            steps.fail(order[i], error);
             return plan;
         }
     }
@@ -208,7 +347,32 @@ PluDownload::PluDownload(comm::CommThread& worker, PluDownloadOptions options, Q
             [this](int work, int, const QString& text) { jobEnded(work, false, text); });
 }
 
-PluDownload::~PluDownload() = default;
+/// One preparation: its inputs, its result, and the stop flag its thread reads.
+struct PluDownload::Preparation
+{
+    std::vector<PluRecord> rows;
+    PluDownloadPlan plan;
+    quint32 pluHashSize = 0;
+    quint32 batchHashSize = 0;
+    PluDownloadOptions options;
+    std::atomic<bool> stop{false};
+};
+
+PluDownload::~PluDownload()
+{
+    stopPreparation();
+}
+
+void PluDownload::stopPreparation()
+{
+    if (!m_preparing)
+        return;
+    m_preparation->stop.store(true);
+    m_preparing->wait();
+    delete m_preparing;
+    m_preparing = nullptr;
+    m_preparation.reset();
+}
 
 bool PluDownload::start(std::span<const PluRecord> rows, const comm::LinkSettings& link)
 {
@@ -254,9 +418,73 @@ void PluDownload::sizesKnown(int result)
         finish(false, m_hashSize->errorText());
         return;
     }
-    emit processMessage(lang::UiText::text(u"STR_PREPARE_DATA"));
-    m_plan = BuildPluDownload(m_rows, m_worker.PluHashSize(), m_worker.BatchHashSize(), m_options);
-    emit processMessage({});
+    // The images of a large list take long: they are built on a thread of their own while
+    // the window stays responsive. CommCancel stops them, as it stops the job.
+    m_worker.clearCancel();
+    auto preparation = std::make_shared<Preparation>();
+    preparation->rows = std::move(m_rows);
+    m_rows = {};
+    preparation->plan = m_plan;
+    preparation->pluHashSize = m_worker.PluHashSize();
+    preparation->batchHashSize = m_worker.BatchHashSize();
+    preparation->options = m_options;
+    // This object outlives the thread: its destructor stops the thread and waits for it.
+    PluDownload* self = this;
+    m_preparing = QThread::create([preparation, self] {
+        PrepareProgress progress;
+        // Posted to this object's thread: the signals are emitted there, in order.
+        progress.stepStarted = [self](PrepareStep step, int total) {
+            QMetaObject::invokeMethod(
+                self, [self, step, total] { emit self->preparationStep(prepareStepText(step), total); },
+                Qt::QueuedConnection);
+        };
+        progress.advanced = [self](int done) {
+            QMetaObject::invokeMethod(
+                self, [self, done] { emit self->preparationProgress(done); }, Qt::QueuedConnection);
+        };
+        progress.cancelled = [preparation] {
+            return preparation->stop.load();
+        };
+        preparation->plan =
+            BuildCheckedPluDownload(preparation->rows, preparation->plan, preparation->pluHashSize,
+                                    preparation->batchHashSize, preparation->options, progress);
+    });
+    m_preparation = preparation;
+    connect(m_preparing, &QThread::finished, this, &PluDownload::prepared, Qt::QueuedConnection);
+    if (!m_cancelWatch) {
+        m_cancelWatch = new QTimer(this);
+        m_cancelWatch->setInterval(20);
+        connect(m_cancelWatch, &QTimer::timeout, this, [this] {
+            if (m_preparation && m_worker.cancelRequested())
+                m_preparation->stop.store(true);
+        });
+    }
+    m_cancelWatch->start();
+    m_preparing->start();
+    // Last: a window's slot may run its progress window's loop until the download ends.
+    emit preparationStarted();
+}
+
+void PluDownload::prepared()
+{
+    if (!m_preparing)
+        return;
+    m_cancelWatch->stop();
+    m_preparing->wait();
+    delete m_preparing;
+    m_preparing = nullptr;
+    m_plan = m_preparation->plan;
+    // A Cancel given after the last check between parts still stops the download here.
+    const bool cancelled = m_plan.cancelled || m_worker.cancelRequested() || m_preparation->stop.load();
+    m_preparation.reset();
+    if (cancelled) {
+        if (!m_plan.cancelled) {
+            m_plan.cancelled = true;
+            m_plan.errors.append(lang::UiText::text(u"STR_USER_CANCEL"));
+        }
+        finish(false, lang::UiText::text(u"STR_USER_CANCEL"));
+        return;
+    }
     if (!m_plan.ok()) {
         finish(false, m_plan.errors.join(u'\n'));
         return;

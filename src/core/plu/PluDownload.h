@@ -9,9 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
+
+class QThread;
+class QTimer;
 
 namespace app {
 class IniFile;
@@ -69,6 +73,8 @@ struct PluDownloadPlan
     QStringList warnings;
     /// The uniqueness check failed (its report is in errors and in CheckPluUnique.txt).
     bool notUnique = false;
+    /// The preparation was cancelled (errors holds STR_USER_CANCEL); no file was written.
+    bool cancelled = false;
 
     bool ok() const { return errors.isEmpty(); }
     bool eraseOnly() const { return ok() && pluCount == 0; }
@@ -81,6 +87,36 @@ struct PluDownloadOptions
     QString codePage = QStringLiteral("GBK");
 };
 
+/// The steps of preparing a PLU download, in order.
+enum class PrepareStep
+{
+    PluData,
+    PluStock,
+    BarcodeHash,
+    BatchNoHash,
+};
+
+/// The progress text of a step: STR_PREPARE_PLU_DATA, STR_PREPARE_PLUSTOCK_DATA,
+/// STR_PREPARE_PLUBARCODE_HASH_DATA, STR_PREPARE_PLUBATCH_HASH_DATA.
+QString prepareStepText(PrepareStep step);
+/// The error text of a step that failed: STR_ERR_PLUDATA, STR_ERR_PLUSTOCK_DATA,
+/// STR_ERR_BARCODEHASH_DATA, STR_ERR_BATCHHASH_DATA.
+QString prepareStepErrorText(PrepareStep step);
+
+/// How the preparation goes, told on the thread that prepares. Every member may be empty.
+struct PrepareProgress
+{
+    /// A step begins; total is the number of PLU rows it goes through.
+    std::function<void(PrepareStep step, int total)> stepStarted;
+    /// done rows of the current step are ready (told every PrepareChunkRows rows and at its end).
+    std::function<void(int done)> advanced;
+    /// Asked between parts: true stops the preparation before any file is written.
+    std::function<bool()> cancelled;
+};
+
+/// The rows a preparation encodes between two progress reports and cancel checks.
+inline constexpr int PrepareChunkRows = 2048;
+
 /// The checks that need no scale: the uniqueness check (a failure writes the report to
 /// CheckPluUnique.txt in the home), then the characters and values of every row.
 PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownloadOptions& options);
@@ -91,6 +127,16 @@ PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownl
 PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
                                  const PluDownloadOptions& options);
 
+/// The images of BuildPluDownload() for rows already checked into checked (the checks are
+/// not repeated), step by step with progress. Each image is built in memory; the four files
+/// are written only when all are built, so a cancel or a failure leaves Data/ as it was. A
+/// failed step's errors begin with its prepareStepErrorText(), then what went wrong. Safe to
+/// run on any thread: it touches nothing but its arguments and the files.
+PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDownloadPlan checked,
+                                        quint32 pluHashSize, quint32 batchHashSize,
+                                        const PluDownloadOptions& options,
+                                        const PrepareProgress& progress = {});
+
 /// Fills the worker's job lists for plan: the four entries and the PLU count, or for an
 /// empty list only the prompt STR_PLU_DATA (the job then only erases the scale's PLUs).
 void QueuePluDownload(comm::CommThread& worker, const PluDownloadPlan& plan);
@@ -98,13 +144,16 @@ void QueuePluDownload(comm::CommThread& worker, const PluDownloadPlan& plan);
 /// The whole PLU download as one operation on the main thread: the checks, the scale's
 /// hash-table sizes (GetEcrHashSize, always asked afresh), the four images, job 3 (erase,
 /// the four tables, the PLU count). An empty list runs the erase-only job. Never blocks:
-/// finished() reports the outcome.
+/// the images are built on a thread of their own (BuildCheckedPluDownload), their progress
+/// comes back as signals, and the worker's CommCancel (CommThread::StopComm, the progress
+/// window's Cancel, Ctrl-C) stops them before anything is sent. finished() reports the outcome.
 class PluDownload : public QObject
 {
     Q_OBJECT
 
 public:
     PluDownload(comm::CommThread& worker, PluDownloadOptions options, QObject* parent = nullptr);
+    /// Stops a preparation still running and waits for its thread.
     ~PluDownload() override;
 
     /// Starts with PLU rows 1 to rows.size() (copied). Returns false when the worker is busy.
@@ -121,8 +170,14 @@ public:
     const PluDownloadPlan& plan() const { return m_plan; }
 
 signals:
-    /// ShowProcessMessage: the waits for the hash sizes and for the images; empty hides it.
+    /// ShowProcessMessage: the wait for the hash sizes; empty hides it.
     void processMessage(const QString& text);
+    /// The images are being built: a window shows its progress window now (STR_PREPARE_DATA).
+    void preparationStarted();
+    /// A step of the preparation begins: its text (prepareStepText) and its number of rows.
+    void preparationStep(const QString& text, int total);
+    /// done rows of the current step are ready.
+    void preparationProgress(int done);
     /// The hash sizes could not be learned (the text of the failure box).
     void hashSizeFailed(const QString& text);
     /// Job 3 runs now: a window shows its progress window.
@@ -132,7 +187,11 @@ signals:
     void finished(bool ok, const QString& message);
 
 private:
+    struct Preparation;
+
     void sizesKnown(int result);
+    void prepared();
+    void stopPreparation();
     void jobEnded(int work, bool ok, const QString& text);
     void finish(bool ok, const QString& message);
 
@@ -144,6 +203,11 @@ private:
     PluDownloadPlan m_plan;
     bool m_running = false;
     bool m_jobStarted = false;
+    /// The running preparation and its thread; the thread owns a share of it.
+    std::shared_ptr<Preparation> m_preparation;
+    QThread* m_preparing = nullptr;
+    /// Carries CommCancel to the preparation while it runs.
+    QTimer* m_cancelWatch = nullptr;
 };
 
 } // namespace plu

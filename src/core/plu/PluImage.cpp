@@ -6,9 +6,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,15 @@ void putBig16(quint8* out, quint16 value)
 quint16 wireExtraNumber(quint16 value)
 {
     return value == 0 ? 0xFFFF : value;
+}
+
+/// A rate of 1 to 10 carries bit 15, so that the scale does not take it for a period
+/// discount; every other DISCOUNT (no discount at all among them) goes as it is stored.
+quint16 discountWord(const PluRecord& record)
+{
+    const quint16 discount = record.DISCOUNT & MaxDiscount;
+    const bool rate = record.DISCOUNTTYPE == DiscountRate && discount >= 1 && discount <= MaxDiscountRate;
+    return rate ? quint16(discount | DiscountRateBit) : discount;
 }
 
 /// The low byte of each character of a fixed field.
@@ -182,10 +193,7 @@ void encodeDataRecord(const PluRecord& record, quint8* out, NameEncoder& names)
     putBig32(out + 0, record.UNITPRICE);
     putBig32(out + 4, record.INCOMINGPRICE);
     putBig32(out + 8, record.WARNSTOCK.raw());
-    quint16 discount = record.DISCOUNT & MaxDiscount;
-    if (record.DISCOUNTTYPE == DiscountRate)
-        discount |= DiscountRateBit;
-    putBig16(out + 12, discount);
+    putBig16(out + 12, discountWord(record));
     names.encode(record, out + 14);
     if (record.BARCODE[0] != 0) {
         lowBytes(record.BARCODE, out + 34);
@@ -280,18 +288,62 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
     return check;
 }
 
-codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, const QString& codePage)
+struct PluDataImageBuilder::State
 {
-    NameEncoder names(codePage);
-    if (!names.isValid())
-        return codec::Result<QByteArray>::failure(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
-    QByteArray image(qsizetype(rows.size()) * PluDataRecordSize, Qt::Uninitialized);
-    auto* out = reinterpret_cast<quint8*>(image.data());
+    explicit State(const QString& page)
+        : codePage(page)
+        , names(page)
+    {}
+    QString codePage;
+    NameEncoder names;
+    QByteArray image;
+};
+
+PluDataImageBuilder::PluDataImageBuilder(const QString& codePage)
+    : m_state(std::make_unique<State>(codePage))
+{}
+
+PluDataImageBuilder::~PluDataImageBuilder() = default;
+
+bool PluDataImageBuilder::isValid() const
+{
+    return m_state->names.isValid();
+}
+
+QString PluDataImageBuilder::error() const
+{
+    return isValid() ? QString() : lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", m_state->codePage);
+}
+
+void PluDataImageBuilder::append(std::span<const PluRecord> rows)
+{
+    if (!isValid() || rows.empty())
+        return;
+    QByteArray& image = m_state->image;
+    const qsizetype start = image.size();
+    const qsizetype size = start + qsizetype(rows.size()) * PluDataRecordSize;
+    if (image.capacity() < size)
+        image.reserve(std::max(size, 2 * image.capacity()));
+    image.resize(size);
+    auto* out = reinterpret_cast<quint8*>(image.data()) + start;
     for (const PluRecord& record : rows) {
-        encodeDataRecord(record, out, names);
+        encodeDataRecord(record, out, m_state->names);
         out += PluDataRecordSize;
     }
-    return codec::Result<QByteArray>::success(std::move(image));
+}
+
+QByteArray PluDataImageBuilder::take()
+{
+    return std::exchange(m_state->image, QByteArray());
+}
+
+codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, const QString& codePage)
+{
+    PluDataImageBuilder builder(codePage);
+    if (!builder.isValid())
+        return codec::Result<QByteArray>::failure(builder.error());
+    builder.append(rows);
+    return codec::Result<QByteArray>::success(builder.take());
 }
 
 QByteArray BuildPluStockImage(std::span<const PluRecord> rows)

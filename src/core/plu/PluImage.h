@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <span>
 
 namespace plu {
@@ -17,8 +18,10 @@ inline constexpr int PluDataRecordSize = 64;
 inline constexpr int PluStockRecordSize = 8;
 /// Bytes of a name in the PLU table image.
 inline constexpr int NameBytes = 20;
-/// Bit 15 of the discount word marks a rate (DISCOUNTTYPE 0).
+/// Bit 15 of the discount word marks a rate (DISCOUNTTYPE 0, DISCOUNT 1 to 10).
 inline constexpr quint16 DiscountRateBit = 0x8000;
+/// The largest discount rate (DISCOUNTTYPE 0).
+inline constexpr quint16 MaxDiscountRate = 10;
 
 /// One finding of the download check: the PLU row (1-based), the field and what is wrong.
 struct DownloadIssue
@@ -46,11 +49,36 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
 
 /// The PLU table image of rows (PLU rows 1 to rows.size()): 64 big-endian bytes a PLU.
 /// UNITPRICE, INCOMINGPRICE, WARNSTOCK, the discount word (DISCOUNT, with bit 15 set for a
-/// rate), NAME in the code page cut to 20 bytes at a character boundary, the barcode (or
-/// the article number's digits) one byte a character, BATCHNO as 6 packed BCD digits,
-/// DEPTNO, FISITEM, FLAGS, 3, ExtraCode one byte a character, ExtraNumber (0 sent as FFFF).
-/// Fails only for an unknown code page; run CheckDownloadRows() first.
+/// rate of 1 to 10; no discount is 00 00), NAME in the code page cut to 20 bytes at a
+/// character boundary, the barcode (or the article number's digits) one byte a character,
+/// BATCHNO as 6 packed BCD digits, DEPTNO, FISITEM, FLAGS, 3, ExtraCode one byte a
+/// character, ExtraNumber (0 sent as FFFF). Fails only for an unknown code page; run
+/// CheckDownloadRows() first.
 codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, const QString& codePage);
+
+/// Builds the PLU table image part by part with one name encoder for all parts, so that a
+/// long list can report its progress and stop between parts. BuildPluDataImage() is the
+/// whole list as one part.
+class PluDataImageBuilder
+{
+public:
+    explicit PluDataImageBuilder(const QString& codePage);
+    ~PluDataImageBuilder();
+    PluDataImageBuilder(const PluDataImageBuilder&) = delete;
+    PluDataImageBuilder& operator=(const PluDataImageBuilder&) = delete;
+
+    /// False for an unknown code page (error() says so); nothing can be appended then.
+    bool isValid() const;
+    QString error() const;
+    /// Appends the 64-byte records of rows.
+    void append(std::span<const PluRecord> rows);
+    /// The image built so far; the builder starts empty again.
+    QByteArray take();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 /// The stock image: 8 bytes a PLU: PSTOCK big-endian, 00 00, ExtraNumber (0 sent as FFFF).
 QByteArray BuildPluStockImage(std::span<const PluRecord> rows);

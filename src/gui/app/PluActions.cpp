@@ -62,6 +62,10 @@ PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTab
         m_downloadFailureShown = true;
         showError(text);
     });
+    connect(m_download.get(), &plu::PluDownload::preparationStarted, this, &PluActions::downloadPreparing);
+    connect(m_download.get(), &plu::PluDownload::preparationStep, &m_progress, &FrmProcessBar::showStep);
+    connect(m_download.get(), &plu::PluDownload::preparationProgress, &m_progress,
+            &FrmProcessBar::showStepProgress);
     connect(m_download.get(), &plu::PluDownload::jobRunning, this, &PluActions::downloadRunning);
     connect(m_download.get(), &plu::PluDownload::finished, this, &PluActions::downloadEnded);
     connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
@@ -316,19 +320,54 @@ void PluActions::exportExcel()
     const QString path = QFileInfo(chosen).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) == 0
                              ? chosen
                              : chosen + u".xlsx"_s;
-    const plu::exchange::XlsxPluFormat format(
-        plu::exchange::GridSheetLayout{m_model.columns(), m_model.cellFormat().isDotHave});
-    QString error;
-    if (!format.write(path, currentRows(), {codePage()}, &error)) {
-        showError(error);
-        return;
+    // A workbook of 65535 PLUs takes seconds: it is written off this thread from the rows
+    // taken now, while the user may go on editing.
+    struct Outcome
+    {
+        bool ok = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const plu::exchange::GridSheetLayout layout{m_model.columns(), m_model.cellFormat().isDotHave};
+    const auto work = [rows = currentRows(), layout, path, codePage = codePage(), outcome] {
+        outcome->ok = plu::exchange::XlsxPluFormat(layout).write(path, rows, {codePage}, &outcome->error);
+    };
+    const auto done = [this, path, outcome] {
+        if (!outcome->ok) {
+            showError(outcome->error);
+            emit exportFinished(false, path);
+            return;
+        }
+        emit exportFinished(true, path);
+        // Offered, not forced: the file is the result, the spreadsheet program a convenience.
+        const auto answer = Dialogs::message(m_window, QMessageBox::Information, ui(u"STR_SYSTEM_MSG"),
+                                             ui(u"STR_SAVE_OK") + u'\n' + QDir::toNativeSeparators(path),
+                                             QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
+        if (answer == QMessageBox::Open && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            showError(QDir::toNativeSeparators(path));
+    };
+    if (!runOffThread(work, done)) {
+        showError(ui(u"STR_SAVE_ERR"));
+        emit exportFinished(false, path);
     }
-    // Offered, not forced: the file is the result, the spreadsheet program a convenience.
-    const auto answer = Dialogs::message(m_window, QMessageBox::Information, ui(u"STR_SYSTEM_MSG"),
-                                         ui(u"STR_SAVE_OK") + u'\n' + QDir::toNativeSeparators(path),
-                                         QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
-    if (answer == QMessageBox::Open && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        showError(QDir::toNativeSeparators(path));
+}
+
+bool PluActions::runOffThread(std::function<void()> work, std::function<void()> done)
+{
+    QThread* thread = QThread::create(std::move(work));
+    connect(thread, &QThread::finished, this, [this, thread, done = std::move(done)] {
+        m_writers.removeAll(thread);
+        thread->deleteLater();
+        done();
+    });
+    m_writers.append(thread);
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        m_writers.removeAll(thread);
+        delete thread;
+        return false;
+    }
+    return true;
 }
 
 // Transfers -------------------------------------------------------------------------------
@@ -381,12 +420,20 @@ void PluActions::download()
     }
 }
 
+void PluActions::downloadPreparing()
+{
+    // The window's Cancel sets the worker's CommCancel, which stops the preparation; the
+    // window stays open into the job, which then takes over its texts.
+    m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+}
+
 void PluActions::downloadRunning()
 {
     m_downloadRunning = true;
     if (m_job == Job::Erase)
         emit statusText({});
-    m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+    if (!m_progress.isVisible())
+        m_progress.execModal(ui(u"STR_PREPARE_DATA"));
 }
 
 void PluActions::downloadEnded(bool ok, const QString& text)
@@ -406,9 +453,18 @@ void PluActions::downloadEnded(bool ok, const QString& text)
             listChanged();
         }
         // The result itself is shown by the main window's handlers of the worker's messages.
+    } else if (m_download->plan().cancelled) {
+        // Cancelled while the images were built: nothing was sent.
+        closeProgress();
+        emit statusText(ui(u"STR_USER_CANCEL"));
+        emit downloadFinished(ok, message);
+        return;
     } else if (!m_download->plan().ok()) {
+        // The checks' findings, or the error text of the image that could not be built.
+        closeProgress();
         showError(plu::actions::ReportText(m_download->plan().errors, MaxReportLines));
     } else if (!m_downloadFailureShown) {
+        closeProgress();
         showError(message);
     }
     emit statusText({});

@@ -70,6 +70,8 @@ public:
 
     /// The hash-size request used by download() (tests shorten its wait).
     comm::EcrHashSize& hashSize() { return m_download->hashSize(); }
+    /// The PLU download operation behind download() (tests follow its preparation).
+    plu::PluDownload& pluDownload() { return *m_download; }
 
     /// The most lines of a report shown in one message box; the rest are left out.
     static constexpr int MaxReportLines = 40;
@@ -89,11 +91,13 @@ public slots:
     void rebuild();
     /// Import From Excel: reads an .xlsx workbook chosen by the user in the grid's layout.
     void importExcel();
-    /// Export To Excel: writes the list to an .xlsx workbook named by the user and offers
-    /// to open it with the desktop's default application.
+    /// Export To Excel: writes the list to an .xlsx workbook named by the user on a thread of
+    /// its own (a snapshot of the rows), then offers to open it with the desktop's default
+    /// application; exportFinished() reports the result.
     void exportExcel();
     /// DownloadActExecute: the whole PLU download of the grid's rows, or with no PLU the
-    /// question whether to erase the scale's PLUs.
+    /// question whether to erase the scale's PLUs. The images are built off this thread with
+    /// their texts on the progress window, whose Cancel then sends nothing.
     void download();
     /// UploadActExecute: reads the scale's PLU table and stock into the list.
     void upload();
@@ -118,6 +122,8 @@ signals:
     void saveAsFinished(bool ok, const QString& path);
     /// The PLU download (or erase) ended: its result text or why it failed or stopped.
     void downloadFinished(bool ok, const QString& message);
+    /// Export To Excel ended: ok when path was written.
+    void exportFinished(bool ok, const QString& path);
     /// The PLU upload ended; noData: the scale holds no PLU (the list is unchanged).
     void uploadFinished(bool ok, bool noData, const QString& message);
     /// The table download of iap.ini's DATA section ended.
@@ -155,6 +161,12 @@ private:
     void showError(const QString& text);
     void showInfo(const QString& text);
 
+    /// Runs work on a thread of its own and then done on this thread; the destructor waits
+    /// for work still running. False (nothing runs) when the thread cannot start.
+    bool runOffThread(std::function<void()> work, std::function<void()> done);
+
+    /// The images of a PLU download are being built: the progress window shows it.
+    void downloadPreparing();
     /// Job 3 of a PLU download or erase runs: the progress window shows it.
     void downloadRunning();
     /// The PLU download or erase ended: before its job a failure is shown here, after it the

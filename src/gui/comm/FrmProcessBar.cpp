@@ -200,6 +200,17 @@ void FrmProcessBar::progressStarted(const QString& label, qint64 total, int bloc
     m_progressBar->setValue(0);
 }
 
+void FrmProcessBar::showStep(const QString& label, int total)
+{
+    progressStarted(label, total, 0);
+}
+
+void FrmProcessBar::showStepProgress(int done)
+{
+    m_done = done;
+    m_progressBar->setValue(int(qBound<qint64>(0, m_done, qint64(m_progressBar->maximum()))));
+}
+
 void FrmProcessBar::progressCompleted()
 {
     m_done = m_total;

@@ -49,6 +49,11 @@ public slots:
     void BtnCancelClick();
     /// OK: closes the window.
     void BtnOKClick();
+    /// Work before the job (building its images) begins a step: label in LblInfo, the bar
+    /// at 0 of total parts.
+    void showStep(const QString& label, int total);
+    /// done parts of that step are finished.
+    void showStepProgress(int done);
 
 protected:
     void showEvent(QShowEvent* event) override;

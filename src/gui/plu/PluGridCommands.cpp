@@ -127,14 +127,14 @@ void PluGridCommands::fill()
     m_view.cancelEditing();
     const plu::GridRect rect = selection();
     const plu::FieldCode current = m_view.pluModel().fieldCode(m_view.currentGridColumn());
-    const plu::FillStop stop = plu::FillSelection(m_view.pluModel().table(), codes(), rect, current);
+    const plu::FillOutcome outcome = plu::FillSelection(m_view.pluModel().table(), codes(), rect, current);
     changed(rect.top, rect.bottom);
-    if (stop == plu::FillStop::NotInteger)
-        Dialogs::message(m_dialogParent, QMessageBox::Information, UiText::text(u"STR_SYSTEM_MSG"),
-                         UiText::text(u"STR_NOTINT_ERR"));
-    else if (stop == plu::FillStop::InputError)
-        Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(u"STR_SYSTEM_ERR"),
-                         UiText::text(u"InputErrorInfo"));
+    const QString message = outcome.message();
+    if (!message.isEmpty())
+        Dialogs::message(m_dialogParent,
+                         outcome.stop == plu::FillStop::NotInteger ? QMessageBox::Information
+                                                                   : QMessageBox::Critical,
+                         outcome.caption(), message);
 }
 
 void PluGridCommands::insertRow()

@@ -1,5 +1,6 @@
 #include "ScaleSim.h"
 #include "lang/UiText.h"
+#include "plu/PluFile.h"
 #include "plu/PluHash.h"
 #include "plu/PluImage.h"
 #include "plu/PluRecord.h"
@@ -28,6 +29,8 @@ private slots:
     void initTestCase();
     void importDownloadUpload();
     void importRefusesWholeFile();
+    void importRefusesUnsetExtraNumber_data();
+    void importRefusesUnsetExtraNumber();
     void checkFails();
     void rebuildAndEmptyDownload();
     void dryRunHashSizes_data();
@@ -150,6 +153,38 @@ void TestPluCli::importRefusesWholeFile()
     QVERIFY2(run.err.contains(u"BATCHNO"_s) && run.err.contains(u"1234567"_s), qPrintable(run.err));
     // Nothing was imported: the three sample PLUs are still there.
     const QString out = m_dir.filePath(u"still.txt"_s);
+    QCOMPARE(cli({u"plu"_s, u"export"_s, out}).out.trimmed(), u"3"_s);
+}
+
+void TestPluCli::importRefusesUnsetExtraNumber_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("csv") << u"csv"_s << u"ExtraNumber"_s;
+    QTest::newRow("xlsx") << u"xlsx"_s << u"(ExtraNumber)"_s;
+}
+
+void TestPluCli::importRefusesUnsetExtraNumber()
+{
+    // FFFF on the wire means "not set": an ExtraNumber of 65535 cannot be kept, as in typing.
+    QFETCH(QString, extension);
+    QFETCH(QString, column);
+    QVERIFY(cli({u"plu"_s, u"rebuild"_s, u"3"_s}).status == 0);
+    QList<plu::PluRecord> rows(2);
+    rows[0].setName(u"ok"_s);
+    rows[0].ExtraNumber = 65534;
+    rows[1].setName(u"bad"_s);
+    rows[1].ExtraNumber = 65535;
+    const QString file = m_dir.filePath(u"extra."_s + extension);
+    QString error;
+    QVERIFY2(plu::writePluFile(file, rows, {u"GBK"_s}, &error), qPrintable(error));
+    const auto run = cli({u"plu"_s, u"import"_s, file});
+    QCOMPARE(run.status, 1);
+    // Row 3 of the file (the title is row 1) and the column are named.
+    QVERIFY2(run.err.contains(column) && run.err.contains(u"65535"_s) && run.err.contains(u"3"_s),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"65534"_s), qPrintable(run.err));
+    const QString out = m_dir.filePath(u"unchanged.txt"_s);
     QCOMPARE(cli({u"plu"_s, u"export"_s, out}).out.trimmed(), u"3"_s);
 }
 

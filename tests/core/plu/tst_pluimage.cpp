@@ -105,10 +105,29 @@ void TestPluImage::dataBytes_data()
     r.DISCOUNT = 1250;
     r.DISCOUNTTYPE = plu::DiscountPeriod;
     QTest::newRow("period discount without bit 15") << r << 12 << QByteArray::fromHex("04E2");
-    r = named();
-    r.DISCOUNT = 0;
-    r.DISCOUNTTYPE = plu::DiscountRate;
-    QTest::newRow("rate 0 keeps bit 15") << r << 12 << QByteArray::fromHex("8000");
+    // Bit 15 only for a rate of 1 to 10: a PLU without a discount goes as 00 00.
+    const struct
+    {
+        const char* name;
+        quint8 type;
+        quint16 discount;
+        const char* word;
+    } discounts[] = {
+        {"no discount (rate 0)", plu::DiscountRate, 0, "0000"},
+        {"no discount (period 0)", plu::DiscountPeriod, 0, "0000"},
+        {"rate 1", plu::DiscountRate, 1, "8001"},
+        {"rate 8", plu::DiscountRate, 8, "8008"},
+        {"rate 10", plu::DiscountRate, 10, "800A"},
+        {"rate beyond 10 as stored", plu::DiscountRate, 11, "000B"},
+        {"period 0.05", plu::DiscountPeriod, 5, "0005"},
+        {"period 100.00", plu::DiscountPeriod, 10000, "2710"},
+    };
+    for (const auto& d : discounts) {
+        r = named();
+        r.DISCOUNTTYPE = d.type;
+        r.DISCOUNT = d.discount;
+        QTest::newRow(d.name) << r << 12 << QByteArray::fromHex(d.word);
+    }
     r = named();
     r.setBarcode(u"1234567890123456"_s);
     QTest::newRow("16-character barcode") << r << 34 << QByteArray("1234567890123456");

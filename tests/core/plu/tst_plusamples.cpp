@@ -73,8 +73,13 @@ void TestPluSamples::copies()
     auto back = std::make_unique<plu::PluTable>();
     QVERIFY2(plu::UploadUSBPlus(*back, home.path(), u"GBK"_s, &error), qPrintable(error));
     QCOMPARE(back->GetRecordCount(), count);
-    for (int k = 1; k <= count; ++k)
-        QCOMPARE((*back)[k], (*table)[k]);
+    for (int k = 1; k <= count; ++k) {
+        // No discount is written as 00 00, which reads back as a period discount of 0.
+        plu::PluRecord expected = (*table)[k];
+        QCOMPARE(expected.DISCOUNT, quint16(0));
+        expected.DISCOUNTTYPE = plu::DiscountPeriod;
+        QCOMPARE((*back)[k], expected);
+    }
 }
 
 void TestPluSamples::copiesHoldTheListOnly()

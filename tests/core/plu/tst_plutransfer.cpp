@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,7 +30,7 @@ std::vector<plu::PluRecord> samples(int count)
     for (int k = 1; k <= count; ++k) {
         plu::PluRecord r = plu::SamplePlu(k);
         r.DISCOUNTTYPE = k % 2 ? plu::DiscountRate : plu::DiscountPeriod;
-        r.DISCOUNT = k % 2 ? quint16(k % 11) : quint16(k * 10);
+        r.DISCOUNT = k % 2 ? quint16(k % 11) : quint16(k * 10 % 10000);
         r.ExtraNumber = quint16(k % 3 == 0 ? 0 : k);
         r.setName(k % 4 == 0 ? u"苹果%1"_s.arg(k) : u"Pear %1"_s.arg(k));
         if (k % 5 == 0)
@@ -60,6 +62,11 @@ private slots:
     void hashSizesUnavailable();
     void filesMatchedWithoutCase();
     void addresses();
+    void preparationSteps();
+    void preparationCancelled();
+    void preparationFailures_data();
+    void preparationFailures();
+    void cancelWhilePreparingSendsNothing();
 
 private:
     comm::LinkSettings link(const ScaleSim& sim) const
@@ -115,6 +122,9 @@ void TestPluTransfer::downloadThenUpload()
         plu::PluRecord expected = rows[size_t(k - 1)];
         if (expected.BARCODE[0] == 0)
             expected.setBarcode(QString::number(expected.BATCHNO)); // the scale keeps the digits sent
+        // No discount goes as 00 00, which reads back as a period discount of 0.
+        if (expected.DISCOUNT == 0)
+            expected.DISCOUNTTYPE = plu::DiscountPeriod;
         QCOMPARE((*table)[k], expected);
     }
     QVERIFY(QFile::exists(home.filePath(u"Data/Receive/PluData.hex"_s)));
@@ -232,6 +242,161 @@ void TestPluTransfer::addresses()
     QCOMPARE(sections[1].pos, QString()); // no built-in command
     QCOMPARE(sections[1].addr, u"0"_s);
     QCOMPARE(sections[2].fileName, u"PLUBarcodeHash.hex"_s);
+}
+
+void TestPluTransfer::preparationSteps()
+{
+    // The steps in order, each with its rows, progress every chunk, then the four files.
+    testsupport::TestHome home;
+    const auto rows = samples(5000);
+    QList<plu::PrepareStep> steps;
+    QList<int> totals;
+    QList<QList<int>> progress;
+    plu::PrepareProgress told;
+    told.stepStarted = [&](plu::PrepareStep step, int total) {
+        steps.append(step);
+        totals.append(total);
+        progress.append(QList<int>());
+    };
+    told.advanced = [&](int done) {
+        progress.last().append(done);
+    };
+    told.cancelled = [] {
+        return false;
+    };
+    const plu::PluDownloadOptions options{home.path(), u"GBK"_s};
+    const auto plan =
+        plu::BuildCheckedPluDownload(rows, plu::CheckPluDownload(rows, options), 1000, 1000, options, told);
+    QVERIFY2(plan.ok(), qPrintable(plan.errors.join(u'\n')));
+    QVERIFY(!plan.cancelled);
+    QCOMPARE(steps, (QList<plu::PrepareStep>{plu::PrepareStep::PluData, plu::PrepareStep::PluStock,
+                                             plu::PrepareStep::BarcodeHash, plu::PrepareStep::BatchNoHash}));
+    QCOMPARE(totals, (QList<int>{5000, 5000, 5000, 5000}));
+    QCOMPARE(progress[0], (QList<int>{2048, 4096, 5000}));
+    QCOMPARE(progress[1], (QList<int>{2048, 4096, 5000}));
+    QCOMPARE(progress[2], QList<int>{5000});
+    QCOMPARE(progress[3], QList<int>{5000});
+    // The same bytes as the images built in one piece.
+    QCOMPARE(QFileInfo(plan.entries[0].path).size(), qint64(5000 * plu::PluDataRecordSize));
+    QFile data(plan.entries[0].path);
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    QCOMPARE(data.readAll(), plu::BuildPluDataImage(rows, u"GBK"_s).value());
+    QFile stock(plan.entries[1].path);
+    QVERIFY(stock.open(QIODevice::ReadOnly));
+    QCOMPARE(stock.readAll(), plu::BuildPluStockImage(rows));
+    QCOMPARE(plu::prepareStepText(plu::PrepareStep::PluData), lang::UiText::text(u"STR_PREPARE_PLU_DATA"));
+    QCOMPARE(plu::prepareStepText(plu::PrepareStep::BatchNoHash),
+             lang::UiText::text(u"STR_PREPARE_PLUBATCH_HASH_DATA"));
+}
+
+void TestPluTransfer::preparationCancelled()
+{
+    // Cancelled in the middle of the stock image: nothing is written.
+    testsupport::TestHome home;
+    const auto rows = samples(5000);
+    int chunks = 0;
+    plu::PrepareProgress told;
+    told.advanced = [&](int) {
+        ++chunks;
+    };
+    told.cancelled = [&] {
+        return chunks >= 4;
+    };
+    const plu::PluDownloadOptions options{home.path(), u"GBK"_s};
+    const auto plan =
+        plu::BuildCheckedPluDownload(rows, plu::CheckPluDownload(rows, options), 1000, 1000, options, told);
+    QVERIFY(plan.cancelled);
+    QVERIFY(!plan.ok());
+    QCOMPARE(plan.errors, QStringList{lang::UiText::text(u"STR_USER_CANCEL")});
+    QCOMPARE(chunks, 4);
+    QVERIFY(plan.entries.isEmpty());
+    QVERIFY(QDir(home.filePath(u"Data"_s)).entryList(QDir::Files).isEmpty());
+}
+
+void TestPluTransfer::preparationFailures_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<quint32>("pluHashSize");
+    QTest::addColumn<quint32>("batchHashSize");
+    QTest::addColumn<bool>("dataIsAFile");
+    QTest::addColumn<QString>("errorKey");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown code page") << u"NO-SUCH-PAGE"_s << 10u << 10u << false << u"STR_ERR_PLUDATA"_s
+                                       << lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", u"NO-SUCH-PAGE"_s);
+    QTest::newRow("barcode hash size 0") << u"GBK"_s << 0u << 10u << false << u"STR_ERR_BARCODEHASH_DATA"_s
+                                         << lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO");
+    QTest::newRow("article hash size 0") << u"GBK"_s << 10u << 0u << false << u"STR_ERR_BATCHHASH_DATA"_s
+                                         << lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO");
+    QTest::newRow("Data cannot be made")
+        << u"GBK"_s << 10u << 10u << true << u"STR_ERR_PLUDATA"_s << QString();
+}
+
+void TestPluTransfer::preparationFailures()
+{
+    QFETCH(QString, codePage);
+    QFETCH(quint32, pluHashSize);
+    QFETCH(quint32, batchHashSize);
+    QFETCH(bool, dataIsAFile);
+    QFETCH(QString, errorKey);
+    QFETCH(QString, reason);
+    testsupport::TestHome home;
+    if (dataIsAFile) {
+        QDir(home.filePath(u"Data"_s)).removeRecursively();
+        QFile blocker(home.filePath(u"Data"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto rows = samples(30);
+    plu::PluDownloadPlan checked;
+    checked.pluCount = int(rows.size());
+    const auto plan =
+        plu::BuildCheckedPluDownload(rows, checked, pluHashSize, batchHashSize, {home.path(), codePage});
+    QVERIFY(!plan.ok());
+    QVERIFY(!plan.cancelled);
+    // The error text of the image that failed, then what went wrong.
+    QCOMPARE(plan.errors.value(0), lang::UiText::text(errorKey));
+    QCOMPARE(plan.errors.size(), 2);
+    if (!reason.isEmpty())
+        QCOMPARE(plan.errors.value(1), reason);
+    QVERIFY(plan.entries.isEmpty());
+    QVERIFY(!QFile::exists(home.filePath(u"Data/PluData.hex"_s)));
+}
+
+void TestPluTransfer::cancelWhilePreparingSendsNothing()
+{
+    // The operation builds its images off this thread and tells each step; the worker's
+    // cancel (the progress window's Cancel, Ctrl-C) stops them and nothing is sent.
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    comm::CommThread worker(home.path());
+    plu::PluDownload download(worker, {home.path(), u"GBK"_s});
+    QSignalSpy started(&download, &plu::PluDownload::preparationStarted);
+    QSignalSpy done(&download, &plu::PluDownload::finished);
+    QSignalSpy running(&download, &plu::PluDownload::jobRunning);
+    QStringList texts;
+    connect(&download, &plu::PluDownload::preparationStep, this, [&](const QString& text, int total) {
+        texts.append(text);
+        QCOMPARE(total, 20000);
+        QCOMPARE(started.count(), 1);
+        worker.StopComm();
+    });
+    QVERIFY(download.start(samples(20000), link(sim)));
+    QVERIFY(done.wait(WaitMs));
+    QVERIFY(!done.at(0).at(0).toBool());
+    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(u"STR_USER_CANCEL"));
+    QVERIFY(download.plan().cancelled);
+    QCOMPARE(texts.value(0), lang::UiText::text(u"STR_PREPARE_PLU_DATA"));
+    QCOMPARE(running.count(), 0);
+    QCOMPARE(sim.requestCount(u"$0A"_s), 0);
+    QCOMPARE(sim.requestCount(u"$0C"_s), 0);
+
+    // The next download runs in full: the cancel does not linger.
+    QSignalSpy second(&download, &plu::PluDownload::finished);
+    disconnect(&download, &plu::PluDownload::preparationStep, this, nullptr);
+    QVERIFY(download.start(samples(10), link(sim)));
+    QVERIFY(second.wait(WaitMs));
+    QVERIFY2(second.at(0).at(0).toBool(), qPrintable(second.at(0).at(1).toString()));
+    QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("10"));
 }
 
 QTEST_GUILESS_MAIN(TestPluTransfer)

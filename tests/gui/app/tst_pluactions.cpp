@@ -11,6 +11,7 @@
 #include "comm/FrmProcessBar.h"
 #include "lang/UiText.h"
 #include "plu/PluColumns.h"
+#include "plu/PluDownload.h"
 #include "plu/PluGridView.h"
 #include "plu/PluImage.h"
 #include "plu/PluSamples.h"
@@ -173,6 +174,8 @@ private slots:
 
     void downloadThenUpload();
     void cancelInTheMiddleOfADownload();
+    void cancelWhilePreparingSendsNothing();
+    void failedImageIsReported();
     void errorReplyIsReported_data();
     void errorReplyIsReported();
     void uploadOfAnEmptyScale();
@@ -204,6 +207,14 @@ void TestPluActions::downloadThenUpload()
 
     QSignalSpy messages(rig.actions.get(), &PluActions::processMessage);
     QSignalSpy done(rig.actions.get(), &PluActions::downloadFinished);
+    // While the images are built the progress window shows each step's text.
+    QStringList steps;
+    QStringList labelsWhilePreparing;
+    connect(&rig.actions->pluDownload(), &plu::PluDownload::preparationStep, this, [&](const QString& text) {
+        steps.append(text);
+        if (QApplication::activeModalWidget() == rig.progress && rig.progress->isVisible())
+            labelsWhilePreparing.append(rig.progress->findChild<QLabel*>(u"LblInfo"_s)->text());
+    });
     // While blocks go out the progress window is the modal window over the main window.
     int blocksSeenModal = 0;
     QString labelWhileSending;
@@ -226,12 +237,17 @@ void TestPluActions::downloadThenUpload()
     // The result box is the main window's (its handler of the worker's messages), not ours.
     QVERIFY(Dialogs::shownMessages().isEmpty());
 
-    // The wait messages: the hash sizes, then the images, then the panel hides.
+    // The wait messages: the hash sizes, then the panel hides; the images are the progress
+    // window's, with the text of each step.
     QStringList texts;
     for (const auto& signal : std::as_const(messages))
         texts.append(signal.at(0).toString());
-    QCOMPARE(texts, (QStringList{ui(u"STR_GETHASHSIZE"), ui(u"STR_GETHASHSIZE2"), QString(),
-                                 ui(u"STR_PREPARE_DATA"), QString()}));
+    QCOMPARE(texts, (QStringList{ui(u"STR_GETHASHSIZE"), ui(u"STR_GETHASHSIZE2"), QString()}));
+    const QStringList stepTexts{ui(u"STR_PREPARE_PLU_DATA"), ui(u"STR_PREPARE_PLUSTOCK_DATA"),
+                                ui(u"STR_PREPARE_PLUBARCODE_HASH_DATA"),
+                                ui(u"STR_PREPARE_PLUBATCH_HASH_DATA")};
+    QCOMPARE(steps, stepTexts);
+    QCOMPARE(labelsWhilePreparing, stepTexts);
 
     // The scale holds the images of exactly these rows and their count.
     QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(sent, u"GBK"_s).value());
@@ -250,8 +266,13 @@ void TestPluActions::downloadThenUpload()
     QCOMPARE(uploaded.at(0).at(2).toString(), ui(u"STR_UP_OK"));
     QVERIFY(Dialogs::shownMessages().isEmpty());
     QCOMPARE(rig.table->GetRecordCount(), 30);
-    for (int k = 1; k <= 30; ++k)
-        QCOMPARE((*rig.table)[k], sent[size_t(k - 1)]);
+    for (int k = 1; k <= 30; ++k) {
+        // No discount goes as 00 00, which reads back as a period discount of 0.
+        plu::PluRecord expected = sent[size_t(k - 1)];
+        if (expected.DISCOUNT == 0)
+            expected.DISCOUNTTYPE = plu::DiscountPeriod;
+        QCOMPARE((*rig.table)[k], expected);
+    }
     QCOMPARE(rig.model->pluNum(), 30); // grown to show every row uploaded
     QCOMPARE(rig.nameShown(30), u"商品30"_s);
     QTRY_VERIFY(!rig.progress->isVisible());
@@ -279,6 +300,61 @@ void TestPluActions::cancelInTheMiddleOfADownload()
     QTRY_VERIFY(!rig.worker->isBusy());
     // The list is untouched and the next action may run.
     QCOMPARE(rig.table->GetRecordCount(), 2000);
+    QVERIFY(!rig.actions->isBusy());
+}
+
+void TestPluActions::cancelWhilePreparingSendsNothing()
+{
+    Rig rig;
+    rig.samples(60000); // the images of a large list: built off the GUI thread
+    QSignalSpy done(rig.actions.get(), &PluActions::downloadFinished);
+    QSignalSpy status(rig.actions.get(), &PluActions::statusText);
+    QString labelAtCancel;
+    bool modalAtCancel = false;
+    connect(&rig.actions->pluDownload(), &plu::PluDownload::preparationStep, this, [&] {
+        if (!labelAtCancel.isEmpty())
+            return;
+        labelAtCancel = rig.progress->findChild<QLabel*>(u"LblInfo"_s)->text();
+        modalAtCancel = QApplication::activeModalWidget() == rig.progress && rig.progress->isVisible();
+        QTest::mouseClick(rig.cancelButton(), Qt::LeftButton);
+    });
+    rig.actions->download();
+    QVERIFY(done.count() == 1 || done.wait(WaitMs));
+    QVERIFY(!done.at(0).at(0).toBool());
+    QCOMPARE(done.at(0).at(1).toString(), ui(u"STR_USER_CANCEL"));
+    QCOMPARE(labelAtCancel, ui(u"STR_PREPARE_PLU_DATA"));
+    QVERIFY(modalAtCancel);
+    // Nothing of the download reached the scale: no erase, no table.
+    QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
+    QCOMPARE(rig.sim.requestCount(u"$0C"_s), 0);
+    QVERIFY(rig.sim.readState(u"plu-count.txt"_s).isEmpty());
+    QVERIFY(!rig.progress->isVisible());
+    QVERIFY(!rig.progress->timerActive());
+    QVERIFY(Dialogs::shownMessages().isEmpty()); // a cancel is said on the status bar
+    QCOMPARE(status.last().at(0).toString(), ui(u"STR_USER_CANCEL"));
+    QVERIFY(!rig.actions->isBusy());
+    QCOMPARE(rig.table->GetRecordCount(), 60000);
+}
+
+void TestPluActions::failedImageIsReported()
+{
+    Rig rig;
+    rig.samples(5);
+    // The images cannot be written: the home's Data is a file.
+    QDir(rig.home.filePath(u"Data"_s)).removeRecursively();
+    QFile blocker(rig.home.filePath(u"Data"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSignalSpy done(rig.actions.get(), &PluActions::downloadFinished);
+    rig.actions->download();
+    QVERIFY(done.count() == 1 || done.wait(WaitMs));
+    QVERIFY(!done.at(0).at(0).toBool());
+    const QStringList errors = shownTexts(QMessageBox::Critical, ui(u"STR_SYSTEM_ERR"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(ui(u"STR_ERR_PLUDATA")), qPrintable(errors[0]));
+    QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
+    QCOMPARE(rig.sim.requestCount(u"$0C"_s), 0);
+    QVERIFY(!rig.progress->isVisible());
     QVERIFY(!rig.actions->isBusy());
 }
 
@@ -557,7 +633,13 @@ void TestPluActions::excelExportAndImport()
     const QString path = rig.home.filePath(u"plus"_s);
     Dialogs::answerNextFile(path);
     Dialogs::answerNextMessage(QMessageBox::Open);
+    QSignalSpy exported(rig.actions.get(), &PluActions::exportFinished);
     rig.actions->exportExcel();
+    // The workbook is written off the GUI thread: its result comes later, through the loop.
+    QCOMPARE(exported.count(), 0);
+    QVERIFY(exported.wait(WaitMs));
+    QVERIFY(exported.at(0).at(0).toBool());
+    QCOMPARE(exported.at(0).at(1).toString(), path + u".xlsx"_s);
     QVERIFY(QFile::exists(path + u".xlsx"_s));
     const auto shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1);
@@ -568,6 +650,7 @@ void TestPluActions::excelExportAndImport()
     Dialogs::answerNextFile(path + u"2.xlsx"_s);
     Dialogs::answerNextMessage(QMessageBox::Close);
     rig.actions->exportExcel();
+    QVERIFY(exported.wait(WaitMs));
     QVERIFY(QFile::exists(path + u"2.xlsx"_s));
     QCOMPARE(opened.urls.size(), 1);
 

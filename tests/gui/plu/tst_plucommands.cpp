@@ -311,20 +311,34 @@ void TestPluCommands::fillArticleNumbers_data()
 {
     QTest::addColumn<quint32>("first");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("from 100") << 100u << QStringList{u"100"_s, u"101"_s, u"102"_s, u"103"_s, u"104"_s};
-    QTest::newRow("from 0 nothing") << 0u << QStringList{QString(), u"12"_s, QString(), QString(), QString()};
+    QTest::addColumn<QString>("message"); // the error box, empty when none
+    QTest::newRow("from 100") << 100u << QStringList{u"100"_s, u"101"_s, u"102"_s, u"103"_s, u"104"_s}
+                              << QString();
+    QTest::newRow("from 0 nothing") << 0u << QStringList{QString(), u"12"_s, QString(), QString(), QString()}
+                                    << QString();
+    // Counting past the largest article number writes nothing, with the message of typing.
+    QTest::newRow("past 999999") << 999998u
+                                 << QStringList{u"999998"_s, u"12"_s, QString(), QString(), QString()}
+                                 << lang::UiText::text(u"InputErrorInfo1") + u"999999!"_s;
 }
 
 void TestPluCommands::fillArticleNumbers()
 {
     QFETCH(quint32, first);
     QFETCH(QStringList, shown);
+    QFETCH(QString, message);
     (*m_table)[1].BATCHNO = first;
     m_view->setSelectedRect(GridRect{3, 1, 3, 5});
     m_commands->fill();
     for (int row = 1; row <= 5; ++row)
         QCOMPARE(cell(3, row), shown[row - 1]);
-    QVERIFY(Dialogs::shownMessages().isEmpty());
+    const QList<Dialogs::Shown> boxes = Dialogs::shownMessages();
+    QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+        QCOMPARE(boxes[0].text, message);
+    }
 }
 
 void TestPluCommands::insertAndDeleteRows()

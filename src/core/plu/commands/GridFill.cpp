@@ -1,5 +1,8 @@
 #include "plu/commands/GridFill.h"
 
+#include "lang/UiText.h"
+#include "plu/FieldRules.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,15 +10,17 @@ namespace plu {
 
 namespace {
 
-/// Copies value into field of rows top to bottom; InputError, writing nothing, when it is not
-/// a whole number from 0 to max.
+/// Copies value into field of rows top to bottom; writing nothing, InputError when it is not
+/// a whole number from 0, TooLarge when it is above the largest value of which.
 template <typename Field>
 FillStop fillNumber(PluTable& table, Field PluRecord::*field, int top, int bottom, const QString& value,
-                    qint64 max)
+                    PluField which)
 {
     const std::optional<qint64> number = readInteger(value);
-    if (!number || *number < 0 || *number > max)
+    if (!number || *number < 0)
         return FillStop::InputError;
+    if (*number > qint64(maxValue(which)))
+        return FillStop::TooLarge;
     for (int row = top; row <= bottom; ++row)
         table[row].*field = Field(*number);
     return FillStop::None;
@@ -45,22 +50,22 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
         return FillStop::None;
     case FieldCode::BatchNo: {
         const std::optional<qint64> first = readInteger(value);
-        if (!first || *first > max32)
+        if (!first)
             return FillStop::NotInteger;
         if (*first < 1)
             return FillStop::BelowOne;
-        // Counting stops at the largest article number the field holds instead of wrapping.
+        // The last row's number must fit too: counting never passes the largest article number.
+        if (top <= bottom && *first + (bottom - top) > qint64(maxValue(PluField::BatchNo)))
+            return FillStop::TooLarge;
         qint64 next = *first;
-        for (int row = top; row <= bottom; ++row) {
-            table[row].BATCHNO = quint32(std::min(next, max32));
-            ++next;
-        }
+        for (int row = top; row <= bottom; ++row)
+            table[row].BATCHNO = quint32(next++);
         return FillStop::None;
     }
     case FieldCode::UnitPrice:
-        return fillNumber(table, &PluRecord::UNITPRICE, top, bottom, value, max32);
+        return fillNumber(table, &PluRecord::UNITPRICE, top, bottom, value, PluField::UnitPrice);
     case FieldCode::IncomingPrice:
-        return fillNumber(table, &PluRecord::INCOMINGPRICE, top, bottom, value, max32);
+        return fillNumber(table, &PluRecord::INCOMINGPRICE, top, bottom, value, PluField::IncomingPrice);
     case FieldCode::PStock:
     case FieldCode::WarnStock: {
         const std::optional<qint64> raw = readInteger(value);
@@ -72,15 +77,15 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
         return FillStop::None;
     }
     case FieldCode::DeptNo:
-        return fillNumber(table, &PluRecord::DEPTNO, top, bottom, value, 0xFF);
+        return fillNumber(table, &PluRecord::DEPTNO, top, bottom, value, PluField::DeptNo);
     case FieldCode::FisItem:
-        return fillNumber(table, &PluRecord::FISITEM, top, bottom, value, 0xFF);
+        return fillNumber(table, &PluRecord::FISITEM, top, bottom, value, PluField::FisItem);
     case FieldCode::Flags:
-        return fillNumber(table, &PluRecord::FLAGS, top, bottom, value, 0xFF);
+        return fillNumber(table, &PluRecord::FLAGS, top, bottom, value, PluField::Flags);
     case FieldCode::Discount:
-        return fillNumber(table, &PluRecord::DISCOUNT, top, bottom, value, 0xFFFF);
+        return fillNumber(table, &PluRecord::DISCOUNT, top, bottom, value, PluField::Discount);
     case FieldCode::ExtraNumber:
-        return fillNumber(table, &PluRecord::ExtraNumber, top, bottom, value, 0xFFFF);
+        return fillNumber(table, &PluRecord::ExtraNumber, top, bottom, value, PluField::ExtraNumber);
     case FieldCode::ImagePath:
     case FieldCode::None:
         break;
@@ -88,16 +93,40 @@ FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const Q
     return FillStop::None;
 }
 
-FillStop FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect, FieldCode currentCode)
+QString FillOutcome::message() const
+{
+    switch (stop) {
+    case FillStop::NotInteger:
+        return lang::UiText::text(u"STR_NOTINT_ERR");
+    case FillStop::InputError:
+        return lang::UiText::text(u"InputErrorInfo");
+    case FillStop::TooLarge:
+        if (const auto field = pluFieldOf(code))
+            return tooLargeMessage(*field);
+        return lang::UiText::text(u"InputErrorInfo");
+    case FillStop::None:
+    case FillStop::BelowOne:
+        break;
+    }
+    return {};
+}
+
+QString FillOutcome::caption() const
+{
+    return lang::UiText::text(stop == FillStop::NotInteger ? u"STR_SYSTEM_MSG" : u"STR_SYSTEM_ERR");
+}
+
+FillOutcome FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,
+                          FieldCode currentCode)
 {
     if (rect.isEmpty() || rect.top < 1 || rect.top >= PluTable::size())
-        return FillStop::None;
+        return {};
     for (int column = std::max(rect.left, 1); column <= rect.right; ++column) {
         const FieldCode code = codeAt(codes, column);
         const FillStop stop =
             FillCells(table, code, rect.top, rect.bottom, GetFillValue(table[rect.top], code));
         if (stop != FillStop::None)
-            return stop;
+            return {stop, code};
         if (currentCode == FieldCode::Flags && rect.rowCount() > 1) {
             const PluRecord& first = table[rect.top];
             for (int row = rect.top + 1; row <= std::min(rect.bottom, PluTable::size() - 1); ++row) {
@@ -106,7 +135,7 @@ FillStop FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect
             }
         }
     }
-    return FillStop::None;
+    return {};
 }
 
 } // namespace plu

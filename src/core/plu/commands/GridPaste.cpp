@@ -2,6 +2,7 @@
 
 #include "codec/PackedNumber.h"
 #include "lang/UiText.h"
+#include "plu/FieldRules.h"
 
 #include <QLocale>
 
@@ -15,13 +16,16 @@ namespace plu {
 
 namespace {
 
-/// A whole number of 0 to max, or nothing.
-std::optional<quint32> readField(QStringView text, quint32 max)
+/// Stores a whole number of 0 to the largest value of field.
+template <typename Field> PastedCell storeWhole(Field& target, PluField field, QStringView text)
 {
     const std::optional<qint64> value = readInteger(text);
-    if (!value || *value < 0 || *value > qint64(max))
-        return std::nullopt;
-    return quint32(*value);
+    if (!value || *value < 0)
+        return PastedCell::BadFormat;
+    if (*value > qint64(maxValue(field)))
+        return PastedCell::TooLarge;
+    target = Field(*value);
+    return PastedCell::Stored;
 }
 
 /// Digits with an optional sign and at most one decimal point: StrToPacked itself takes any
@@ -82,56 +86,50 @@ PastePlan planPaste(PasteShape shape, const GridRect& selection)
     return plan;
 }
 
-bool storePastedText(PluRecord& record, FieldCode code, QStringView cell)
+PastedCell storePastedText(PluRecord& record, FieldCode code, QStringView cell)
 {
-    auto store = [&](auto& field, quint32 max) {
-        const std::optional<quint32> value = readField(cell, max);
-        if (!value)
-            return false;
-        field = std::remove_reference_t<decltype(field)>(*value);
-        return true;
-    };
     switch (code) {
     case FieldCode::Barcode:
     case FieldCode::Name:
     case FieldCode::ExtraCode:
-        return storeGridText(record, code, cell);
+        storeGridText(record, code, cell);
+        return PastedCell::Stored;
     case FieldCode::ImagePath:
         record.IMAGEPATH = cell.toString();
-        return true;
+        return PastedCell::Stored;
     case FieldCode::BatchNo:
-        return store(record.BATCHNO, std::numeric_limits<quint32>::max());
+        return storeWhole(record.BATCHNO, PluField::BatchNo, cell);
     case FieldCode::UnitPrice:
         record.UNITPRICE = readPastePrice(cell);
-        return true;
+        return PastedCell::Stored;
     case FieldCode::IncomingPrice:
         record.INCOMINGPRICE = readPastePrice(cell);
-        return true;
+        return PastedCell::Stored;
     case FieldCode::PStock:
     case FieldCode::WarnStock: {
         const QStringView trimmed = cell.trimmed();
         if (!isDecimalNumber(trimmed))
-            return false;
+            return PastedCell::BadFormat;
         const codec::Result<codec::PackedNumber> packed = codec::StrToPacked(trimmed);
         if (!packed)
-            return false;
+            return PastedCell::BadFormat;
         (code == FieldCode::PStock ? record.PSTOCK : record.WARNSTOCK) = packed.value();
-        return true;
+        return PastedCell::Stored;
     }
     case FieldCode::DeptNo:
-        return store(record.DEPTNO, 0xFF);
+        return storeWhole(record.DEPTNO, PluField::DeptNo, cell);
     case FieldCode::FisItem:
-        return store(record.FISITEM, 0xFF);
+        return storeWhole(record.FISITEM, PluField::FisItem, cell);
     case FieldCode::Flags:
-        return store(record.FLAGS, 0xFF);
+        return storeWhole(record.FLAGS, PluField::Flags, cell);
     case FieldCode::Discount:
-        return store(record.DISCOUNT, 0xFFFF);
+        return storeWhole(record.DISCOUNT, PluField::Discount, cell);
     case FieldCode::ExtraNumber:
-        return store(record.ExtraNumber, 0xFFFF);
+        return storeWhole(record.ExtraNumber, PluField::ExtraNumber, cell);
     case FieldCode::None:
-        return true;
+        break;
     }
-    return true;
+    return PastedCell::Stored;
 }
 
 PasteOutcome PasteText(PluTable& table, const ColumnCodes& codes, const GridRect& block, QStringView text,
@@ -151,9 +149,11 @@ PasteOutcome PasteText(PluTable& table, const ColumnCodes& codes, const GridRect
                 pos = tab + 1;
             }
             const FieldCode code = codeAt(codes, column);
-            if (!storePastedText(table[row], code, cell)) {
+            const PastedCell stored = storePastedText(table[row], code, cell);
+            if (stored != PastedCell::Stored) {
                 outcome.failed = true;
-                outcome.errorText = lang::UiText::text(u"InputErrorInfo");
+                outcome.errorText = stored == PastedCell::TooLarge ? tooLargeMessage(*pluFieldOf(code))
+                                                                   : lang::UiText::text(u"InputErrorInfo");
                 return outcome;
             }
             if (code != FieldCode::None)

@@ -47,15 +47,27 @@ struct PasteOutcome
 {
     int cellsStored = 0;
     /// A cell's text did not convert: the paste stopped there; cells stored before it keep
-    /// their new values. errorText is InputErrorInfo.
+    /// their new values. errorText is InputErrorInfo, or for a number above the largest of
+    /// its field the message typing shows (tooLargeMessage).
     bool failed = false;
     QString errorText;
 };
 
-/// Stores one pasted cell text into the field of code; false when it does not convert (an
-/// article number, stock or small number that is not one or does not fit its field).
-/// Prices are the text read as a decimal number times 100, rounded, 0 when not a number.
-bool storePastedText(PluRecord& record, FieldCode code, QStringView cell);
+/// What became of one pasted cell.
+enum class PastedCell
+{
+    Stored,
+    /// Not a number of the field's kind, or a negative one: InputErrorInfo.
+    BadFormat,
+    /// A number above the largest its field holds (maxValue): the too-large message.
+    TooLarge,
+};
+
+/// Stores one pasted cell text into the field of code. An article number, stock or small
+/// number that is not one is BadFormat; one above maxValue() of its field (the limit typing
+/// checks) is TooLarge. Prices are the text read as a decimal number times 100, rounded, 0
+/// when not a number.
+PastedCell storePastedText(PluRecord& record, FieldCode code, QStringView cell);
 
 /// PasteText: writes text into block, row by row, each row's cells in column order: a cell is
 /// the text up to the next TAB, consumed with its TAB; after a row's last column the next

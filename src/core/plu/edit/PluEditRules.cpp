@@ -3,6 +3,7 @@
 #include "codec/FixedText.h"
 #include "codec/PackedNumber.h"
 #include "lang/UiText.h"
+#include "plu/FieldRules.h"
 
 #include <algorithm>
 #include <optional>
@@ -186,7 +187,7 @@ KeyVerdict checkDecimalNumber(FieldCode code, const PluRecord& record, QChar key
 
 QString KeyVerdict::message() const
 {
-    return lang::UiText::text(u"InputErrorInfo1") + limit;
+    return tooLargeMessage(limit);
 }
 
 QString KeyVerdict::caption()
@@ -254,8 +255,8 @@ KeyVerdict checkValueLength(FieldCode code, const PluRecord& record, QChar key, 
     case FieldCode::BatchNo: {
         lengthRule(cur.size() >= 6, refused, state, editor);
         const std::optional<qint64> value = readWhole(cur + key);
-        if (value && *value > qint64(MaxBatchNo))
-            return tooLarge(editor, u"999999!"_s);
+        if (value && *value > qint64(maxValue(PluField::BatchNo)))
+            return tooLarge(editor, tooLargeLimit(PluField::BatchNo));
         return verdict(refused);
     }
     case FieldCode::UnitPrice:
@@ -282,8 +283,8 @@ KeyVerdict checkValueLength(FieldCode code, const PluRecord& record, QChar key, 
     case FieldCode::ExtraNumber: {
         lengthRule(cur.size() > 20, refused, state, editor);
         const std::optional<qint64> value = readWhole(cur + key);
-        if (value && *value > 65534)
-            return tooLarge(editor, u"65534!"_s);
+        if (value && *value > qint64(maxValue(PluField::ExtraNumber)))
+            return tooLarge(editor, tooLargeLimit(PluField::ExtraNumber));
         return verdict(refused);
     }
     case FieldCode::ExtraCode:
@@ -362,7 +363,7 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
     case FieldCode::BatchNo: {
         const std::optional<qint64> number = readWhole(value);
         const qint64 batch = number.value_or(0);
-        if (batch < 0 || batch > qint64(MaxBatchNo))
+        if (batch < 0 || batch > qint64(maxValue(PluField::BatchNo)))
             return {StoreResult::BadFormat};
         record.BATCHNO = quint32(batch);
         break;
@@ -396,7 +397,7 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
         if (hidden != value)
             return {StoreResult::Skipped};
         const qint64 number = readWhole(value).value_or(0);
-        const qint64 limit = code == FieldCode::ExtraNumber ? 65534 : 255;
+        const qint64 limit = maxValue(*pluFieldOf(code));
         if (number < 0 || number > limit)
             return {StoreResult::BadFormat};
         if (code == FieldCode::DeptNo)
@@ -419,7 +420,7 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
     case FieldCode::Discount: {
         const qint64 amount = readCurrency(hidden).value_or(0);
         const qint64 stored = codec::DecimalTextToInt(formatFixed(amount, 2));
-        if (amount < 0 || stored < 0 || stored > MaxDiscount)
+        if (amount < 0 || stored < 0 || stored > qint64(maxValue(PluField::Discount)))
             return {StoreResult::BadFormat};
         record.DISCOUNT = quint16(stored);
         break;

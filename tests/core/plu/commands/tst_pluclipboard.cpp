@@ -17,6 +17,7 @@ Q_DECLARE_METATYPE(plu::FieldCode)
 Q_DECLARE_METATYPE(plu::GridRect)
 Q_DECLARE_METATYPE(plu::PasteShape)
 Q_DECLARE_METATYPE(plu::PasteTarget)
+Q_DECLARE_METATYPE(plu::PastedCell)
 
 class TestPluClipboard : public QObject
 {
@@ -37,6 +38,8 @@ private slots:
     void pastedValues();
     void pasteStopsAtError_data();
     void pasteStopsAtError();
+    void pasteKeepsTheLimitsOfTyping_data();
+    void pasteKeepsTheLimitsOfTyping();
     void pasteStopsAtGridEnd();
     void cutPriceColumn();
 
@@ -200,7 +203,7 @@ void TestPluClipboard::pastedValues()
     QFETCH(QString, shown);
     plu::PluRecord record;
     record.setName(u"x");
-    QVERIFY(plu::storePastedText(record, code, cell));
+    QCOMPARE(plu::storePastedText(record, code, cell), plu::PastedCell::Stored);
     QCOMPARE(plu::GetCellValue(record, code).trimmed(), shown);
 }
 
@@ -208,24 +211,30 @@ void TestPluClipboard::pasteStopsAtError_data()
 {
     QTest::addColumn<QString>("badCell");
     QTest::addColumn<int>("badColumn");
-    QTest::newRow("article number not an integer") << u"1x"_s << 4;
-    QTest::newRow("article number empty") << QString() << 4;
-    QTest::newRow("stock not a number") << u"abc"_s << 5;
-    QTest::newRow("department too large") << u"256"_s << 6;
-    QTest::newRow("department negative") << u"-1"_s << 6;
+    QTest::addColumn<QString>("message");
+    const QString badFormat = lang::UiText::text(u"InputErrorInfo");
+    // A value above its field's largest gets the message typing shows.
+    const QString tooLarge = lang::UiText::text(u"InputErrorInfo1");
+    QTest::newRow("article number not an integer") << u"1x"_s << 4 << badFormat;
+    QTest::newRow("article number empty") << QString() << 4 << badFormat;
+    QTest::newRow("article number too large") << u"1000000"_s << 4 << tooLarge + u"999999!"_s;
+    QTest::newRow("stock not a number") << u"abc"_s << 5 << badFormat;
+    QTest::newRow("department too large") << u"256"_s << 6 << tooLarge + u"255!"_s;
+    QTest::newRow("department negative") << u"-1"_s << 6 << badFormat;
 }
 
 void TestPluClipboard::pasteStopsAtError()
 {
     QFETCH(QString, badCell);
     QFETCH(int, badColumn);
+    QFETCH(QString, message);
     QStringList second{u"b2"_s, u"n2"_s, u"2"_s, u"22"_s, u"2.2"_s, u"2"_s};
     second[badColumn - 1] = badCell;
     const QString text =
         u"b1\tn1\t1\t11\t1.1\t1\t\r\n"_s + second.join(u'\t') + u"\t\r\nb3\tn3\t3\t33\t3.3\t3\t\r\n"_s;
     const plu::PasteOutcome outcome = plu::PasteText(*m_table, m_codes, GridRect{1, 5, 6, 7}, text, 100);
     QVERIFY(outcome.failed);
-    QCOMPARE(outcome.errorText, lang::UiText::text(u"InputErrorInfo"));
+    QCOMPARE(outcome.errorText, message);
     QCOMPARE(outcome.cellsStored, 6 + badColumn - 1);
     // The first row and the cells before the error keep their new values; nothing after it.
     QCOMPARE((*m_table)[5].name(), u"n1"_s);
@@ -233,6 +242,52 @@ void TestPluClipboard::pasteStopsAtError()
     QCOMPARE((*m_table)[6].barcode(), u"b2"_s);
     QCOMPARE((*m_table)[6].DEPTNO, quint8(0));
     QVERIFY((*m_table)[7].isBlank());
+}
+
+void TestPluClipboard::pasteKeepsTheLimitsOfTyping_data()
+{
+    QTest::addColumn<FieldCode>("code");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<plu::PastedCell>("result");
+    QTest::addColumn<QString>("limit"); // named by the message; empty when stored
+    using plu::PastedCell;
+    QTest::newRow("article number 999999")
+        << FieldCode::BatchNo << u"999999"_s << PastedCell::Stored << QString();
+    QTest::newRow("article number 1000000")
+        << FieldCode::BatchNo << u"1000000"_s << PastedCell::TooLarge << u"999999!"_s;
+    QTest::newRow("article number 2^32-1")
+        << FieldCode::BatchNo << u"4294967295"_s << PastedCell::TooLarge << u"999999!"_s;
+    QTest::newRow("discount 32767") << FieldCode::Discount << u"32767"_s << PastedCell::Stored << QString();
+    QTest::newRow("discount 32768") << FieldCode::Discount << u"32768"_s << PastedCell::TooLarge
+                                    << u"32767!"_s;
+    QTest::newRow("discount 65535") << FieldCode::Discount << u"65535"_s << PastedCell::TooLarge
+                                    << u"32767!"_s;
+    QTest::newRow("extra number 65534")
+        << FieldCode::ExtraNumber << u"65534"_s << PastedCell::Stored << QString();
+    // FFFF on the wire means "not set": 65535 would come back from the scale as 0.
+    QTest::newRow("extra number 65535")
+        << FieldCode::ExtraNumber << u"65535"_s << PastedCell::TooLarge << u"65534!"_s;
+    QTest::newRow("flags 256") << FieldCode::Flags << u"256"_s << PastedCell::TooLarge << u"255!"_s;
+}
+
+void TestPluClipboard::pasteKeepsTheLimitsOfTyping()
+{
+    QFETCH(FieldCode, code);
+    QFETCH(QString, cell);
+    QFETCH(plu::PastedCell, result);
+    QFETCH(QString, limit);
+    plu::PluRecord record;
+    record.setName(u"x");
+    const plu::PluRecord before = record;
+    QCOMPARE(plu::storePastedText(record, code, cell), result);
+    if (result != plu::PastedCell::Stored)
+        QCOMPARE(record, before);
+    QCOMPARE(plu::fieldText(record, code), result == plu::PastedCell::Stored ? cell : u"0"_s);
+
+    const plu::PasteOutcome outcome =
+        plu::PasteText(*m_table, plu::ColumnCodes{code}, GridRect{1, 3, 1, 3}, cell + u"\t\r\n"_s, 100);
+    QCOMPARE(outcome.failed, result != plu::PastedCell::Stored);
+    QCOMPARE(outcome.errorText, limit.isEmpty() ? QString() : lang::UiText::text(u"InputErrorInfo1") + limit);
 }
 
 void TestPluClipboard::pasteStopsAtGridEnd()

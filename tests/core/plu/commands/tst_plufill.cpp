@@ -1,3 +1,4 @@
+#include "lang/UiText.h"
 #include "plu/commands/GridFill.h"
 
 #include <QTest>
@@ -59,9 +60,10 @@ void TestPluFill::articleNumbers_data()
     QTest::newRow("from 100") << 100u << FillStop::None << QList<quint32>{100, 101, 102, 103, 104};
     QTest::newRow("from 1") << 1u << FillStop::None << QList<quint32>{1, 2, 3, 4, 5};
     QTest::newRow("from 0 nothing") << 0u << FillStop::BelowOne << QList<quint32>{0, 3, 4, 5, 6};
-    QTest::newRow("largest stays") << 0xFFFFFFFEu << FillStop::None
-                                   << QList<quint32>{0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                                     0xFFFFFFFF};
+    QTest::newRow("up to the largest")
+        << 999995u << FillStop::None << QList<quint32>{999995, 999996, 999997, 999998, 999999};
+    // Counting past 999999 is refused before anything is written, with the message of typing.
+    QTest::newRow("past the largest") << 999996u << FillStop::TooLarge << QList<quint32>{999996, 3, 4, 5, 6};
 }
 
 void TestPluFill::articleNumbers()
@@ -70,7 +72,14 @@ void TestPluFill::articleNumbers()
     QFETCH(FillStop, stop);
     QFETCH(QList<quint32>, rows);
     (*m_table)[2].BATCHNO = first;
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{2, 2, 2, 6}, FieldCode::BatchNo), stop);
+    const plu::FillOutcome outcome =
+        plu::FillSelection(*m_table, m_codes, GridRect{2, 2, 2, 6}, FieldCode::BatchNo);
+    QCOMPARE(outcome.stop, stop);
+    if (stop == FillStop::TooLarge) {
+        QCOMPARE(outcome.code, FieldCode::BatchNo);
+        QCOMPARE(outcome.message(), lang::UiText::text(u"InputErrorInfo1") + u"999999!"_s);
+        QCOMPARE(outcome.caption(), lang::UiText::text(u"STR_SYSTEM_ERR"));
+    }
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE((*m_table)[2 + i].BATCHNO, rows[i]);
     QCOMPARE((*m_table)[7].BATCHNO, 7u);
@@ -81,7 +90,7 @@ void TestPluFill::belowOneStopsLaterColumns()
 {
     // Barcode is filled, then the article number from 0 stops: the price column stays.
     (*m_table)[3].BATCHNO = 0;
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{1, 3, 3, 5}, FieldCode::Barcode),
+    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{1, 3, 3, 5}, FieldCode::Barcode).stop,
              FillStop::BelowOne);
     QCOMPARE((*m_table)[5].barcode(), u"b3"_s);
     QCOMPARE((*m_table)[5].BATCHNO, 5u);
@@ -105,7 +114,8 @@ void TestPluFill::fillValues()
     QFETCH(QString, value);
     const FieldCode code = m_codes[column - 1];
     QCOMPARE(plu::GetFillValue((*m_table)[1], code), value);
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{column, 1, column, 4}, code), FillStop::None);
+    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{column, 1, column, 4}, code).stop,
+             FillStop::None);
     for (int row = 2; row <= 4; ++row) {
         QCOMPARE(plu::GetFillValue((*m_table)[row], code), value);
         QCOMPARE((*m_table)[row].IMAGEPATH, u"p%1.bmp"_s.arg(row));
@@ -122,10 +132,17 @@ void TestPluFill::fillCellsRefuses_data()
     QTest::addColumn<FillStop>("stop");
     QTest::newRow("article number not an integer") << FieldCode::BatchNo << u"12a"_s << FillStop::NotInteger;
     QTest::newRow("article number beyond 32 bits")
-        << FieldCode::BatchNo << u"4294967296"_s << FillStop::NotInteger;
+        << FieldCode::BatchNo << u"4294967296"_s << FillStop::TooLarge;
+    QTest::newRow("article number above 999999") << FieldCode::BatchNo << u"1000000"_s << FillStop::TooLarge;
+    QTest::newRow("article number beyond 64 bits")
+        << FieldCode::BatchNo << u"99999999999999999999"_s << FillStop::NotInteger;
+    QTest::newRow("discount above 32767") << FieldCode::Discount << u"32768"_s << FillStop::TooLarge;
+    QTest::newRow("extra number 65535 (unset on the wire)")
+        << FieldCode::ExtraNumber << u"65535"_s << FillStop::TooLarge;
     QTest::newRow("article number negative") << FieldCode::BatchNo << u"-5"_s << FillStop::BelowOne;
     QTest::newRow("price not an integer") << FieldCode::UnitPrice << u"1.5"_s << FillStop::InputError;
-    QTest::newRow("byte too large") << FieldCode::Flags << u"256"_s << FillStop::InputError;
+    QTest::newRow("byte too large") << FieldCode::Flags << u"256"_s << FillStop::TooLarge;
+    QTest::newRow("byte negative") << FieldCode::Flags << u"-1"_s << FillStop::InputError;
 }
 
 void TestPluFill::fillCellsRefuses()
@@ -154,7 +171,7 @@ void TestPluFill::flagsCopyDiscount()
     QFETCH(FieldCode, current);
     QFETCH(GridRect, rect);
     QFETCH(bool, copied);
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, rect, current), FillStop::None);
+    QCOMPARE(plu::FillSelection(*m_table, m_codes, rect, current).stop, FillStop::None);
     QCOMPARE((*m_table)[4].FLAGS, quint8(rect.rowCount() > 1 ? 2 : 4));
     QCOMPARE((*m_table)[4].DISCOUNT, quint16(copied ? 200 : 400));
     QCOMPARE((*m_table)[4].DISCOUNTTYPE, quint8(copied ? 1 : 0));

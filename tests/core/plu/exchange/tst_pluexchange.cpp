@@ -426,6 +426,8 @@ void TestPluExchange::csvProblems_data()
     QTest::newRow("discount beyond its word") << u"DISCOUNT"_s << u"327.68"_s << doesNotFit;
     QTest::newRow("discount type 2") << u"DISCOUNTTYPE"_s << u"2"_s << doesNotFit;
     QTest::newRow("extra number above 16 bits") << u"ExtraNumber"_s << u"65536"_s << doesNotFit;
+    // FFFF on the wire means "not set": a stored 65535 would come back from the scale as 0.
+    QTest::newRow("extra number 65535") << u"ExtraNumber"_s << u"65535"_s << doesNotFit;
     QTest::newRow("barcode 17") << u"BARCODE"_s << u"12345678901234567"_s << tooLong;
     QTest::newRow("name 21") << u"NAME"_s << u"一二三四五六七八九十一二三四五六七八九十一"_s << tooLong;
     QTest::newRow("extra code 6") << u"ExtraCode"_s << u"ABCDEF"_s << tooLong;
@@ -571,6 +573,10 @@ void TestPluExchange::gridImport_data()
     QTest::newRow("flags text") << true << FieldCode::Flags << u"yes"_s << notANumber.arg(u"yes"_s);
     QTest::newRow("extra number above 16 bits")
         << true << FieldCode::ExtraNumber << u"70000"_s << doesNotFit.arg(u"70000"_s);
+    QTest::newRow("extra number 65535")
+        << true << FieldCode::ExtraNumber << u"65535"_s << doesNotFit.arg(u"65535"_s);
+    QTest::newRow("discount above 327.67")
+        << true << FieldCode::Discount << u"327.68"_s << doesNotFit.arg(u"327.68"_s);
     QTest::newRow("extra code too long")
         << true << FieldCode::ExtraCode << u"ABCDEF"_s
         << plu::describeProblem(2, u"B (X)"_s, u"ABCDEF"_s, ValueProblem::TooLong);
