@@ -277,7 +277,7 @@ int main(int argc, char** argv)
     const auto lossless = g_seconds.find("BM_PluDownloadFromDatabase/iterations:1/real_time");
     const auto lossy = g_seconds.find("BM_PluDownloadOnePercentLoss/iterations:1/real_time");
     if (lossless != g_seconds.end() && lossy != g_seconds.end() && lossless->second > 0)
-        std::printf("65535-PLU download at 1%% loss: %.1f s, without loss %.1f s, ratio %.1f\n", lossy->second,
-                    lossless->second, lossy->second / lossless->second);
+        std::printf("65535-PLU download at 1%% loss: %.1f s, without loss %.1f s, ratio %.1f\n",
+                    lossy->second, lossless->second, lossy->second / lossless->second);
     return 0;
 }

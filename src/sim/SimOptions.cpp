@@ -70,8 +70,8 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     const QCommandLineOption delay(u"delay"_s, {}, u"MS"_s);
     const QCommandLineOption quiet(u"quiet"_s);
     const QCommandLineOption writeUsb(u"write-usb"_s, {}, u"FOLDER"_s);
-    parser.addOptions({help, version, state, udp, pty, scale, hashSizes, pluCommand, failOption, drop, dropReply,
-                       badXor, loss, seed, delay, quiet, writeUsb});
+    parser.addOptions({help, version, state, udp, pty, scale, hashSizes, pluCommand, failOption, drop,
+                       dropReply, badXor, loss, seed, delay, quiet, writeUsb});
 
     if (!parser.parse(QStringList{u"scaledesk-sim"_s} + arguments))
         return fail(parser.errorText());

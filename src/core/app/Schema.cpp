@@ -175,14 +175,13 @@ constexpr ConfigRow newDatabaseConfig[] = {
 /// taken over from elsewhere keeps its values).
 bool seedConfig(QSqlDatabase& db, QString* error)
 {
+    const QString countRows =
+        uR"(SELECT COUNT(*) FROM "Config" WHERE lower("CType") = lower(?) AND lower("CKey") = lower(?))"_s;
     QSqlQuery query(db);
     for (const ConfigRow& row : newDatabaseConfig) {
         const QString type = QString::fromUtf16(row.type);
         const QString key = QString::fromUtf16(row.key);
-        if (!Database::exec(query,
-                            uR"(SELECT COUNT(*) FROM "Config" WHERE lower("CType") = lower(?) AND lower("CKey") = lower(?))"_s,
-                            {type, key}) ||
-            !query.next()) {
+        if (!Database::exec(query, countRows, {type, key}) || !query.next()) {
             *error = Database::errorText(query);
             return false;
         }

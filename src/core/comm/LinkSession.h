@@ -88,7 +88,8 @@ private:
     /// acknowledgement while one is awaited) or the deadline has passed.
     Wait waitSerialReply(const QDeadlineTimer& deadline, QString* error);
     /// UDP: one datagram before the deadline.
-    Wait readDatagram(const QDeadlineTimer& deadline, qsizetype maxSize, QByteArray* datagram, QString* error);
+    Wait readDatagram(const QDeadlineTimer& deadline, qsizetype maxSize, QByteArray* datagram,
+                      QString* error);
     /// Whether reply answers the frame SendFrame is waiting for (error replies always do).
     bool isAcknowledgement(QByteArrayView reply) const;
     void logReceived(QByteArrayView bytes, const std::vector<bool>& hidden = {});
