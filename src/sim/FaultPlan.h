@@ -36,7 +36,7 @@ public:
     /// Parses "CMD=COUNT[@SKIP]" and adds a lost-reply rule: COUNT requests after the first
     /// SKIP take effect, but their replies are not sent.
     bool addDropReply(const QString& text);
-    /// Parses "CMD=COUNT" and adds a wrong-XOR rule.
+    /// Parses "CMD=COUNT[@SKIP]" and adds a wrong-XOR rule.
     bool addBadXor(const QString& text);
     void setDelayMs(int ms) { m_delayMs = ms; }
     int delayMs() const { return m_delayMs; }
