@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 /// scaledesk-sim on a free loopback UDP port, with a state folder of its own, for the
@@ -9,11 +10,13 @@
 class BenchSimulator
 {
 public:
-    BenchSimulator()
+    /// options: more options of scaledesk-sim (faults such as --loss 1).
+    explicit BenchSimulator(const QStringList& options = {})
     {
         m_process.start(QStringLiteral(SCALEDESK_SIM_PATH),
-                        {QStringLiteral("--state"), m_state.path(), QStringLiteral("--udp"),
-                         QStringLiteral("127.0.0.1:0"), QStringLiteral("--quiet")});
+                        QStringList{QStringLiteral("--state"), m_state.path(), QStringLiteral("--udp"),
+                                    QStringLiteral("127.0.0.1:0"), QStringLiteral("--quiet")} +
+                            options);
         if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000))
             qFatal("scaledesk-sim did not start");
         // The first line is "udp 127.0.0.1:<port>".

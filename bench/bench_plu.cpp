@@ -1,8 +1,10 @@
 // The PLU catalogue at its largest (65535 PLUs): building the four table images next to a
 // memcpy of the same bytes, saving and loading table PLU on SQLite, and a whole PLU
 // download from the database to scaledesk-sim over loopback UDP next to a bare UDP
-// ping-pong of the same number of blocks. Goals are ratios to the baselines of the run:
-// images within 20x of memcpy; save and load each under a second.
+// ping-pong of the same number of blocks, and the same download over a link that loses 1%
+// of the datagrams each way (scaledesk-sim --loss 1, a fixed seed), where lost blocks are
+// sent again. Goals are ratios to the baselines of the run: images within 20x of memcpy;
+// save and load each under a second; the lossy download completes with the same bytes.
 #include "app/Database.h"
 #include "app/Schema.h"
 #include "comm/CommThread.h"
@@ -26,6 +28,8 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -131,10 +135,14 @@ void BM_LoadSqlite(benchmark::State& state)
 /// scaledesk-sim on a free loopback port.
 
 int g_blocks = 0;
+/// Real time of each download benchmark, for the ratio printed at the end.
+std::map<std::string, double> g_seconds;
 
-void BM_PluDownloadFromDatabase(benchmark::State& state)
+/// The whole PLU download from the database to a simulator started with simOptions; the
+/// reply time-out bounds what each lost datagram costs.
+void pluDownload(benchmark::State& state, const QStringList& simOptions, int timeoutMs)
 {
-    BenchSimulator sim;
+    BenchSimulator sim(simOptions);
     QFile::copy(QStringLiteral(SCALEDESK_DATA_DIR "/iap.ini"), QDir(home().path()).filePath(u"iap.ini"_s));
     plu::PluStore store(database());
     if (!store.save(1, rows()))
@@ -142,9 +150,10 @@ void BM_PluDownloadFromDatabase(benchmark::State& state)
     comm::LinkSettings link;
     link.udpHost = u"127.0.0.1"_s;
     link.udpPort = sim.port();
-    link.timeoutMs = 2000;
+    link.timeoutMs = timeoutMs;
     link.settleMs = 0;
     comm::CommThread worker(home().path());
+    QByteArray stored;
     for (auto _ : state) {
         const auto loaded = store.load(1);
         plu::PluDownload download(worker, {home().path(), u"GBK"_s});
@@ -165,8 +174,41 @@ void BM_PluDownloadFromDatabase(benchmark::State& state)
         for (const auto& entry : download.plan().entries)
             g_blocks += entry.blocks;
     }
+    // The scale holds the PLU table that was built, lost datagrams or not.
+    QFile table(QDir(sim.stateDir()).filePath(u"dl-0C-01.bin"_s));
+    if (!table.open(QIODevice::ReadOnly) ||
+        table.readAll() != plu::BuildPluDataImage(rows(), u"GBK"_s).value())
+        state.SkipWithError("the scale does not hold the PLU table");
     state.counters["blocks"] = g_blocks;
+    state.counters["repeated"] = worker.RepeatedBlocks();
 }
+
+void BM_PluDownloadFromDatabase(benchmark::State& state)
+{
+    pluDownload(state, {}, 2000);
+}
+
+/// The same download where 1% of the requests and 1% of the replies are lost.
+void BM_PluDownloadOnePercentLoss(benchmark::State& state)
+{
+    // Loopback answers within a millisecond: 30 ms is ample for a reply and keeps the
+    // few hundred waits for lost ones to seconds.
+    pluDownload(state, {u"--loss"_s, u"1"_s, u"--seed"_s, u"1"_s}, 30);
+}
+
+/// Keeps each benchmark's real time for the ratio printed at the end.
+class TimeReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0)
+                g_seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        }
+    }
+};
 
 /// The bare link: one 272-byte datagram out and a 16-byte reply back per block, through a
 /// peer thread that answers at once, for as many blocks as the PLU download sent.
@@ -222,13 +264,20 @@ BENCHMARK(BM_BuildFourImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PluDownloadFromDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PluDownloadOnePercentLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PingPongSameBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto lossless = g_seconds.find("BM_PluDownloadFromDatabase/iterations:1/real_time");
+    const auto lossy = g_seconds.find("BM_PluDownloadOnePercentLoss/iterations:1/real_time");
+    if (lossless != g_seconds.end() && lossy != g_seconds.end() && lossless->second > 0)
+        std::printf("65535-PLU download at 1%% loss: %.1f s, without loss %.1f s, ratio %.1f\n",
+                    lossy->second, lossless->second, lossy->second / lossless->second);
     return 0;
 }

@@ -100,6 +100,7 @@ JobRunner::Outcome JobRunner::watch(const Start& start)
         m_outcome.bytes += qMax(0, bytes);
         drawProgress(false);
     });
+    on(&comm::CommThread::blocksRepeated, [this](int repeated) { m_outcome.repeatedBlocks = repeated; });
     on(&comm::CommThread::information,
        [this](const QString&, const QString& text) { m_outcome.information = text; });
     on(&comm::CommThread::uploadStored, [this](int command, const QString& path, qint64 bytes) {
@@ -194,6 +195,7 @@ QJsonObject JobRunner::toJson(const QString& command, const Outcome& outcome)
     QJsonObject object{{u"command"_s, command},
                        {u"ok"_s, outcome.ok},
                        {u"blocks"_s, outcome.blocks},
+                       {u"repeatedBlocks"_s, outcome.repeatedBlocks},
                        {u"bytes"_s, double(outcome.bytes)},
                        {u"elapsedMs"_s, double(outcome.elapsedMs)}};
     if (!outcome.ok) {

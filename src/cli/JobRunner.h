@@ -34,6 +34,7 @@ public:
         bool noData = false; ///< The upload found no data.
         QString information; ///< Job 1's report.
         int blocks = 0;
+        int repeatedBlocks = 0; ///< Download frames sent again (their acknowledgement was lost).
         qint64 bytes = 0;
         qint64 elapsedMs = 0;
         QList<StoredFile> stored;
@@ -70,7 +71,8 @@ public:
                             const std::function<Outcome(comm::CommThread&, JobRunner&)>& operation,
                             const std::function<Report(const comm::CommThread&, const Outcome&)>& report);
 
-    /// The usual fields of an outcome as JSON: ok, error, result, blocks, bytes, elapsedMs.
+    /// The usual fields of an outcome as JSON: ok, error, result, blocks, repeatedBlocks,
+    /// bytes, elapsedMs.
     static QJsonObject toJson(const QString& command, const Outcome& outcome);
     /// Exit status and messages for a failed or successful outcome: prints the error on
     /// stderr (and the JSON when asked); returns 0 or 1.

@@ -40,11 +40,21 @@ bool FaultPlan::parseCountRule(const QString& text, CountRule* rule)
     if (equals < 0)
         return false;
     const std::optional<int> command = parseCommand(text.left(equals));
+    QString counts = text.mid(equals + 1).trimmed();
+    int skip = 0;
+    const qsizetype at = counts.indexOf(u'@');
+    if (at >= 0) {
+        bool skipOk = false;
+        skip = counts.mid(at + 1).trimmed().toInt(&skipOk);
+        if (!skipOk || skip < 0)
+            return false;
+        counts.truncate(at);
+    }
     bool ok = false;
-    const int count = text.mid(equals + 1).trimmed().toInt(&ok);
+    const int count = counts.trimmed().toInt(&ok);
     if (!command || !ok || count < 0)
         return false;
-    *rule = {*command, count};
+    *rule = {*command, count, skip};
     return true;
 }
 
@@ -70,6 +80,15 @@ bool FaultPlan::addDrop(const QString& text)
     return true;
 }
 
+bool FaultPlan::addDropReply(const QString& text)
+{
+    CountRule rule{};
+    if (!parseCountRule(text, &rule))
+        return false;
+    m_dropReplies.append(rule);
+    return true;
+}
+
 bool FaultPlan::addBadXor(const QString& text)
 {
     CountRule rule{};
@@ -81,19 +100,29 @@ bool FaultPlan::addBadXor(const QString& text)
 
 bool FaultPlan::consume(QList<CountRule>& rules, quint8 command)
 {
+    bool consumed = false;
     for (CountRule& rule : rules) {
-        if ((rule.command == -1 || rule.command == command) && rule.remaining > 0) {
+        if ((rule.command != -1 && rule.command != command) || rule.remaining <= 0)
+            continue;
+        if (rule.skip > 0)
+            --rule.skip;
+        else if (!consumed) {
             --rule.remaining;
-            return true;
+            consumed = true;
         }
     }
-    return false;
+    return consumed;
+}
+
+bool FaultPlan::randomLoss()
+{
+    return m_lossPercent > 0 && m_random.bounded(100.0) < m_lossPercent;
 }
 
 FaultPlan::Decision FaultPlan::decide(quint8 command)
 {
     Decision decision;
-    if (consume(m_drops, command)) {
+    if (consume(m_drops, command) || randomLoss()) {
         decision.drop = true;
         return decision;
     }
@@ -103,6 +132,7 @@ FaultPlan::Decision FaultPlan::decide(quint8 command)
             decision.errorNumber = rule.errorNumber;
     }
     decision.badXor = consume(m_badXors, command);
+    decision.dropReply = consume(m_dropReplies, command) || randomLoss();
     return decision;
 }
 

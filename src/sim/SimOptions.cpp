@@ -62,13 +62,16 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     const QCommandLineOption hashSizes(u"hash-sizes"_s, {}, u"PLU,BATCH"_s);
     const QCommandLineOption pluCommand(u"plu-command"_s, {}, u"CMD"_s);
     const QCommandLineOption failOption(u"fail"_s, {}, u"CMD=ERRNO"_s);
-    const QCommandLineOption drop(u"drop"_s, {}, u"CMD=COUNT"_s);
+    const QCommandLineOption drop(u"drop"_s, {}, u"CMD=COUNT[@SKIP]"_s);
+    const QCommandLineOption dropReply(u"drop-reply"_s, {}, u"CMD=COUNT[@SKIP]"_s);
+    const QCommandLineOption loss(u"loss"_s, {}, u"PERCENT"_s);
+    const QCommandLineOption seed(u"seed"_s, {}, u"N"_s);
     const QCommandLineOption badXor(u"bad-xor"_s, {}, u"CMD=COUNT"_s);
     const QCommandLineOption delay(u"delay"_s, {}, u"MS"_s);
     const QCommandLineOption quiet(u"quiet"_s);
     const QCommandLineOption writeUsb(u"write-usb"_s, {}, u"FOLDER"_s);
-    parser.addOptions({help, version, state, udp, pty, scale, hashSizes, pluCommand, failOption, drop, badXor,
-                       delay, quiet, writeUsb});
+    parser.addOptions({help, version, state, udp, pty, scale, hashSizes, pluCommand, failOption, drop,
+                       dropReply, badXor, loss, seed, delay, quiet, writeUsb});
 
     if (!parser.parse(QStringList{u"scaledesk-sim"_s} + arguments))
         return fail(parser.errorText());
@@ -119,7 +122,27 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     }
     for (const QString& rule : parser.values(drop)) {
         if (!options.faults.addDrop(rule))
-            return fail(u"--drop wants CMD=COUNT (CMD hexadecimal or ALL), e.g. 30=1: "_s + rule);
+            return fail(u"--drop wants CMD=COUNT[@SKIP] (CMD hexadecimal or ALL), e.g. 30=1 or 0C=1@40: "_s +
+                        rule);
+    }
+    for (const QString& rule : parser.values(dropReply)) {
+        if (!options.faults.addDropReply(rule))
+            return fail(u"--drop-reply wants CMD=COUNT[@SKIP] (CMD hexadecimal or ALL), e.g. 0C=1@40: "_s +
+                        rule);
+    }
+    if (parser.isSet(loss)) {
+        bool ok = false;
+        const double percent = parser.value(loss).toDouble(&ok);
+        if (!ok || percent < 0 || percent > 100)
+            return fail(u"--loss wants a percentage from 0 to 100, e.g. 1 or 0.5: "_s + parser.value(loss));
+        options.faults.setLossPercent(percent);
+    }
+    if (parser.isSet(seed)) {
+        bool ok = false;
+        const uint value = parser.value(seed).toUInt(&ok);
+        if (!ok)
+            return fail(u"--seed wants a decimal number: "_s + parser.value(seed));
+        options.faults.setSeed(value);
     }
     for (const QString& rule : parser.values(badXor)) {
         if (!options.faults.addBadXor(rule))
@@ -154,8 +177,9 @@ QString SimOptions::helpText()
     return uR"(Usage:
   scaledesk-sim --state DIR [--udp HOST:PORT] [--pty LINKFILE] [--scale N]
                 [--hash-sizes PLU,BATCH] [--plu-command CMD]
-                [--fail CMD=ERRNO]... [--drop CMD=COUNT]... [--bad-xor CMD=COUNT]...
-                [--delay MS] [--quiet]
+                [--fail CMD=ERRNO]... [--drop CMD=COUNT[@SKIP]]...
+                [--drop-reply CMD=COUNT[@SKIP]]... [--bad-xor CMD=COUNT[@SKIP]]...
+                [--loss PERCENT] [--seed N] [--delay MS] [--quiet]
   scaledesk-sim --state DIR --write-usb FOLDER [--scale N] [--plu-command CMD]
 
 A simulated cash-register scale: a real peer of ScaleDesk's link over UDP and over a
@@ -172,15 +196,24 @@ Options:
   --plu-command CMD    the download command of the PLU table, stock and hash tables
                        (hexadecimal, default 0C)
   --fail CMD=ERRNO     answer every request with command CMD by an error reply with ERRNO
-  --drop CMD=COUNT     ignore the first COUNT requests with command CMD
-  --bad-xor CMD=COUNT  send the first COUNT replies to CMD with a wrong header XOR
+  --drop CMD=COUNT[@SKIP]
+                       ignore COUNT requests with command CMD (after the first SKIP of
+                       them, default 0)
+  --drop-reply CMD=COUNT[@SKIP]
+                       carry out COUNT requests with command CMD (after the first SKIP)
+                       but lose their replies
+  --bad-xor CMD=COUNT[@SKIP]
+                       send COUNT replies to CMD with a wrong header XOR
+  --loss PERCENT       lose each request, and each reply, with this chance (0 to 100)
+  --seed N             seed of the random losses (decimal, default 1)
   --delay MS           wait MS milliseconds before every reply
   --quiet              no log of requests and replies on stderr
   --write-usb FOLDER   write the USB command files of the scale's data into FOLDER and end
   --help, --version
   CMD and ERRNO are hexadecimal ("0E", "$0E" or "0x0E"); CMD may be ALL. Options can be
-  repeated; a request is checked for --drop first (no effect at all), then --fail (an
-  error reply, no effect), and --bad-xor spoils the reply that is sent.
+  repeated; a request is checked for --drop and --loss first (no effect at all), then
+  --fail (an error reply, no effect); --bad-xor spoils the reply that is sent, and
+  --drop-reply or --loss loses it.
 
 Once listening, one line per endpoint goes to stdout: "udp ADDRESS:PORT", then
 "pty DEVICE". It runs until SIGTERM or SIGINT and then ends with status 0.

@@ -54,6 +54,11 @@ std::optional<SimReply> SimScale::handle(const SimRequest& request, QStringView 
                                    : u" -> L="_s + QString::number(reply.payload.size());
     if (reply.badXor)
         result += u" (wrong header XOR)"_s;
+    if (decision.dropReply) {
+        // The request took effect; the reply is lost on its way.
+        log(what + result + u" (reply lost)"_s);
+        return std::nullopt;
+    }
     log(what + result);
     return reply;
 }

@@ -31,6 +31,7 @@ private slots:
     void linkTest();
     void downloadThenUploadAsJson();
     void pluDownload();
+    void repeatedBlocksInJson();
     void errorReplyExitsWith1();
     void hashSize();
     void usbUpload();
@@ -201,6 +202,40 @@ void TestCliComm::pluDownload()
     QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
 }
 
+void TestCliComm::repeatedBlocksInJson()
+{
+    // The second block is lost once on its way, the third block's acknowledgement once (the
+    // lost-reply rule counts the two requests that reached the scale before it).
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--drop"_s, u"0F=1@1"_s, u"--drop-reply"_s, u"0F=1@2"_s}),
+             qPrintable(sim.error()));
+    testsupport::TestHome home;
+    QByteArray table(700, '\0');
+    for (int i = 0; i < table.size(); ++i)
+        table[i] = char(i * 7);
+    const QString file = home.filePath(u"Dept.hex"_s);
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(table);
+    }
+    const QStringList at{u"--home"_s,    home.path(), u"--udp"_s, u"127.0.0.1:%1"_s.arg(sim.udpPort()),
+                         u"--timeout"_s, u"300"_s};
+    Run run = cli(at + QStringList{u"--json"_s, u"download"_s, file, u"$0F"_s, u"$FF000001"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"ok"_s).toBool(), true);
+    QCOMPARE(json.value(u"blocks"_s).toInt(), 3);
+    QCOMPARE(json.value(u"repeatedBlocks"_s).toInt(), 2);
+    QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s), table);
+
+    // Nothing lost: nothing repeated.
+    run = cli(at + QStringList{u"--json"_s, u"download"_s, file, u"$0F"_s, u"$FF000001"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"repeatedBlocks"_s).toInt(), 0);
+}
+
 void TestCliComm::errorReplyExitsWith1()
 {
     ScaleSim sim;
@@ -279,6 +314,10 @@ void TestCliComm::linkFromConfigRows()
 void TestCliComm::zeroTimeOutIsPointedOut()
 {
     testsupport::TestHome home;
+    // A new home waits 1000 ms; the hint is for a home whose TIMEOUT row says 0.
+    QCOMPARE(cli({u"--home"_s, home.path(), u"config"_s, u"set"_s, u"COMMUNICATION"_s, u"TIMEOUT"_s, u"0"_s})
+                 .status,
+             0);
     const Run run = cli({u"--home"_s, home.path(), u"--udp"_s, u"127.0.0.1:9"_s, u"link-test"_s});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(u"--timeout"_s), qPrintable(run.err));

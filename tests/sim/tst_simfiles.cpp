@@ -152,6 +152,12 @@ void TestSimFiles::usageErrors_data()
         << QStringList{s, d, u"--udp"_s, u"127.0.0.1:0"_s, u"--fail"_s, u"1FF=01"_s} << u"--fail"_s;
     QTest::newRow("drop count") << QStringList{s, d, u"--udp"_s, u"127.0.0.1:0"_s, u"--drop"_s, u"30=x"_s}
                                 << u"--drop"_s;
+    QTest::newRow("drop skip") << QStringList{s, d, u"--udp"_s, u"127.0.0.1:0"_s, u"--drop"_s, u"30=1@x"_s}
+                               << u"--drop"_s;
+    QTest::newRow("drop-reply count")
+        << QStringList{s, d, u"--udp"_s, u"127.0.0.1:0"_s, u"--drop-reply"_s, u"30"_s} << u"--drop-reply"_s;
+    QTest::newRow("loss") << QStringList{s, d, u"--udp"_s, u"127.0.0.1:0"_s, u"--loss"_s, u"150"_s}
+                          << u"--loss"_s;
     QTest::newRow("bad-xor count") << QStringList{s,         d, u"--udp"_s, u"127.0.0.1:0"_s, u"--bad-xor"_s,
                                                   u"30=-1"_s}
                                    << u"--bad-xor"_s;
@@ -189,7 +195,8 @@ void TestSimFiles::helpDescribesTheRules()
     QCOMPARE(run.status, 0);
     for (const QString& word :
          {u"--state DIR"_s, u"--udp HOST:PORT"_s, u"--pty LINKFILE"_s, u"--scale N"_s, u"--hash-sizes"_s,
-          u"--fail CMD=ERRNO"_s, u"--drop CMD=COUNT"_s, u"--bad-xor CMD=COUNT"_s, u"--delay MS"_s,
+          u"--fail CMD=ERRNO"_s, u"--drop CMD=COUNT"_s, u"--drop-reply CMD=COUNT"_s, u"--loss PERCENT"_s,
+          u"--seed N"_s, u"--bad-xor CMD=COUNT"_s, u"--delay MS"_s,
           u"--quiet"_s, u"--write-usb FOLDER"_s, u"dl-CC-PP.bin"_s, u"up-CC.bin"_s, u"journal/"_s,
           u"0000001A.M98"_s})
         QVERIFY2(run.out.contains(word), qPrintable(word));

@@ -32,6 +32,9 @@ private slots:
     void failGivesErrorReplyAndStoresNothing();
     void dropIgnoresTheFirstRequests();
     void dropAllIgnoresEveryCommand();
+    void dropAfterSkipIgnoresLaterRequests();
+    void dropReplyCarriesOutTheRequest();
+    void lossIsRepeatableWithItsSeed();
     void badXorSpoilsTheFirstReplies();
     void delayedRepliesKeepTheirOrder();
     void datagramsThatAreNotRequestsAreIgnored();
@@ -375,6 +378,63 @@ void TestSimUdp::dropAllIgnoresEveryCommand()
     // A dropped download stores nothing.
     QVERIFY(!QFile::exists(sim.statePath(u"dl-0E-FF.bin"_s)));
     QVERIFY(sim.stop());
+}
+
+void TestSimUdp::dropAfterSkipIgnoresLaterRequests()
+{
+    // Two blocks of a download pass, the third is ignored, the fourth is stored.
+    SimProcess sim({u"--udp"_s, u"127.0.0.1:0"_s, u"--drop"_s, u"0E=1@2"_s});
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    UdpPeer peer(sim.udpPort());
+    QCOMPARE(peer.exchange(request(0x0E, 0xFF000001, counting(256))).size(), 16);
+    QCOMPARE(peer.exchange(request(0x0E, 0xFF000002, counting(256))).size(), 16);
+    peer.send(request(0x0E, 0xFF000003, QByteArray(256, 'x')));
+    QCOMPARE(peer.exchange(request(0x0E, 0xFF000003, counting(256))).mid(4, 2), QByteArray("\x03\x00", 2));
+    QVERIFY(sim.stop());
+    QCOMPARE(sim.log().count(u"dropped"_s), 1);
+    QCOMPARE(sim.readFile(u"dl-0E-FF.bin"_s), counting(256) + counting(256) + counting(256));
+}
+
+void TestSimUdp::dropReplyCarriesOutTheRequest()
+{
+    SimProcess sim({u"--udp"_s, u"127.0.0.1:0"_s, u"--drop-reply"_s, u"0E=1@1"_s});
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    UdpPeer peer(sim.udpPort());
+    QCOMPARE(peer.exchange(request(0x0E, 0xFF000001, counting(256))).size(), 16);
+    // The second block is stored, but its acknowledgement never comes ...
+    peer.send(request(0x0E, 0xFF000002, counting(10)));
+    QVERIFY(QTest::qWaitFor([&] { return sim.readFile(u"dl-0E-FF.bin"_s).size() == 266; }, 10000));
+    // ... so the next reply that arrives is the one to the block sent again.
+    QCOMPARE(peer.exchange(request(0x0E, 0xFF000002, counting(10))).mid(4, 2), QByteArray("\x02\x00", 2));
+    QVERIFY(sim.stop());
+    QCOMPARE(sim.log().count(u"(reply lost)"_s), 1);
+    QCOMPARE(sim.readFile(u"dl-0E-FF.bin"_s), counting(256) + counting(10));
+}
+
+void TestSimUdp::lossIsRepeatableWithItsSeed()
+{
+    // The same seed loses the same datagrams: a run that loses some can be repeated.
+    QList<QStringList> runs;
+    for (int run = 0; run < 2; ++run) {
+        SimProcess sim({u"--udp"_s, u"127.0.0.1:0"_s, u"--loss"_s, u"30"_s, u"--seed"_s, u"7"_s});
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        UdpPeer peer(sim.udpPort());
+        for (int i = 0; i < 20; ++i)
+            peer.send(request(0x30, 0, QByteArray::number(i), 0));
+        QVERIFY(QTest::qWaitFor([&] { return sim.log().count(u"udp: $30"_s) == 20; }, 10000));
+        QVERIFY(sim.stop());
+        QStringList outcomes;
+        for (const QString& line : sim.log().split(u'\n')) {
+            if (line.startsWith(u"udp: $30"_s))
+                outcomes << line;
+        }
+        runs << outcomes;
+    }
+    QCOMPARE(runs[0], runs[1]);
+    const QString log = runs[0].join(u'\n');
+    QVERIFY(log.contains(u"dropped"_s));
+    QVERIFY(log.contains(u"(reply lost)"_s));
+    QVERIFY(runs[0].size() > log.count(u"dropped"_s) + log.count(u"(reply lost)"_s));
 }
 
 void TestSimUdp::badXorSpoilsTheFirstReplies()

@@ -157,7 +157,46 @@ bool moveExtraFields(QSqlDatabase& db, QString* error)
     return true;
 }
 
-constexpr Step mainSteps[] = {{1, mainV1}, {2, mainV2, moveExtraFields}};
+/// The Config rows a new main database starts with: a first connection test must wait for
+/// the scale's reply (a missing TIMEOUT row reads as 0 ms, which waits for nothing) and
+/// reach the port scales listen on. A database made before keeps its rows as they are.
+struct ConfigRow
+{
+    const char16_t* type;
+    const char16_t* key;
+    const char16_t* value;
+};
+constexpr ConfigRow newDatabaseConfig[] = {
+    {u"COMMUNICATION", u"TIMEOUT", u"1000"},
+    {u"COMMUNICATION", u"PORT", u"5100"},
+};
+
+/// Adds the rows of newDatabaseConfig that the Config table does not have yet (a table
+/// taken over from elsewhere keeps its values).
+bool seedConfig(QSqlDatabase& db, QString* error)
+{
+    const QString countRows =
+        uR"(SELECT COUNT(*) FROM "Config" WHERE lower("CType") = lower(?) AND lower("CKey") = lower(?))"_s;
+    QSqlQuery query(db);
+    for (const ConfigRow& row : newDatabaseConfig) {
+        const QString type = QString::fromUtf16(row.type);
+        const QString key = QString::fromUtf16(row.key);
+        if (!Database::exec(query, countRows, {type, key}) || !query.next()) {
+            *error = Database::errorText(query);
+            return false;
+        }
+        if (query.value(0).toInt() > 0)
+            continue;
+        if (!Database::exec(query, uR"(INSERT INTO "Config" ("CType", "CKey", "CValue") VALUES (?, ?, ?))"_s,
+                            {type, key, QString::fromUtf16(row.value)})) {
+            *error = Database::errorText(query);
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr Step mainSteps[] = {{1, mainV1, seedConfig}, {2, mainV2, moveExtraFields}};
 constexpr Step languageSteps[] = {{1, languageV1}, {2, languageV2}};
 
 std::span<const Step> stepsOf(Kind kind)

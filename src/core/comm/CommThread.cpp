@@ -181,6 +181,7 @@ bool CommThread::StartWork(int work, const LinkSettings& link, int para1, int pa
     // right after the start is not lost.
     m_cancel.store(false);
     m_errNo.store(0);
+    m_repeatedBlocks.store(0);
     {
         QMutexLocker textLock(&m_textMutex);
         m_errorString.clear();
@@ -285,6 +286,7 @@ LinkSession& CommThread::openSession()
     LinkSession::Options options;
     options.timeoutMs = m_link.timeoutMs;
     options.settleMs = m_link.settleMs;
+    options.speedChangeTries = qMax(1, m_link.downloadTries);
     options.errMsgIniPath = QDir(m_home).filePath(u"ErrMsg.ini"_s);
     LinkSession::Hooks hooks;
     hooks.showPrompt = [this](const QString& text) {
@@ -638,7 +640,7 @@ void CommThread::jobDownload()
         quint8 current = Cmd::Erase;
         const bool pluDownload = lists.PromptList.value(0) == ui(u"STR_PLU_DATA");
         if (pluDownload)
-            session.SendFrame(Cmd::Erase, 0xFFFFFFFF, 0, {}, RetryCount);
+            sendDownloadFrame(Cmd::Erase, 0xFFFFFFFF, {});
         const QString barcodeHash = ui(u"STR_PLU_BARCODE_HASH");
         const QString batchHash = ui(u"STR_PLU_BATCHNO_HASH");
         qsizetype firstFileSize = -1;
@@ -668,15 +670,14 @@ void CommThread::jobDownload()
                 // Empty blocks of a hash table stay at their 0xFF filling on the scale.
                 if (hashTable && quint8(block[0]) == 0xFF)
                     continue;
-                session.SendFrame(current, p1, 0, block, RetryCount);
+                sendDownloadFrame(current, p1, block);
                 blockDone(int(block.size()));
             }
         }
         if (pluDownload && current != Cmd::Erase) {
             const int count = m_pluRecordCount.load() >= 0 ? m_pluRecordCount.load()
                                                            : int(qMax<qsizetype>(0, firstFileSize) / 64);
-            session.SendFrame(Cmd::PluCountOrHashSizes, PluCountP1, 0, bigEndian32(quint32(count)),
-                              RetryCount);
+            sendDownloadFrame(Cmd::PluCountOrHashSizes, PluCountP1, bigEndian32(quint32(count)));
         }
         session.SetLinkBaudRate(9600);
         const QString done = ui(u"STR_DL_OK");
@@ -696,6 +697,12 @@ void CommThread::jobDownload()
         emit progressEnded(QString(), false);
     }
     closeSession();
+}
+
+void CommThread::sendDownloadFrame(quint16 cmd, quint32 p1, QByteArrayView payload)
+{
+    if (m_session->SendFrame(cmd, p1, 0, payload, qMax(1, m_link.downloadTries)) > 1)
+        emit blocksRepeated(++m_repeatedBlocks);
 }
 
 // Job 6 ---------------------------------------------------------------------------------

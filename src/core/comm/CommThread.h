@@ -61,7 +61,8 @@ class CommThread : public QThread
     Q_OBJECT
 
 public:
-    /// Tries of the SendFrame exchanges that do not give their own count.
+    /// Tries of the SendFrame exchanges that do not give their own count. A download's
+    /// blocks, erase, PLU count and speed change take LinkSettings::downloadTries instead.
     static constexpr int RetryCount = 1;
 
     /// homePath: the folder of ErrMsg.ini, debug.log and Data/. The object belongs to the
@@ -103,6 +104,9 @@ public:
     /// The message of the last upload or download (STR_UP_OK, STR_DL_OK, STR_NODATA, ...).
     QString ResultText() const;
     qint64 UsedMillSecond() const { return m_usedMilliseconds.load(); }
+    /// Frames of the running or last download (blocks, erase, PLU count) that had to be sent
+    /// again because their acknowledgement did not come.
+    int RepeatedBlocks() const { return m_repeatedBlocks.load(); }
 
     /// Set by a decoder that finds an uploaded table or report empty.
     bool NoDataFlag() const { return m_noData.load(); }
@@ -142,6 +146,8 @@ signals:
     /// One block was transferred (0x405): bytes of the block. Emitted on the main thread;
     /// the worker waits until every slot has returned.
     void blockTransferred(int bytes);
+    /// A download frame had to be sent again; repeated is RepeatedBlocks() so far.
+    void blocksRepeated(int repeated);
     /// A table starts: the progress label, the bar total (bytes) and the number of blocks
     /// when known (-1 for uploads, whose length the scale decides).
     void progressStarted(const QString& label, qint64 total, int blocks);
@@ -169,6 +175,8 @@ private:
     void uploadFromLink(quint8 cmd, quint32 p1);
     void uploadFromUsb(quint8 cmd, quint32 p1);
     void journalPass(bool fromUsb);
+    /// SendFrame with the download's tries, counting a frame that went out again.
+    void sendDownloadFrame(quint16 cmd, quint32 p1, QByteArrayView payload);
     QByteArray joinedReport() const;
     void storeUpload(const QByteArray& bytes, quint8 replyCmd, quint8 part, bool fromUsb);
 
@@ -209,6 +217,7 @@ private:
     std::atomic<quint32> m_batchHashSize{10};
     std::atomic<int> m_pluRecordCount{-1};
     std::atomic<qint64> m_usedMilliseconds{0};
+    std::atomic<int> m_repeatedBlocks{0};
     mutable QMutex m_textMutex;
     QString m_errorString;
     QString m_resultText;

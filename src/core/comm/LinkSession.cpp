@@ -36,6 +36,7 @@ LinkSession::~LinkSession()
 
 void LinkSession::fail(CommError::Kind kind, const QString& text)
 {
+    m_awaitedAck.reset();
     if (m_hooks.closeProgress)
         m_hooks.closeProgress();
     throw CommError(kind, text);
@@ -91,7 +92,7 @@ void LinkSession::SetLinkBaudRate(int speed)
         return;
     pause(m_options.settleMs);
     try {
-        SendFrame(Cmd::SetBaudRate, quint32(code), 0, {}, 1);
+        SendFrame(Cmd::SetBaudRate, quint32(code), 0, {}, m_options.speedChangeTries);
     } catch (const CommError& e) {
         if (e.kind() == CommError::Kind::UserCancel)
             throw;
@@ -150,9 +151,16 @@ DebugLog::Mask LinkSession::receivedMask(QByteArrayView datagram) const
     };
 }
 
-LinkSession::Wait LinkSession::waitSerialReply(QString* error)
+bool LinkSession::isAcknowledgement(QByteArrayView reply) const
 {
-    QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
+    const FrameHeader header(reply);
+    if (!m_awaitedAck || header.isErrorReply())
+        return true;
+    return header.command() == m_awaitedAck->first && header.block() == m_awaitedAck->second;
+}
+
+LinkSession::Wait LinkSession::waitSerialReply(const QDeadlineTimer& deadline, QString* error)
+{
     const bool hideSecrets = (m_requestCmd & 0xFF) == Cmd::UploadClerks;
     for (;;) {
         if (cancelled())
@@ -167,13 +175,19 @@ LinkSession::Wait LinkSession::waitSerialReply(QString* error)
             std::vector<bool> hidden;
             if (hideSecrets)
                 hidden.resize(size_t(result.bytes.size()));
-            for (qsizetype i = 0; i < result.bytes.size(); ++i) {
+            bool held = false;
+            for (qsizetype i = 0; i < result.bytes.size() && !held; ++i) {
                 const int position = m_assembler.feed(quint8(result.bytes[i]));
                 if (hideSecrets && position >= 0)
                     hidden[size_t(i)] = isClerkPasswordByte(position, m_assembler.announcedLength());
+                // A late reply to an earlier frame is passed over; collection goes on with
+                // the bytes after it.
+                if (m_assembler.hasReply() && !isAcknowledgement(m_assembler.reply()))
+                    m_assembler.reset();
+                held = m_assembler.hasReply();
             }
             logReceived(result.bytes, hidden);
-            if (m_assembler.hasReply())
+            if (held)
                 return Wait::Reply;
         }
         if (deadline.hasExpired())
@@ -181,9 +195,9 @@ LinkSession::Wait LinkSession::waitSerialReply(QString* error)
     }
 }
 
-LinkSession::Wait LinkSession::readDatagram(qsizetype maxSize, QByteArray* datagram, QString* error)
+LinkSession::Wait LinkSession::readDatagram(const QDeadlineTimer& deadline, qsizetype maxSize,
+                                            QByteArray* datagram, QString* error)
 {
-    QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
     for (;;) {
         if (cancelled())
             return Wait::Cancelled;
@@ -202,17 +216,21 @@ LinkSession::Wait LinkSession::readDatagram(qsizetype maxSize, QByteArray* datag
     }
 }
 
-void LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
+int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
 {
     const QByteArray frame = buildSendFrame(wire(), cmd, p1, p2, payload);
     if (frame.isEmpty())
         fail(CommError::Kind::Communication, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+    m_awaitedAck = std::pair{quint8(cmd & 0xFF), quint16(p1 & 0xFFFF)};
     bool accepted = false;
-    for (int attempt = 0; attempt < tries && !accepted && !cancelled(); ++attempt) {
+    int sent = 0;
+    while (sent < tries && !accepted && !cancelled()) {
         WriteFrame(frame, cmd);
+        ++sent;
+        const QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
         QString error;
         if (wire() == Wire::Serial) {
-            const Wait wait = waitSerialReply(&error);
+            const Wait wait = waitSerialReply(deadline, &error);
             if (wait == Wait::Timeout)
                 continue;
             if (wait != Wait::Reply)
@@ -223,28 +241,34 @@ void LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView 
                      GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
             accepted = true;
         } else {
-            QByteArray datagram;
-            const Wait wait = readDatagram(SendReadSize, &datagram, &error);
-            if (wait == Wait::Cancelled)
+            // Within one try, replies meant for earlier frames are passed over.
+            for (;;) {
+                QByteArray datagram;
+                const Wait wait = readDatagram(deadline, SendReadSize, &datagram, &error);
+                if (wait == Wait::Cancelled || wait == Wait::Timeout)
+                    break;
+                if (wait == Wait::Failed)
+                    fail(CommError::Kind::Communication, error);
+                const FrameHeader reply(datagram);
+                if (datagram.size() < HeaderSize || !reply.hasStart())
+                    break;
+                m_log.addReceived(datagram, receivedMask(datagram));
+                if (!isAcknowledgement(datagram))
+                    continue;
+                if (reply.isErrorReply())
+                    fail(CommError::Kind::Communication,
+                         GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
+                accepted = true;
                 break;
-            if (wait == Wait::Failed)
-                fail(CommError::Kind::Communication, error);
-            if (wait == Wait::Timeout)
-                continue;
-            const FrameHeader reply(datagram);
-            if (datagram.size() < HeaderSize || !reply.hasStart())
-                continue;
-            m_log.addReceived(datagram, receivedMask(datagram));
-            if (reply.isErrorReply())
-                fail(CommError::Kind::Communication,
-                     GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
-            accepted = true;
+            }
         }
     }
+    m_awaitedAck.reset();
     if (cancelled())
         fail(CommError::Kind::UserCancel, lang::UiText::text(u"STR_USER_CANCEL"));
     if (!accepted)
         fail(CommError::Kind::Communication, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+    return sent;
 }
 
 QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
@@ -256,9 +280,10 @@ QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteA
     bool accepted = false;
     for (int attempt = 0; attempt < tries && !accepted && !cancelled(); ++attempt) {
         WriteFrame(frame, cmd);
+        const QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
         QString error;
         if (wire() == Wire::Serial) {
-            const Wait wait = waitSerialReply(&error);
+            const Wait wait = waitSerialReply(deadline, &error);
             if (wait == Wait::Timeout)
                 continue;
             if (wait != Wait::Reply)
@@ -270,7 +295,7 @@ QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteA
             accepted = true;
         } else {
             QByteArray datagram;
-            const Wait wait = readDatagram(RequestReadSize, &datagram, &error);
+            const Wait wait = readDatagram(deadline, RequestReadSize, &datagram, &error);
             if (wait == Wait::Cancelled)
                 break;
             if (wait == Wait::Failed)

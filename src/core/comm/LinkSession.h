@@ -7,11 +7,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace comm {
@@ -35,6 +38,7 @@ public:
     {
         int timeoutMs = 0;     ///< CommTimeOut: reply wait per try.
         int settleMs = 30;     ///< Pause after opening the serial port and after a speed change.
+        int speedChangeTries = 1; ///< Tries of the $31 speed change.
         QString errMsgIniPath; ///< ErrMsg.ini, for the texts of error replies.
     };
 
@@ -58,8 +62,12 @@ public:
     /// The $30 exchange: RequestFrame with the eight test bytes and 2 tries.
     void LinkTest();
 
-    /// Sends a command and waits for its acknowledgement (the reply's payload is not kept).
-    void SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
+    /// Sends a command and waits for its acknowledgement (the reply's payload is not kept);
+    /// returns how many times the frame went out. An acknowledgement is the reply that
+    /// echoes the command and the block number (P1 bits 0-15): a late reply to an earlier
+    /// frame is logged and passed over, so a frame sent again can never be acknowledged by
+    /// the reply meant for another one.
+    int SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
     /// Sends a request and returns the reply: 16 header bytes and the payload.
     QByteArray RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
 
@@ -76,10 +84,14 @@ private:
     };
 
     void WriteFrame(const QByteArray& frame, quint16 cmd);
-    /// Serial: feeds arriving bytes to the assembler until it holds a reply or time is up.
-    Wait waitSerialReply(QString* error);
-    /// UDP: one datagram within the time-out.
-    Wait readDatagram(qsizetype maxSize, QByteArray* datagram, QString* error);
+    /// Serial: feeds arriving bytes to the assembler until it holds a reply (an
+    /// acknowledgement while one is awaited) or the deadline has passed.
+    Wait waitSerialReply(const QDeadlineTimer& deadline, QString* error);
+    /// UDP: one datagram before the deadline.
+    Wait readDatagram(const QDeadlineTimer& deadline, qsizetype maxSize, QByteArray* datagram,
+                      QString* error);
+    /// Whether reply answers the frame SendFrame is waiting for (error replies always do).
+    bool isAcknowledgement(QByteArrayView reply) const;
     void logReceived(QByteArrayView bytes, const std::vector<bool>& hidden = {});
     DebugLog::Mask receivedMask(QByteArrayView datagram) const;
     [[noreturn]] void fail(CommError::Kind kind, const QString& text);
@@ -93,6 +105,9 @@ private:
     SerialAssembler m_assembler;
     bool m_active = false;
     quint16 m_requestCmd = 0; ///< Command of the exchange running, for hiding passwords.
+    /// The command and block number SendFrame waits for an acknowledgement of; empty in
+    /// RequestFrame, which takes any reply.
+    std::optional<std::pair<quint8, quint16>> m_awaitedAck;
 };
 
 } // namespace comm

@@ -2,6 +2,7 @@
 
 #include "app/CommSettings.h"
 #include "app/IniFile.h"
+#include "lang/UiText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +44,12 @@ void LinkSettings::readTiming(const app::IniFile& iapIni)
 {
     settleMs = qMax(0, iapIni.intValue(u"SYSTEM", u"COMM_SETTLE_MS", 30));
     uploadPauseMs = qMax(0, iapIni.intValue(u"SYSTEM", u"UPLOAD_PAUSE_MS", 100));
+    downloadTries = qMax(1, iapIni.intValue(u"SYSTEM", u"DOWNLOAD_TRIES", 3));
+}
+
+QString LinkSettings::failureHint() const
+{
+    return timeoutMs == 0 ? lang::UiText::text(u"STR_TIMEOUT_ZERO") : QString();
 }
 
 QString LinkSettings::describe() const

@@ -27,6 +27,9 @@ struct LinkSettings
     int scaleNo = 1;                             ///< scale_NO: names the USB files.
     int settleMs = 30;                           ///< Pause after opening the port and after a speed change.
     int uploadPauseMs = 100;                     ///< Pause after each uploaded command.
+    /// Tries of a download block, of the erase and PLU-count frames and of the speed change:
+    /// the scale stores a block by its number, so sending one again is harmless.
+    int downloadTries = 3;
 
     /// The address field as the worker reads it: empty gives 192.168.2.100.
     static QString hostFromField(const QString& text);
@@ -41,9 +44,14 @@ struct LinkSettings
     /// so opening it fails).
     static LinkSettings fromConfig(const app::CommSettings& config, const QStringList& serialPorts);
 
-    /// The pauses from section SYSTEM of iap.ini: COMM_SETTLE_MS (default 30) and
-    /// UPLOAD_PAUSE_MS (default 100); negative values count as 0.
+    /// The pauses and tries from section SYSTEM of iap.ini: COMM_SETTLE_MS (default 30) and
+    /// UPLOAD_PAUSE_MS (default 100), negative values counting as 0; DOWNLOAD_TRIES
+    /// (default 3), values below 1 counting as 1.
     void readTiming(const app::IniFile& iapIni);
+
+    /// Why a job over this link may fail whatever the scale does: with a reply time-out of
+    /// 0 ms no reply is waited for (STR_TIMEOUT_ZERO). Empty for any other time-out.
+    QString failureHint() const;
 
     /// A short description for messages: "192.168.2.100:5100" or the serial port and speed.
     QString describe() const;

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "comm/Frame.h"
+#include "lang/UiText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,16 @@ std::optional<quint32> parseListValue(QStringView text)
     if (base == 10 && value > 0x7FFFFFFFull)
         return std::nullopt;
     return quint32(value);
+}
+
+std::optional<quint32> readIniAddress(const app::IniFile& ini, QStringView section, QStringView key,
+                                      QString* error)
+{
+    const QString text = ini.value(section, key, u"0"_s);
+    const std::optional<quint32> value = parseListValue(text);
+    if (!value && error)
+        *error = lang::UiText::format(u"STR_INI_BAD_ADDRESS", section.toString(), key.toString(), text);
+    return value;
 }
 
 QString commandText(quint8 cmd)

@@ -1,5 +1,6 @@
 #include "comm/UdpLink.h"
 
+#include <QDeadlineTimer>
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -7,6 +8,12 @@
 using namespace Qt::StringLiterals;
 
 namespace comm {
+
+namespace {
+/// Datagrams from other hosts read in one call at most, so that a flood cannot keep the
+/// worker in one read.
+constexpr int StrangerLimit = 64;
+} // namespace
 
 UdpLink::UdpLink(QString host, quint16 port)
     : m_host(std::move(host))
@@ -38,14 +45,16 @@ bool UdpLink::open(QString* error)
         }
     }
     m_socket = std::make_unique<QUdpSocket>();
-    // A connected UDP socket: the system hands it only datagrams from the scale's address
-    // and port, so no other host can answer in the scale's place.
-    m_socket->connectToHost(address, m_port);
-    if (m_socket->state() != QAbstractSocket::ConnectedState && !m_socket->waitForConnected(2000)) {
+    // Not connected: a connected socket would also drop the scale's replies that come from
+    // another port. The sender's address is checked on every datagram instead.
+    const QHostAddress any =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4;
+    if (!m_socket->bind(any, 0)) {
         *error = u"%1: %2"_s.arg(name(), m_socket->errorString());
         m_socket.reset();
         return false;
     }
+    m_address = address;
     return true;
 }
 
@@ -59,44 +68,56 @@ void UdpLink::close()
 
 bool UdpLink::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->state() == QAbstractSocket::BoundState;
 }
 
 bool UdpLink::write(const QByteArray& frame)
 {
     if (!isOpen())
         return false;
-    return m_socket->write(frame) == frame.size();
+    return m_socket->writeDatagram(frame, m_address, m_port) == frame.size();
+}
+
+bool UdpLink::takeFromScale(qsizetype maxSize, QByteArray* datagram)
+{
+    for (int i = 0; i < StrangerLimit && m_socket->hasPendingDatagrams(); ++i) {
+        const QNetworkDatagram received = m_socket->receiveDatagram(maxSize);
+        if (!received.isValid())
+            return false;
+        if (received.senderAddress().isEqual(m_address, QHostAddress::ConvertV4MappedToIPv4)) {
+            *datagram = received.data();
+            return true;
+        }
+    }
+    return false;
 }
 
 Link::ReadResult UdpLink::read(int timeoutMs, qsizetype maxSize)
 {
     if (!isOpen())
         return {ReadStatus::Failed, {}, m_socket ? m_socket->errorString() : u"UDP socket closed"_s};
-    if (!m_socket->hasPendingDatagrams() && !m_socket->waitForReadyRead(qMax(0, timeoutMs))) {
-        if (m_socket->error() == QAbstractSocket::SocketTimeoutError ||
-            m_socket->error() == QAbstractSocket::UnknownSocketError ||
-            m_socket->state() == QAbstractSocket::ConnectedState)
+    QDeadlineTimer deadline(qMax(0, timeoutMs));
+    for (;;) {
+        QByteArray datagram;
+        if (takeFromScale(maxSize, &datagram))
+            return {ReadStatus::Data, datagram, {}};
+        if (deadline.hasExpired())
             return {ReadStatus::Timeout, {}, {}};
-        return {ReadStatus::Failed, {}, m_socket->errorString()};
+        if (!m_socket->hasPendingDatagrams() && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
+            if (m_socket->state() != QAbstractSocket::BoundState)
+                return {ReadStatus::Failed, {}, m_socket->errorString()};
+            return {ReadStatus::Timeout, {}, {}};
+        }
     }
-    if (!m_socket->hasPendingDatagrams())
-        return {ReadStatus::Timeout, {}, {}};
-    const QNetworkDatagram datagram = m_socket->receiveDatagram(maxSize);
-    if (!datagram.isValid()) {
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return {ReadStatus::Failed, {}, m_socket->errorString()};
-        return {ReadStatus::Timeout, {}, {}};
-    }
-    return {ReadStatus::Data, datagram.data(), {}};
 }
 
 QList<QByteArray> UdpLink::takePending()
 {
     QList<QByteArray> taken;
+    QByteArray datagram;
     // Bounded: a flood of datagrams cannot keep the worker here.
-    for (int i = 0; i < 64 && isOpen() && m_socket->hasPendingDatagrams(); ++i)
-        taken << m_socket->receiveDatagram().data();
+    for (int i = 0; i < StrangerLimit && isOpen() && takeFromScale(-1, &datagram); ++i)
+        taken << datagram;
     return taken;
 }
 

@@ -10,8 +10,10 @@ class QUdpSocket;
 
 namespace comm {
 
-/// UDP to a scale: a connected socket, so that only datagrams from the scale's own address
-/// and port are read as replies. Host names are looked up when the link opens.
+/// UDP to a scale. Requests go to the scale's address and port; a reply is taken from the
+/// scale's address whatever port it comes from (a scale or a gateway may answer from
+/// another port than it listens on), and datagrams from any other host are dropped.
+/// Host names are looked up when the link opens.
 class UdpLink : public Link
 {
 public:
@@ -28,8 +30,13 @@ public:
     QList<QByteArray> takePending() override;
 
 private:
+    /// The next datagram from the scale's address that has arrived; empty (and false) when
+    /// none is waiting. Datagrams from other hosts are read and thrown away.
+    bool takeFromScale(qsizetype maxSize, QByteArray* datagram);
+
     QString m_host;
     quint16 m_port;
+    QHostAddress m_address;
     std::unique_ptr<QUdpSocket> m_socket;
 };
 

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "comm/CommThread.h"
 #include "comm/EcrHashSize.h"
+#include "comm/Protocol.h"
 #include "lang/UiText.h"
 #include "plu/PluHash.h"
 #include "plu/PluImage.h"
@@ -56,7 +57,7 @@ QString dollarAddress(const QString& addr)
     return addr;
 }
 
-QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini)
+QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStringList* errors)
 {
     struct Default
     {
@@ -76,6 +77,11 @@ QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini)
         s.section = d.section.toString();
         s.pos = ini.value(d.section, u"POS");
         s.addr = dollarAddress(ini.value(d.section, u"ADDR", u"0"_s));
+        QString error;
+        const std::optional<quint32> p1 = comm::readIniAddress(ini, d.section, u"ADDR", &error);
+        s.p1 = p1.value_or(0);
+        if (!p1 && errors)
+            errors->append(error);
         s.fileName = ini.value(d.section, u"FILE", d.file.toString());
         s.promptKey = d.promptKey.toString();
         sections.append(s);
@@ -300,7 +306,9 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
     QStringList written;
     for (QStringView name : names)
         written.append(name.toString());
-    const QList<PluDownloadSection> sections = readPluDownloadSections(ini);
+    const QList<PluDownloadSection> sections = readPluDownloadSections(ini, &plan.errors);
+    if (!plan.ok())
+        return plan;
     for (const PluDownloadSection& section : sections) {
         PluDownloadEntry entry;
         entry.section = section;
@@ -490,8 +498,7 @@ void PluDownload::prepared()
         return;
     }
     QueuePluDownload(m_worker, m_plan);
-    const int para1 =
-        m_plan.entries.isEmpty() ? 0 : int(m_plan.entries.last().section.addr.mid(1).toUInt(nullptr, 16));
+    const int para1 = m_plan.entries.isEmpty() ? 0 : int(m_plan.entries.last().section.p1);
     m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_link, para1, 256);
     if (m_jobStarted)
         emit jobRunning();

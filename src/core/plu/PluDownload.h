@@ -34,12 +34,14 @@ struct PluDownloadSection
     QString section;
     QString pos;
     QString addr;      ///< "0x1000" already rewritten to "$1000"
+    quint32 p1 = 0;    ///< ADDR read as a number
     QString fileName;  ///< FILE as written in iap.ini
     QString promptKey; ///< UiText key of the progress name
 };
 
-/// The four sections in download order, read from ini with their defaults.
-QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini);
+/// The four sections in download order, read from ini with their defaults. An ADDR that is
+/// not an address adds its message (section and key named) to errors.
+QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStringList* errors = nullptr);
 
 /// An ADDR longer than 2 characters that begins with "0x" or "0X" in the "$" form.
 QString dollarAddress(const QString& addr);

@@ -446,12 +446,15 @@ void FrmMain::onJobFinished(int work)
     }
 }
 
-void FrmMain::onJobFailed(int /*work*/, int errNo, const QString& errorText)
+void FrmMain::onJobFailed(int work, int errNo, const QString& errorText)
 {
     m_pane2->clear();
     if (errNo == 0)
         return;
-    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), errorText);
+    // A job over the link that failed with a 0 ms time-out gets the connection window's
+    // explanation.
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                     work == comm::WorkUsbUpload ? errorText : m_commSet->explainFailure(errorText));
     m_pane1->clear();
 }
 

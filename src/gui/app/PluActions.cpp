@@ -480,7 +480,12 @@ void PluActions::exportFromIniFiles()
         showError(ini.errorString());
         return;
     }
-    const comm::JobLists lists = plu::actions::IniTableDownloadLists(ini, m_dm.home().path());
+    QStringList errors;
+    const comm::JobLists lists = plu::actions::IniTableDownloadLists(ini, m_dm.home().path(), &errors);
+    if (!errors.isEmpty()) {
+        showError(plu::actions::ReportText(errors, MaxReportLines));
+        return;
+    }
     if (lists.size() == 0) {
         showError(ui(u"STR_NODATA"));
         return;

@@ -276,6 +276,12 @@ void FrmCommSet::btnSelectScaleClick()
     emit currentScaleChanged(chosen->scaleNo);
 }
 
+QString FrmCommSet::explainFailure(const QString& errorText) const
+{
+    const QString hint = linkSettings().failureHint();
+    return hint.isEmpty() ? errorText : errorText + u"\n\n"_s + hint;
+}
+
 comm::LinkSettings FrmCommSet::linkSettings() const
 {
     comm::LinkSettings link;

@@ -40,6 +40,10 @@ public:
     /// edPort, speed, time-out), the current scale number and the pauses of iap.ini.
     comm::LinkSettings linkSettings() const;
 
+    /// The text shown when a job over the link failed: errorText, followed by an
+    /// explanation when the window's reply time-out is 0 ms (no reply is waited for then).
+    QString explainFailure(const QString& errorText) const;
+
     /// CommSetActExecute: fills the address, port and scale number from the settings,
     /// enables the controls of the selected connection type, centres the window over the
     /// main window and shows it modally; returns the dialog result.

@@ -34,6 +34,9 @@ FrmProcessBar::FrmProcessBar(comm::CommThread& worker, lang::Language& language,
     m_progressBar->setValue(0);
     m_lblTime = new QLabel(this);
     m_lblTime->setObjectName(u"LblTime"_s);
+    m_lblRepeated = new QLabel(this);
+    m_lblRepeated->setObjectName(u"LblRepeated"_s);
+    m_lblRepeated->hide();
     m_btnCancel = new QPushButton(u"取消"_s, this);
     m_btnCancel->setObjectName(u"BtnCancel"_s);
     m_btnCancel->setAutoDefault(false);
@@ -47,6 +50,7 @@ FrmProcessBar::FrmProcessBar(comm::CommThread& worker, lang::Language& language,
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_lblTime, 1);
+    buttons->addWidget(m_lblRepeated);
     buttons->addWidget(m_btnOk);
     buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
@@ -66,6 +70,7 @@ FrmProcessBar::FrmProcessBar(comm::CommThread& worker, lang::Language& language,
     connect(&m_worker, &comm::CommThread::progressStarted, this, &FrmProcessBar::progressStarted);
     connect(&m_worker, &comm::CommThread::progressCompleted, this, &FrmProcessBar::progressCompleted);
     connect(&m_worker, &comm::CommThread::progressEnded, this, &FrmProcessBar::progressEnded);
+    connect(&m_worker, &comm::CommThread::blocksRepeated, this, &FrmProcessBar::blocksRepeated);
 }
 
 FrmProcessBar::~FrmProcessBar() = default;
@@ -83,6 +88,7 @@ void FrmProcessBar::prepare(const QString& info)
     m_progressBar->setValue(0);
     m_btnOk->setEnabled(false);
     m_btnCancel->setEnabled(true);
+    m_lblRepeated->hide();
     m_seconds = 0;
     m_timer1->start();
     m_lblInfo->setText(info);
@@ -226,4 +232,10 @@ void FrmProcessBar::progressEnded(const QString& label, bool closeWindow)
         m_seconds = 0;
         finish(QDialog::Accepted);
     }
+}
+
+void FrmProcessBar::blocksRepeated(int repeated)
+{
+    m_lblRepeated->setText(lang::UiText::format(u"STR_BLOCKS_REPEATED", repeated));
+    m_lblRepeated->setVisible(repeated > 0);
 }

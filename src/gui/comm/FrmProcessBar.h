@@ -68,6 +68,7 @@ private:
     void progressStarted(const QString& label, qint64 total, int blocks);
     void progressCompleted();
     void progressEnded(const QString& label, bool closeWindow);
+    void blocksRepeated(int repeated);
     void showUsedTime(int seconds);
     void finish(int result);
 
@@ -76,6 +77,7 @@ private:
     QLabel* m_lblInfo = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_lblTime = nullptr;
+    QLabel* m_lblRepeated = nullptr; ///< Download frames sent again; hidden while none.
     QPushButton* m_btnCancel = nullptr;
     QPushButton* m_btnOk = nullptr;
     QTimer* m_timer1 = nullptr;

@@ -1,4 +1,6 @@
 #include "TestDatabases.h"
+#include "app/CommSettings.h"
+#include "app/Config.h"
 #include "app/Database.h"
 #include "app/Schema.h"
 
@@ -22,6 +24,8 @@ private slots:
     void reservedNamesWork();
     void refusesNewerDatabase_data() { engines(); }
     void refusesNewerDatabase();
+    void newDatabaseCanReachAScale_data() { engines(); }
+    void newDatabaseCanReachAScale();
     void cleanup() { app::Database::close(m_connection); }
 
 private:
@@ -138,6 +142,31 @@ void TestSchema::refusesNewerDatabase()
     QVERIFY(query.exec(u"UPDATE \"ScaleDeskSchema\" SET \"Version\" = 999"_s));
     QVERIFY(!app::Schema::migrate(db, Kind::Main, &error));
     QVERIFY2(error.contains(u"999"_s), qPrintable(error));
+}
+
+
+void TestSchema::newDatabaseCanReachAScale()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QSqlDatabase db = open(engine);
+    QString error;
+    QVERIFY2(app::Schema::migrate(db, Kind::Main, &error), qPrintable(error));
+    // A new home waits a second for a reply and talks to the scales' usual port.
+    app::Config config(m_connection);
+    app::CommSettings settings = app::CommSettings::load(config, m_dir.path());
+    QCOMPARE(settings.comm_TimeOut, 1000);
+    QCOMPARE(settings.comm_port, u"5100"_s);
+
+    // Rows the user changed or removed stay as they are at the next start; a missing
+    // TIMEOUT row still reads as 0.
+    QVERIFY(config.WriteConfigString(u"COMMUNICATION"_s, u"PORT"_s, u"6000"_s));
+    QSqlQuery query(db);
+    QVERIFY(query.exec(uR"(DELETE FROM "Config" WHERE "CKey" = 'TIMEOUT')"_s));
+    QVERIFY2(app::Schema::migrate(db, Kind::Main, &error), qPrintable(error));
+    settings = app::CommSettings::load(config, m_dir.path());
+    QCOMPARE(settings.comm_TimeOut, 0);
+    QCOMPARE(settings.comm_port, u"6000"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

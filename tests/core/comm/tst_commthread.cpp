@@ -82,7 +82,10 @@ private slots:
     void retriesAfterDroppedReplies_data();
     void retriesAfterDroppedReplies();
     void linkTestFailsAfterTwoTries();
+    void unansweredDownloadBlockFails_data();
     void unansweredDownloadBlockFails();
+    void pluDownloadSurvivesLostFrames_data();
+    void pluDownloadSurvivesLostFrames();
     void badXorOnSerialIsTriedAgain();
     void cancelDuringDownload_data();
     void cancelDuringDownload();
@@ -463,19 +466,80 @@ void TestCommThread::linkTestFailsAfterTwoTries()
     QCOMPARE(sim.requestCount(u"$30"_s), 3);
 }
 
+void TestCommThread::unansweredDownloadBlockFails_data()
+{
+    QTest::addColumn<int>("tries");
+    // DOWNLOAD_TRIES=1 in iap.ini: one lost block ends the download.
+    QTest::newRow("one try") << 1;
+    QTest::newRow("three tries") << 3;
+}
+
 void TestCommThread::unansweredDownloadBlockFails()
 {
+    QFETCH(int, tries);
     ScaleSim sim;
-    QVERIFY2(sim.start(ScaleSim::Udp, {u"--drop"_s, u"0E=1"_s}), qPrintable(sim.error()));
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--drop"_s, u"0E=%1"_s.arg(tries)}), qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread worker(home.path());
     QVERIFY(writeFile(home.filePath(u"Clerk.hex"_s), clerkTable(20)));
     worker.lists().clear();
     worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, home.filePath(u"Clerk.hex"_s));
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s, 200));
+    LinkSettings settings = linkTo(sim, u"udp"_s, 200);
+    settings.downloadTries = tries;
+    const JobEnd end = runJob(worker, WorkDownload, settings);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(u"STR_DOWNLOAD_FAIL"));
-    QCOMPARE(sim.requestCount(u"$0E"_s), 1); // RetryCount: one try
+    QCOMPARE(sim.requestCount(u"$0E"_s), tries);
+}
+
+void TestCommThread::pluDownloadSurvivesLostFrames_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("repeated");
+    // The PLU table is blocks 1 to 10 of $0C, the stock blocks 11 and 12.
+    const QStringList blocksLost{u"--drop"_s, u"0C=1@4"_s, u"--drop"_s, u"0C=2@9"_s};
+    // The scale stored these blocks; only their acknowledgements were lost.
+    const QStringList acksLost{u"--drop-reply"_s, u"0C=1@4"_s, u"--drop-reply"_s, u"0C=1@10"_s};
+    const QStringList linkFrames{u"--drop"_s, u"0A=1"_s, u"--drop-reply"_s, u"0B=1"_s};
+    for (const QString& transport : {u"udp"_s, u"pty"_s}) {
+        QTest::addRow("%s: blocks lost", qPrintable(transport)) << transport << blocksLost << 2;
+        QTest::addRow("%s: acknowledgements lost", qPrintable(transport)) << transport << acksLost << 2;
+        QTest::addRow("%s: erase and count lost", qPrintable(transport)) << transport << linkFrames << 2;
+    }
+    // The speed change back to 9600 at the end: only a serial line has one.
+    QTest::newRow("pty: speed change lost")
+        << u"pty"_s << QStringList{u"--drop"_s, u"31=1@1"_s, u"--drop-reply"_s, u"0C=1@6"_s} << 1;
+}
+
+void TestCommThread::pluDownloadSurvivesLostFrames()
+{
+    QFETCH(QString, transport);
+    QFETCH(QStringList, faults);
+    QFETCH(int, repeated);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp | ScaleSim::Pty, faults), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    const QByteArray plus = tableBytes(40 * 64, 5);
+    const QByteArray stock = tableBytes(40 * 8, 6);
+    QVERIFY(writeFile(home.filePath(u"PluData.hex"_s), plus));
+    QVERIFY(writeFile(home.filePath(u"PluStock.hex"_s), stock));
+    worker.lists().clear();
+    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(u"STR_PLU_DATA"), home.filePath(u"PluData.hex"_s));
+    worker.lists().add(u"$0C"_s, u"$02000001"_s, ui(u"STR_PLU_STOCK_DATA"), home.filePath(u"PluStock.hex"_s));
+    QSignalSpy repeats(&worker, &CommThread::blocksRepeated);
+    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport, 300));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(worker.ResultText(), ui(u"STR_DL_OK"));
+    // The scale holds what a download without loss leaves.
+    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plus);
+    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), stock);
+    QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("40"));
+    QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
+    QCOMPARE(sim.readState(u"baud.txt"_s), transport == u"pty"_s ? QByteArray("0") : QByteArray());
+    QCOMPARE(worker.RepeatedBlocks(), repeated);
+    QCOMPARE(repeats.count(), worker.RepeatedBlocks());
 }
 
 void TestCommThread::badXorOnSerialIsTriedAgain()

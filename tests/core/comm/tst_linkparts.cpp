@@ -127,10 +127,14 @@ void TestLinkParts::pausesFromIapIni_data()
     QTest::addColumn<QString>("pause");
     QTest::addColumn<int>("settleMs");
     QTest::addColumn<int>("pauseMs");
-    QTest::newRow("shipped iap.ini: defaults") << QString() << QString() << 30 << 100;
-    QTest::newRow("lowered") << u"0"_s << u"5"_s << 0 << 5;
-    QTest::newRow("negative counts as 0") << u"-3"_s << u"-1"_s << 0 << 0;
-    QTest::newRow("not a number") << u"x"_s << u"y"_s << 30 << 100;
+    QTest::addColumn<QString>("tries");
+    QTest::addColumn<int>("downloadTries");
+    QTest::newRow("shipped iap.ini: defaults") << QString() << QString() << 30 << 100 << QString() << 3;
+    QTest::newRow("lowered") << u"0"_s << u"5"_s << 0 << 5 << u"1"_s << 1;
+    QTest::newRow("raised tries") << QString() << QString() << 30 << 100 << u"5"_s << 5;
+    QTest::newRow("negative counts as 0, no tries as 1")
+        << u"-3"_s << u"-1"_s << 0 << 0 << u"0"_s << 1;
+    QTest::newRow("not a number") << u"x"_s << u"y"_s << 30 << 100 << u"z"_s << 3;
 }
 
 void TestLinkParts::pausesFromIapIni()
@@ -139,6 +143,8 @@ void TestLinkParts::pausesFromIapIni()
     QFETCH(QString, pause);
     QFETCH(int, settleMs);
     QFETCH(int, pauseMs);
+    QFETCH(QString, tries);
+    QFETCH(int, downloadTries);
     testsupport::TestHome home;
     app::IniFile ini(home.filePath(u"iap.ini"_s));
     QVERIFY(ini.load());
@@ -146,10 +152,13 @@ void TestLinkParts::pausesFromIapIni()
         ini.setValue(u"SYSTEM", u"COMM_SETTLE_MS", settle);
     if (!pause.isEmpty())
         ini.setValue(u"SYSTEM", u"UPLOAD_PAUSE_MS", pause);
+    if (!tries.isEmpty())
+        ini.setValue(u"SYSTEM", u"DOWNLOAD_TRIES", tries);
     LinkSettings settings;
     settings.readTiming(ini);
     QCOMPARE(settings.settleMs, settleMs);
     QCOMPARE(settings.uploadPauseMs, pauseMs);
+    QCOMPARE(settings.downloadTries, downloadTries);
 }
 
 void TestLinkParts::dispatcherCallsRegisteredDecoder()

@@ -97,8 +97,10 @@ class TestLinkSession : public QObject
 private slots:
     void shortDatagramIsNoReply();
     void datagramShorterThanItsLengthIsNoReply();
-    void connectedSocketIgnoresOtherSenders();
+    void replyFromTheScalesAddressOnly_data();
+    void replyFromTheScalesAddressOnly();
     void errorReplyToSendFrameGivesItsText();
+    void lateAcknowledgementOfAnotherBlockIsPassedOver();
     void zeroTriesSendNothing();
 };
 
@@ -132,27 +134,53 @@ void TestLinkSession::datagramShorterThanItsLengthIsNoReply()
     QCOMPARE(peer.requests().size(), 2);
 }
 
-void TestLinkSession::connectedSocketIgnoresOtherSenders()
+void TestLinkSession::replyFromTheScalesAddressOnly_data()
 {
-    // On the first request a stranger answers in the scale's place; the scale answers the second.
-    QUdpSocket stranger;
-    QVERIFY(stranger.bind(QHostAddress::LocalHost, 0));
+    QTest::addColumn<QString>("senderAddress");
+    QTest::addColumn<bool>("taken");
+    // A scale or a gateway may answer from another port than the one it listens on.
+    QTest::newRow("scale's address, another port") << u"127.0.0.1"_s << true;
+    // Another host never answers in the scale's place.
+    QTest::newRow("another host") << u"127.0.0.2"_s << false;
+}
+
+void TestLinkSession::replyFromTheScalesAddressOnly()
+{
+    QFETCH(QString, senderAddress);
+    QFETCH(bool, taken);
+    // The first request is answered from a second socket; the scale's own port answers the
+    // second one.
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(senderAddress), 0));
     ScriptedPeer* scale = nullptr;
-    ScriptedPeer peer([&](int number, const QByteArray&) {
-        if (number == 1) {
-            stranger.writeDatagram(reply(0x95, "forged"), QHostAddress::LocalHost, scale->clientPort());
+    int fromOther = 1; // the number of the request answered from the second socket
+    ScriptedPeer peer([&](int number, const QByteArray& request) {
+        const FrameHeader header(request);
+        const QByteArray answer = buildReplyFrame(header.command(), header.block(), header.part(),
+                                                  number == fromOther ? "other" : "genuine");
+        if (number == fromOther) {
+            other.writeDatagram(answer, QHostAddress::LocalHost, scale->clientPort());
             return QList<QByteArray>{};
         }
-        return QList<QByteArray>{reply(0x95, "genuine")};
+        return QList<QByteArray>{answer};
     });
     scale = &peer;
     QByteArray answer;
-    const QString error = runExchange(peer.port(), 1000, [&](LinkSession& session) {
+    QString error = runExchange(peer.port(), 1000, [&](LinkSession& session) {
         answer = session.RequestFrame(0x95, 0x01000001, 0, {}, 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(answer, reply(0x95, "genuine"));
-    QCOMPARE(peer.requests().size(), 2);
+    QCOMPARE(answer.mid(HeaderSize), taken ? QByteArray("other") : QByteArray("genuine"));
+    QCOMPARE(peer.requests().size(), taken ? 1 : 2);
+
+    // The acknowledgement of a download block likewise.
+    const qsizetype before = peer.requests().size();
+    fromOther = int(before) + 1;
+    error = runExchange(peer.port(), 1000, [&](LinkSession& session) {
+        session.SendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'c'), 3);
+    });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(peer.requests().size() - before, taken ? 1 : 2);
 }
 
 void TestLinkSession::errorReplyToSendFrameGivesItsText()
@@ -170,6 +198,25 @@ void TestLinkSession::errorReplyToSendFrameGivesItsText()
     // No ErrMsg.ini given: the built-in text; one try only, an error reply ends the exchange.
     QCOMPARE(error, u"无法下载!"_s);
     QCOMPARE(peer.requests().size(), 1);
+}
+
+void TestLinkSession::lateAcknowledgementOfAnotherBlockIsPassedOver()
+{
+    // Block 1 is acknowledged twice (the second time late, while block 2 is on its way);
+    // block 2 itself is acknowledged only when it is sent again.
+    ScriptedPeer peer([](int number, const QByteArray&) {
+        if (number == 3)
+            return QList<QByteArray>{buildReplyFrame(0x0E, 2, 0xFF, {})};
+        return QList<QByteArray>{buildReplyFrame(0x0E, 1, 0xFF, {})};
+    });
+    QList<int> sent;
+    const QString error = runExchange(peer.port(), 300, [&](LinkSession& session) {
+        sent << session.SendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'a'), 3);
+        sent << session.SendFrame(0x0E, 0xFF000002, 0, QByteArray(10, 'b'), 3);
+    });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(sent, (QList<int>{1, 2}));
+    QCOMPARE(peer.requests().size(), 3);
 }
 
 void TestLinkSession::zeroTriesSendNothing()

@@ -67,6 +67,7 @@ private slots:
     void preparationFailures_data();
     void preparationFailures();
     void cancelWhilePreparingSendsNothing();
+    void malformedAddressErasesNothing();
 
 private:
     comm::LinkSettings link(const ScaleSim& sim) const
@@ -242,6 +243,46 @@ void TestPluTransfer::addresses()
     QCOMPARE(sections[1].pos, QString()); // no built-in command
     QCOMPARE(sections[1].addr, u"0"_s);
     QCOMPARE(sections[2].fileName, u"PLUBarcodeHash.hex"_s);
+    // The addresses as numbers: "$" and "0x" hexadecimal, digits alone decimal.
+    ini.setContents(u"[PluData]\nADDR=$01000001\n[PluStock]\nADDR=0x02000001\n[PLUBarcodeHash]\n"
+                    "ADDR=50331649\n"_s);
+    QStringList errors;
+    const auto numbers = plu::readPluDownloadSections(ini, &errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(numbers[0].p1, 0x01000001u);
+    QCOMPARE(numbers[1].p1, 0x02000001u);
+    QCOMPARE(numbers[2].p1, 0x03000001u);
+    QCOMPARE(numbers[3].p1, 0u); // no ADDR
+    // A malformed value is named with its section and key.
+    ini.setContents(u"[PluStock]\nADDR=$0200000G\n[PLUBatchNoHash]\nADDR=$\n"_s);
+    plu::readPluDownloadSections(ini, &errors);
+    QCOMPARE(errors, (QStringList{lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PluStock"_s, u"ADDR"_s,
+                                                       u"$0200000G"_s),
+                                  lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PLUBatchNoHash"_s, u"ADDR"_s,
+                                                       u"$"_s)}));
+    QVERIFY(errors[0].contains(u"[PluStock] ADDR"_s));
+}
+
+void TestPluTransfer::malformedAddressErasesNothing()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    app::IniFile ini(home.filePath(u"iap.ini"_s));
+    QVERIFY(ini.load());
+    ini.setValue(u"PluStock", u"ADDR", u"$0200000G"_s);
+    QVERIFY(ini.save());
+    comm::CommThread worker(home.path());
+    plu::PluDownload download(worker, {home.path(), u"GBK"_s});
+    QSignalSpy done(&download, &plu::PluDownload::finished);
+    QVERIFY(download.start(samples(5), link(sim)));
+    QVERIFY(done.wait(WaitMs));
+    QVERIFY(!done.at(0).at(0).toBool());
+    const QString message = done.at(0).at(1).toString();
+    QVERIFY2(message.contains(u"[PluStock] ADDR"_s) && message.contains(u"$0200000G"_s), qPrintable(message));
+    // The scale's PLUs are left alone.
+    QCOMPARE(sim.requestCount(u"$0A"_s), 0);
+    QCOMPARE(sim.requestCount(u"$0C"_s), 0);
 }
 
 void TestPluTransfer::preparationSteps()

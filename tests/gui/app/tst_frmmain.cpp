@@ -153,6 +153,8 @@ private slots:
     void pauseAfterEveryJobButUpload();
     void hintWhileJobRunsLeavesStatusBar();
     void commTestAgainstSimulator();
+    void failedTestExplainsZeroTimeout_data();
+    void failedTestExplainsZeroTimeout();
     void aboutPicture_data();
     void aboutPicture();
     void aboutWindowReportsBrokenPicture();
@@ -552,6 +554,35 @@ void TestFrmMain::commTestAgainstSimulator()
     for (const Dialogs::Shown& box : shown)
         QVERIFY2(box.icon != QMessageBox::Critical, qPrintable(box.text));
     QVERIFY(sim.requestCount(u"$30"_s) >= 1);
+}
+
+void TestFrmMain::failedTestExplainsZeroTimeout_data()
+{
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("0 ms") << 0 << true;
+    QTest::newRow("200 ms") << 200 << false;
+}
+
+void TestFrmMain::failedTestExplainsZeroTimeout()
+{
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, explained);
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    testsupport::TestHome home;
+    useUdp(home.path(), silent.localPort(), timeoutMs);
+    GuiStartup started = GuiStartup::start(home.path(), {});
+    QVERIFY(started.window);
+    FrmMain& window = *started.window;
+    QSignalSpy failed(&window.worker(), &comm::CommThread::jobFailed);
+    window.action(u"commTestAct")->trigger();
+    QVERIFY(failed.wait(20000));
+    QTRY_COMPARE(Dialogs::shownMessages().size(), 1);
+    const QString text = Dialogs::shownMessages()[0].text;
+    QVERIFY2(text.startsWith(lang::UiText::text(u"STR_DETECT_ERR")), qPrintable(text));
+    QCOMPARE(text.contains(lang::UiText::text(u"STR_TIMEOUT_ZERO")), explained);
+    QTRY_VERIFY(!window.worker().isBusy());
 }
 
 void TestFrmMain::aboutPicture_data()

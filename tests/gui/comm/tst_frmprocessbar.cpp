@@ -34,6 +34,7 @@ private slots:
     void barFollowsBlocks();
     void timerCountsSeconds();
     void modalDownloadClosesAtTheEnd();
+    void repeatedBlocksAreCounted();
     void cancelStopsTheJob();
     void missingFileLeavesWindowOpen();
     void escapeDoesNotCloseIt();
@@ -207,6 +208,37 @@ void TestFrmProcessBar::modalDownloadClosesAtTheEnd()
     // The bar has advanced by each block before the worker asks for the next one.
     QCOMPARE(values, (QList<int>{256, 512, 700}));
     QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s).size(), 700);
+}
+
+void TestFrmProcessBar::repeatedBlocksAreCounted()
+{
+    // The second and third blocks are lost once each on their way to the scale (requests 2
+    // and 4: the second rule counts the three requests before it).
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s, u"--drop"_s, u"0F=1@1"_s, u"--drop"_s, u"0F=1@3"_s}),
+             qPrintable(sim.error()));
+    const QString file = writeTable(u"Dept.hex"_s, 700);
+    QVERIFY(!file.isEmpty());
+    QStringList shown;
+    connect(m_worker.get(), &comm::CommThread::blockTransferred, this, [&] {
+        shown << (label("LblRepeated")->isVisible() ? label("LblRepeated")->text() : QString());
+    });
+    comm::LinkSettings settings = link(sim);
+    settings.timeoutMs = 300;
+    m_worker->lists().clear();
+    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
+    QVERIFY(m_worker->StartWork(comm::WorkDownload, settings));
+    QCOMPARE(m_window->execModal(lang::UiText::text(u"STR_PREPARE_DATA")), int(QDialog::Accepted));
+    QCOMPARE(label("LblInfo")->text(), lang::UiText::text(u"STR_DL_OK"));
+    QCOMPARE(shown, (QStringList{QString(), lang::UiText::format(u"STR_BLOCKS_REPEATED", 1),
+                                 lang::UiText::format(u"STR_BLOCKS_REPEATED", 2)}));
+    QCOMPARE(m_worker->RepeatedBlocks(), 2);
+    QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s).size(), 700);
+
+    // The next transfer starts without the count.
+    m_window->showNonModal(u"info"_s);
+    QVERIFY(label("LblRepeated")->isHidden());
+    m_window->BtnCancelClick();
 }
 
 void TestFrmProcessBar::cancelStopsTheJob()

@@ -1,6 +1,7 @@
 #include "plu/actions/PluListRules.h"
 
 #include "app/IniFile.h"
+#include "comm/Protocol.h"
 #include "lang/UiText.h"
 #include "plu/PluDownload.h"
 #include "plu/exchange/XlsxReader.h"
@@ -61,16 +62,7 @@ QString ReportText(const QStringList& lines, int maxLines, const QString& footer
 
 quint32 AddressValue(const QString& addr)
 {
-    const QString text = addr.trimmed();
-    bool ok = false;
-    quint32 value = 0;
-    if (text.startsWith(u'$'))
-        value = text.mid(1).toUInt(&ok, 16);
-    else if (text.startsWith(u"0x"_s, Qt::CaseInsensitive))
-        value = text.mid(2).toUInt(&ok, 16);
-    else
-        value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
+    return comm::parseListValue(addr).value_or(0);
 }
 
 int LastAddressPara(const comm::JobLists& lists)
@@ -79,13 +71,16 @@ int LastAddressPara(const comm::JobLists& lists)
     return lists.ParaList.isEmpty() ? 0 : int(AddressValue(lists.ParaList.last()));
 }
 
-comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir)
+comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir, QStringList* errors)
 {
     comm::JobLists lists;
     const QString dataDir = QDir(homeDir).filePath(u"Data"_s);
     const QStringList names = ini.keys(u"DATA");
     for (const QString& name : names) {
         const QString file = ini.value(name, u"FILE");
+        QString error;
+        if (!comm::readIniAddress(ini, name, u"ADDR", &error) && errors)
+            errors->append(error);
         lists.add(ini.value(name, u"POS", u"0"_s), dollarAddress(ini.value(name, u"ADDR", u"0"_s)), name,
                   file.isEmpty() ? QString() : findFileNoCase(dataDir, file));
     }

@@ -45,8 +45,8 @@ PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& 
 /// when some were left out, then footer when it is not empty.
 QString ReportText(const QStringList& lines, int maxLines, const QString& footer = {});
 
-/// An address (P1) of iap.ini read as a number: "$1000" and "0x1000" hexadecimal, other
-/// texts decimal; 0 when it is not a number.
+/// An address (P1) of the job lists read as a number: "$1000" and "0x1000" hexadecimal,
+/// digits alone decimal (comm::parseListValue); 0 when it is not a number.
 quint32 AddressValue(const QString& addr);
 
 /// Para1 of a download job: the last address of the queued lists as a number (0 when none).
@@ -55,7 +55,9 @@ int LastAddressPara(const comm::JobLists& lists);
 /// BtnExportClick: the table download that section DATA of iap.ini lists. Every key name k
 /// of DATA is one entry, in file order: the prompt k, the command of section k's POS
 /// (default "0"), its ADDR (default "0", "0x.." rewritten to "$.."), and the file FILE in
-/// homeDir's Data folder (found without regard to letter case).
-comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir);
+/// homeDir's Data folder (found without regard to letter case). An ADDR that is not an
+/// address adds its message (section and key named) to errors.
+comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir,
+                                     QStringList* errors = nullptr);
 
 } // namespace plu::actions

@@ -155,6 +155,14 @@ void TestPluActionsRules::iniTableDownload()
     app::IniFile empty;
     empty.setContents(u"[SYSTEM]\ncodepage=GBK\n"_s);
     QCOMPARE(IniTableDownloadLists(empty, home.path()).size(), 0);
+
+    // A malformed ADDR is named with its section and key.
+    app::IniFile malformed;
+    malformed.setContents(u"[DATA]\nClerk=1\n[Clerk]\nPOS=$95\nADDR=$10x0\nFILE=Clerk.hex\n"_s);
+    QStringList errors;
+    IniTableDownloadLists(malformed, home.path(), &errors);
+    QCOMPARE(errors,
+             QStringList{lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"Clerk"_s, u"ADDR"_s, u"$10x0"_s)});
 }
 
 void TestPluActionsRules::workbookInGridLayoutKeepsUncoveredFields()
