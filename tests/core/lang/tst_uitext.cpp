@@ -20,7 +20,7 @@ namespace {
 // ScaleDesk added for its own messages.
 constexpr qsizetype DocumentedEntries = 333;
 constexpr qsizetype SingleEntries = 201;
-constexpr qsizetype AddedEntries = 28;
+constexpr qsizetype AddedEntries = 31;
 constexpr qsizetype TotalEntries = DocumentedEntries + AddedEntries;
 
 /// Title groups as they stand in load order: prefix and number of entries.
