@@ -1246,7 +1246,9 @@ void TestFrmMain::actionsCommitTheOpenEditor()
             QTRY_VERIFY(plu::PluTextFile().read(file, {u"GBK"_s}).rows.size() == 3);
             QCOMPARE(plu::PluTextFile().read(file, {u"GBK"_s}).rows.value(1).name(), u"Typed name"_s);
         } else if (action == u"Excel3") {
-            QVERIFY(QFile::exists(file));
+            // The workbook is written on a thread of its own; the offer to open it follows.
+            QTRY_VERIFY(QFile::exists(file));
+            QTRY_VERIFY(!Dialogs::shownMessages().isEmpty());
         } else {
             QVERIFY(!window.isVisible());
         }
