@@ -4,6 +4,8 @@
 # under Xvfb and in screenshots.
 # The Debian package: dpkg-dev and file (dpkg-shlibdeps computes its dependencies),
 # librsvg2-bin (renders the PNG icons), desktop-file-utils, appstream and lintian (check it).
+# clang 14 builds the fuzz targets; clang-format and clang-tidy of the same version check the
+# sources (scripts/check-format.sh, scripts/check-tidy.sh).
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
     postgresql
     xvfb xauth fonts-wqy-microhei
     dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
+    clang clang-14 clang-format-14 clang-tidy-14
 )
 
 missing=()
