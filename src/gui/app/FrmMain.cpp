@@ -67,9 +67,10 @@ FrmMain::FrmMain(app::DmMain& dm, QWidget* parent)
     m_worker = std::make_unique<comm::CommThread>(m_dm.home().path());
 
     if (m_dm.home().hasConfigFile()) {
-        m_comm = app::CommSettings::load(m_dm.config(), m_dm.home().path());
+        app::Config config = m_dm.config();
+        m_comm = app::CommSettings::load(config, m_dm.home().path());
         if (m_comm.comm_COM > 0 && m_comm.serialPort.isEmpty())
-            m_comm.adoptOldIndex(m_dm.config(), comm::serialPortPaths(comm::listSerialPorts()));
+            m_comm.adoptOldIndex(config, comm::serialPortPaths(comm::listSerialPorts()));
     }
     m_pluFileName = m_comm.plu_FileName;
 
