@@ -70,12 +70,9 @@ comm::LinkSettings CliContext::linkSettings()
 {
     const app::CommSettings stored = app::CommSettings::load(m_dm->config(), m_dm->home().path());
     QStringList ports;
-    // Only a serial connection row needs the port list (it counts in list order).
-    if (stored.comm_COM > 0 && !link.udpHost && !link.serialDevice) {
-        const auto entries = comm::listSerialPorts();
-        for (const comm::SerialPortEntry& entry : entries)
-            ports << entry.device;
-    }
+    // Only a home with the old index alone needs the port list (it counts in list order).
+    if (stored.comm_COM > 0 && stored.serialPort.isEmpty() && !link.udpHost && !link.serialDevice)
+        ports = comm::serialPortPaths(comm::listSerialPorts());
     comm::LinkSettings settings = comm::LinkSettings::fromConfig(stored, ports);
     app::IniFile ini(m_dm->home().iniPath());
     ini.load();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -36,6 +38,7 @@ private slots:
     void hashSize();
     void usbUpload();
     void linkFromConfigRows();
+    void serialPortFromItsSavedPath();
     void zeroTimeOutIsPointedOut();
     void ports();
     void permissionDeniedNamesTheFix();
@@ -309,6 +312,24 @@ void TestCliComm::linkFromConfigRows()
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(run.out, u"127.0.0.1:%1通讯成功！\n"_s.arg(sim.udpPort()));
     QVERIFY(run.err.isEmpty());
+}
+
+void TestCliComm::serialPortFromItsSavedPath()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Pty), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    // A stable name like those under /dev/serial/by-id, leading to the simulated scale.
+    const QString path = home.filePath(u"usb-Scale-if00-port0"_s);
+    QVERIFY(QFile::link(sim.ptyDevice(), path));
+    const QStringList at{u"--home"_s, home.path()};
+    // The old index would name the first port of this machine; the path wins.
+    for (const auto& [key, value] : {std::pair{u"COM"_s, u"1"_s}, std::pair{u"SERIALPORT"_s, path},
+                                     std::pair{u"TIMEOUT"_s, u"2000"_s}})
+        QCOMPARE(cli(at + QStringList{u"config"_s, u"set"_s, u"COMMUNICATION"_s, key, value}).status, 0);
+    const Run run = cli(at + QStringList{u"link-test"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.out, path + u"通讯成功\n"_s);
 }
 
 void TestCliComm::zeroTimeOutIsPointedOut()

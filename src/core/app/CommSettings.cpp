@@ -18,6 +18,7 @@ CommSettings CommSettings::load(const Config& config, const QString& homeDir)
 {
     CommSettings s;
     s.comm_COM = config.ReadConfigInt(Communication, u"COM", s.comm_COM);
+    s.serialPort = config.ReadConfigString(Communication, u"SERIALPORT", {});
     s.comm_BaudRate = config.ReadConfigInt(Communication, u"BAUDRATE", s.comm_BaudRate);
     s.comm_USEUDP = config.ReadConfigBool(Communication, u"USEUDP", s.comm_USEUDP);
     s.comm_IP = config.ReadConfigString(Communication, u"IP", s.comm_IP);
@@ -29,10 +30,49 @@ CommSettings CommSettings::load(const Config& config, const QString& homeDir)
     return s;
 }
 
+QString CommSettings::serialPortOfOldIndex(const QStringList& portNames) const
+{
+    return comm_COM > 0 ? portNames.value(comm_COM - 1) : QString();
+}
+
+QStringList CommSettings::serialEntries(const QStringList& portNames) const
+{
+    QStringList entries = portNames;
+    if (comm_COM > 0 && !serialPort.isEmpty() && !entries.contains(serialPort))
+        entries << serialPort;
+    return entries;
+}
+
+int CommSettings::connectionIndex(const QStringList& serialEntries) const
+{
+    if (comm_COM == 0)
+        return 0;
+    if (comm_COM < 0) // accepted with no entry chosen
+        return -1;
+    if (!serialPort.isEmpty()) {
+        const qsizetype at = serialEntries.indexOf(serialPort);
+        return at < 0 ? -1 : int(at) + 1;
+    }
+    return comm_COM <= serialEntries.size() ? comm_COM : -1;
+}
+
+bool CommSettings::adoptOldIndex(Config& config, const QStringList& portNames)
+{
+    if (!serialPort.isEmpty())
+        return false;
+    const QString port = serialPortOfOldIndex(portNames);
+    // A port that is not plugged in today is looked for again at the next start.
+    if (port.isEmpty() || !config.WriteConfigString(Communication, u"SERIALPORT", port))
+        return false;
+    serialPort = port;
+    return true;
+}
+
 bool CommSettings::save(Config& config) const
 {
     Transaction transaction(Database::connection(config.connectionName()));
     const bool written = config.WriteConfigInt(Communication, u"COM", comm_COM)
+        && config.WriteConfigString(Communication, u"SERIALPORT", serialPort)
         && config.WriteConfigInt(Communication, u"BAUDRATE", comm_BaudRate)
         && config.WriteConfigBool(Communication, u"USEUDP", comm_USEUDP)
         && config.WriteConfigString(Communication, u"IP", comm_IP)

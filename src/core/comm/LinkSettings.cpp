@@ -33,7 +33,9 @@ LinkSettings LinkSettings::fromConfig(const app::CommSettings& config, const QSt
     s.useUdp = config.comm_COM == 0;
     s.udpHost = hostFromField(config.comm_IP);
     s.udpPort = portFromField(config.comm_port);
-    s.serialPort = config.comm_COM > 0 ? serialPorts.value(config.comm_COM - 1) : QString();
+    if (config.comm_COM > 0)
+        s.serialPort =
+            config.serialPort.isEmpty() ? config.serialPortOfOldIndex(serialPorts) : config.serialPort;
     s.maxBaudRate = speedFromIndex(config.comm_BaudRate);
     s.timeoutMs = qMax(0, config.comm_TimeOut);
     s.scaleNo = config.scale_NO;

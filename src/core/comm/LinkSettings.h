@@ -39,9 +39,10 @@ struct LinkSettings
     /// any other index is 9600.
     static int speedFromIndex(int index);
 
-    /// The settings the COMMUNICATION rows select. Connection type 0 is the network;
-    /// n > 0 is the n-th of serialPorts (a type past the end leaves the port name empty,
-    /// so opening it fails).
+    /// The settings the COMMUNICATION rows select. Connection type 0 is the network; any
+    /// other is the saved serial port (SERIALPORT), or for a home that has only the old
+    /// index n, the n-th of serialPorts (past the end leaves the port name empty, so
+    /// opening it fails).
     static LinkSettings fromConfig(const app::CommSettings& config, const QStringList& serialPorts);
 
     /// The pauses and tries from section SYSTEM of iap.ini: COMM_SETTLE_MS (default 30) and

@@ -75,6 +75,22 @@ QList<SerialPortEntry> listSerialPorts()
     return ports;
 }
 
+QString serialPortPath(const SerialPortEntry& port)
+{
+    for (const QString& name : port.stableNames)
+        if (name.contains(u"/by-id/"_s))
+            return name;
+    return port.device;
+}
+
+QStringList serialPortPaths(const QList<SerialPortEntry>& ports)
+{
+    QStringList paths;
+    for (const SerialPortEntry& port : ports)
+        paths << serialPortPath(port);
+    return paths;
+}
+
 QString resolveSerialDevice(const QString& name)
 {
     const QFileInfo info(name);

@@ -18,9 +18,15 @@ struct SerialPortEntry
     bool accessible = false; ///< Whether this user may read and write it.
 };
 
-/// The serial ports, sorted by device. The connection type index of the COMMUNICATION
-/// settings counts in this order (1 is the first port).
+/// The serial ports, sorted by device. The old connection type index of the COMMUNICATION
+/// settings (COM) counts in this order (1 is the first port).
 QList<SerialPortEntry> listSerialPorts();
+
+/// The path a port is shown and saved by: its by-id name when it has one (it names the
+/// adapter, wherever it is plugged in), else its device.
+QString serialPortPath(const SerialPortEntry& port);
+/// serialPortPath of each port, in the order given.
+QStringList serialPortPaths(const QList<SerialPortEntry>& ports);
 
 /// The device a port name leads to: a stable name (or any link) resolved to its device.
 QString resolveSerialDevice(const QString& name);

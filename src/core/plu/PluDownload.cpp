@@ -129,34 +129,40 @@ PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownl
     return plan;
 }
 
-QString prepareStepText(PrepareStep step)
+namespace {
+
+/// The UiText keys of each preparation step: its progress text and its failure text.
+struct PrepareStepKeys
+{
+    const char16_t* text;
+    const char16_t* error;
+};
+
+PrepareStepKeys prepareStepKeys(PrepareStep step)
 {
     switch (step) {
     case PrepareStep::PluData:
-        return lang::UiText::text(u"STR_PREPARE_PLU_DATA");
+        return {u"STR_PREPARE_PLU_DATA", u"STR_ERR_PLUDATA"};
     case PrepareStep::PluStock:
-        return lang::UiText::text(u"STR_PREPARE_PLUSTOCK_DATA");
+        return {u"STR_PREPARE_PLUSTOCK_DATA", u"STR_ERR_PLUSTOCK_DATA"};
     case PrepareStep::BarcodeHash:
-        return lang::UiText::text(u"STR_PREPARE_PLUBARCODE_HASH_DATA");
+        return {u"STR_PREPARE_PLUBARCODE_HASH_DATA", u"STR_ERR_BARCODEHASH_DATA"};
     case PrepareStep::BatchNoHash:
-        return lang::UiText::text(u"STR_PREPARE_PLUBATCH_HASH_DATA");
+        return {u"STR_PREPARE_PLUBATCH_HASH_DATA", u"STR_ERR_BATCHHASH_DATA"};
     }
-    return {};
+    return {u"", u""};
+}
+
+} // namespace
+
+QString prepareStepText(PrepareStep step)
+{
+    return lang::UiText::text(prepareStepKeys(step).text);
 }
 
 QString prepareStepErrorText(PrepareStep step)
 {
-    switch (step) {
-    case PrepareStep::PluData:
-        return lang::UiText::text(u"STR_ERR_PLUDATA");
-    case PrepareStep::PluStock:
-        return lang::UiText::text(u"STR_ERR_PLUSTOCK_DATA");
-    case PrepareStep::BarcodeHash:
-        return lang::UiText::text(u"STR_ERR_BARCODEHASH_DATA");
-    case PrepareStep::BatchNoHash:
-        return lang::UiText::text(u"STR_ERR_BATCHHASH_DATA");
-    }
-    return {};
+    return lang::UiText::text(prepareStepKeys(step).error);
 }
 
 PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,

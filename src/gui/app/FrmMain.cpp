@@ -8,6 +8,7 @@
 #include "comm/CommThread.h"
 #include "comm/FrmCommSet.h"
 #include "comm/FrmProcessBar.h"
+#include "comm/SerialPorts.h"
 #include "comm/setcom_Form.h"
 #include "lang/Language.h"
 #include "lang/LanguageMenu.h"
@@ -65,8 +66,12 @@ FrmMain::FrmMain(app::DmMain& dm, QWidget* parent)
 
     m_worker = std::make_unique<comm::CommThread>(m_dm.home().path());
 
-    if (m_dm.home().hasConfigFile())
-        m_comm = app::CommSettings::load(m_dm.config(), m_dm.home().path());
+    if (m_dm.home().hasConfigFile()) {
+        app::Config config = m_dm.config();
+        m_comm = app::CommSettings::load(config, m_dm.home().path());
+        if (m_comm.comm_COM > 0 && m_comm.serialPort.isEmpty())
+            m_comm.adoptOldIndex(config, comm::serialPortPaths(comm::listSerialPorts()));
+    }
     m_pluFileName = m_comm.plu_FileName;
 
     m_menus = std::make_unique<MainMenus>(this);

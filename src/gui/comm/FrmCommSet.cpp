@@ -25,15 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList systemSerialDevices()
-{
-    QStringList devices;
-    const QList<comm::SerialPortEntry> ports = comm::listSerialPorts();
-    for (const comm::SerialPortEntry& port : ports)
-        devices << port.device;
-    return devices;
-}
-
 QLabel* label(const QString& name, const QString& text, QWidget* buddy, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -64,7 +55,7 @@ protected:
 } // namespace
 
 FrmCommSet::FrmCommSet(app::CommSettings& settings, app::DmMain& dm, QWidget* parent)
-    : FrmCommSet(settings, dm, systemSerialDevices(), parent)
+    : FrmCommSet(settings, dm, comm::serialPortPaths(comm::listSerialPorts()), parent)
 {}
 
 FrmCommSet::FrmCommSet(app::CommSettings& settings, app::DmMain& dm, const QStringList& serialDevices,
@@ -87,7 +78,7 @@ void FrmCommSet::build(const QStringList& serialDevices)
     m_comBxConType = new QComboBox(this);
     m_comBxConType->setObjectName(u"ComBxConType"_s);
     m_comBxConType->addItem(u"TCP/IP (LAN)"_s);
-    m_comBxConType->addItems(serialDevices);
+    m_comBxConType->addItems(m_settings.serialEntries(serialDevices));
 
     auto* page = new QWidget(this);
     page->setObjectName(u"TabTCPIP"_s);
@@ -153,14 +144,22 @@ void FrmCommSet::build(const QStringList& serialDevices)
 
 void FrmCommSet::FormCreate()
 {
-    // An index past the end of either list (a port that has gone) selects nothing.
-    m_comBxConType->setCurrentIndex(m_settings.comm_COM < m_comBxConType->count() ? m_settings.comm_COM : -1);
+    // An old index past the end of either list (a port that has gone) selects nothing.
+    selectSavedConnection();
     m_radRate->setCurrentIndex(m_settings.comm_BaudRate < m_radRate->count() ? m_settings.comm_BaudRate : -1);
     m_edIP->setText(m_settings.comm_IP);
     m_edPort->setText(m_settings.comm_port);
     updateLiveValues();
     m_rzSpinEdit1->setValue(m_settings.comm_TimeOut);
     enableForConnection();
+}
+
+void FrmCommSet::selectSavedConnection()
+{
+    QStringList entries;
+    for (int i = 1; i < m_comBxConType->count(); ++i)
+        entries << m_comBxConType->itemText(i);
+    m_comBxConType->setCurrentIndex(m_settings.connectionIndex(entries));
 }
 
 void FrmCommSet::updateLiveValues()
@@ -221,6 +220,8 @@ void FrmCommSet::BtnOKClick()
 {
     m_settings.comm_COM = m_comBxConType->currentIndex();
     m_settings.comm_USEUDP = m_comBxConType->currentIndex() == 0;
+    m_settings.serialPort =
+        m_comBxConType->currentIndex() > 0 ? m_comBxConType->currentText().trimmed() : QString();
     m_settings.comm_BaudRate = m_radRate->currentIndex();
     m_settings.comm_IP = m_edIP->text();
     m_settings.comm_port = m_edPort->text();
@@ -232,7 +233,7 @@ void FrmCommSet::BtnCancelClick()
 {
     // Every control the next job reads goes back to the stored choice, so that a
     // cancelled change never reaches the scale.
-    m_comBxConType->setCurrentIndex(m_settings.comm_COM < m_comBxConType->count() ? m_settings.comm_COM : -1);
+    selectSavedConnection();
     m_radRate->setCurrentIndex(m_settings.comm_BaudRate < m_radRate->count() ? m_settings.comm_BaudRate : -1);
     m_edIP->setText(m_settings.comm_IP);
     m_edPort->setText(m_settings.comm_port);

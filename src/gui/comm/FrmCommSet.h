@@ -28,10 +28,11 @@ class FrmCommSet : public QDialog
     Q_OBJECT
 
 public:
-    /// Lists the serial ports of this machine (shown by device name, e.g. /dev/ttyUSB0)
-    /// after "TCP/IP (LAN)" and selects the stored choices. parent is the main window.
+    /// Lists the serial ports of this machine by path (the by-id name when there is one,
+    /// else the device such as /dev/ttyUSB0) after "TCP/IP (LAN)", with a saved port that is
+    /// not plugged in at the end, and selects the stored choices. parent is the main window.
     FrmCommSet(app::CommSettings& settings, app::DmMain& dm, QWidget* parent);
-    /// As above with the given serial devices in place of the system's list.
+    /// As above with the given serial port paths in place of the system's list.
     FrmCommSet(app::CommSettings& settings, app::DmMain& dm, const QStringList& serialDevices,
                QWidget* parent);
     ~FrmCommSet() override;
@@ -84,6 +85,8 @@ private:
     void enableForConnection();
     void ComBxConTypeEnable(bool network);
     void updateLiveValues();
+    /// Selects the saved connection: the network, or the saved serial port by its path.
+    void selectSavedConnection();
 
     app::CommSettings& m_settings;
     app::DmMain& m_dm;

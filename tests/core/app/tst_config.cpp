@@ -3,6 +3,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/Schema.h"
+#include "comm/LinkSettings.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@ private slots:
     void writeAppendsOnceThenEdits();
     void commSettingsRoundTrip_data() { engines(); }
     void commSettingsRoundTrip();
+    void oldSerialIndexAdoptedOnce_data() { engines(); }
+    void oldSerialIndexAdoptedOnce();
     void failedWriteBackKeepsOldRows_data() { engines(); }
     void failedWriteBackKeepsOldRows();
 
@@ -184,6 +187,7 @@ void TestConfig::commSettingsRoundTrip()
     QCOMPARE(settings.plu_FileName, u"/home/shop/pludata.dat"_s);
 
     settings.comm_COM = 3;
+    settings.serialPort = u"/dev/serial/by-id/usb-Prolific-if00-port0"_s;
     settings.comm_BaudRate = 4;
     settings.comm_USEUDP = true;
     settings.comm_IP = u"192.168.1.87"_s;
@@ -198,6 +202,7 @@ void TestConfig::commSettingsRoundTrip()
 
     const app::CommSettings loaded = app::CommSettings::load(config, u"/home/shop"_s);
     QCOMPARE(loaded.comm_COM, 3);
+    QCOMPARE(loaded.serialPort, u"/dev/serial/by-id/usb-Prolific-if00-port0"_s);
     QCOMPARE(loaded.comm_BaudRate, 4);
     QCOMPARE(loaded.comm_USEUDP, true);
     QCOMPARE(loaded.comm_IP, u"192.168.1.87"_s);
@@ -205,6 +210,36 @@ void TestConfig::commSettingsRoundTrip()
     QCOMPARE(loaded.comm_TimeOut, 1500);
     QCOMPARE(loaded.scale_NO, 7);
     QCOMPARE(loaded.PluNum, 4000);
+}
+
+void TestConfig::oldSerialIndexAdoptedOnce()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+    app::Config config(m_connection);
+    // A home saved by the old program: the second port of the list, no path.
+    QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"COM", 2));
+    const QStringList today{u"/dev/serial/by-id/usb-A"_s, u"/dev/serial/by-id/usb-B"_s};
+
+    // A list too short names no port: nothing is stored, the next start tries again.
+    app::CommSettings settings = app::CommSettings::load(config, u"/home/shop"_s);
+    QVERIFY(!settings.adoptOldIndex(config, {u"/dev/serial/by-id/usb-A"_s}));
+    QCOMPARE(rowCount(u"COMMUNICATION"_s, u"SERIALPORT"_s), 0);
+
+    QVERIFY(settings.adoptOldIndex(config, today));
+    QCOMPARE(settings.serialPort, u"/dev/serial/by-id/usb-B"_s);
+    QCOMPARE(config.ReadConfigString(u"COMMUNICATION", u"SERIALPORT", {}), u"/dev/serial/by-id/usb-B"_s);
+    QCOMPARE(config.ReadConfigInt(u"COMMUNICATION", u"COM", 0), 2); // kept as it was
+
+    // From then on the path counts: another adapter sorted first changes nothing.
+    const QStringList later{u"/dev/serial/by-id/usb-0"_s, u"/dev/serial/by-id/usb-A"_s,
+                            u"/dev/serial/by-id/usb-B"_s};
+    app::CommSettings again = app::CommSettings::load(config, u"/home/shop"_s);
+    QVERIFY(!again.adoptOldIndex(config, later));
+    QCOMPARE(again.serialPort, u"/dev/serial/by-id/usb-B"_s);
+    QCOMPARE(comm::LinkSettings::fromConfig(again, later).serialPort, u"/dev/serial/by-id/usb-B"_s);
+    QCOMPARE(rowCount(u"COMMUNICATION"_s, u"SERIALPORT"_s), 1);
 }
 
 void TestConfig::failedWriteBackKeepsOldRows()

@@ -5,6 +5,7 @@
 #include "comm/LinkSettings.h"
 #include "comm/Protocol.h"
 #include "comm/ReplyDispatcher.h"
+#include "comm/SerialPorts.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,6 +27,10 @@ private slots:
     void udpFields_data();
     void udpFields();
     void settingsFromConfig();
+    void portShownByItsById_data();
+    void portShownByItsById();
+    void savedSerialPortSurvivesAChangedList_data();
+    void savedSerialPortSurvivesAChangedList();
     void pausesFromIapIni_data();
     void pausesFromIapIni();
     void dispatcherCallsRegisteredDecoder();
@@ -119,6 +124,71 @@ void TestLinkParts::settingsFromConfig()
     QVERIFY(settings.useUdp);
     QCOMPARE(settings.udpHost, u"127.0.0.1"_s);
     QCOMPARE(settings.udpPort, quint16(5200));
+}
+
+void TestLinkParts::portShownByItsById_data()
+{
+    QTest::addColumn<QStringList>("stableNames"); // by-id names first, as the system list gives them
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain device") << QStringList{} << u"/dev/ttyS0"_s;
+    QTest::newRow("by-path only") << QStringList{u"/dev/serial/by-path/pci-0:1.0-port0"_s} << u"/dev/ttyS0"_s;
+    QTest::newRow("by-id first") << QStringList{u"/dev/serial/by-id/usb-A-port0"_s,
+                                                u"/dev/serial/by-path/pci-0:1.0-port0"_s}
+                                 << u"/dev/serial/by-id/usb-A-port0"_s;
+}
+
+void TestLinkParts::portShownByItsById()
+{
+    QFETCH(QStringList, stableNames);
+    QFETCH(QString, path);
+    SerialPortEntry port;
+    port.device = u"/dev/ttyS0"_s;
+    port.stableNames = stableNames;
+    QCOMPARE(serialPortPath(port), path);
+    QCOMPARE(serialPortPaths({port, port}), (QStringList{path, path}));
+}
+
+void TestLinkParts::savedSerialPortSurvivesAChangedList_data()
+{
+    QTest::addColumn<int>("com");           // the old index, stale once ports come and go
+    QTest::addColumn<QString>("saved");     // SERIALPORT
+    QTest::addColumn<QStringList>("ports"); // today's ports, in device order
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("index");    // in the connection-type list, 0 the network
+    QTest::addColumn<QString>("port"); // what a job opens
+
+    const QString a = u"/dev/serial/by-id/usb-A-if00-port0"_s;
+    const QString b = u"/dev/serial/by-id/usb-B-if00-port0"_s;
+    const QString c = u"/dev/ttyS0"_s;
+    QTest::newRow("network") << 0 << QString() << QStringList{a, b} << QStringList{a, b} << 0 << QString();
+    QTest::newRow("as saved") << 1 << a << QStringList{a} << QStringList{a} << 1 << a;
+    QTest::newRow("second adapter sorted first")
+        << 1 << a << QStringList{b, a} << QStringList{b, a} << 2 << a;
+    QTest::newRow("adapter in the middle")
+        << 2 << b << QStringList{c, a, b} << QStringList{c, a, b} << 3 << b;
+    QTest::newRow("not plugged in stays chosen") << 2 << b << QStringList{a} << QStringList{a, b} << 2 << b;
+    QTest::newRow("no ports at all") << 1 << b << QStringList{} << QStringList{b} << 1 << b;
+    QTest::newRow("old index only") << 2 << QString() << QStringList{a, b} << QStringList{a, b} << 2 << b;
+    QTest::newRow("old index past the end")
+        << 3 << QString() << QStringList{a} << QStringList{a} << -1 << QString();
+}
+
+void TestLinkParts::savedSerialPortSurvivesAChangedList()
+{
+    QFETCH(int, com);
+    QFETCH(QString, saved);
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, entries);
+    QFETCH(int, index);
+    QFETCH(QString, port);
+    app::CommSettings config;
+    config.comm_COM = com;
+    config.serialPort = saved;
+    QCOMPARE(config.serialEntries(ports), entries);
+    QCOMPARE(config.connectionIndex(entries), index);
+    const LinkSettings settings = LinkSettings::fromConfig(config, ports);
+    QCOMPARE(settings.useUdp, com == 0);
+    QCOMPARE(settings.serialPort, port);
 }
 
 void TestLinkParts::pausesFromIapIni_data()

@@ -36,6 +36,8 @@ private slots:
     void createdFromSettings_data();
     void createdFromSettings();
     void acceptStoresTheChoices();
+    void savedPathChosenInAChangedList_data();
+    void savedPathChosenInAChangedList();
     void cancelKeepsTheOldSpeed();
     void escapeCancelsToo();
     void speedIgnoresTyping();
@@ -217,6 +219,7 @@ void TestFrmCommSet::acceptStoresTheChoices()
     });
     QCOMPARE(m_window->showModal(), int(QDialog::Accepted));
     QCOMPARE(m_settings.comm_COM, 1);
+    QCOMPARE(m_settings.serialPort, u"/dev/ttyUSB0"_s);
     QCOMPARE(m_settings.comm_USEUDP, false);
     QCOMPARE(m_settings.comm_BaudRate, 3);
     QCOMPARE(m_settings.comm_TimeOut, 1500);
@@ -240,10 +243,47 @@ void TestFrmCommSet::acceptStoresTheChoices()
     });
     QCOMPARE(m_window->showModal(), int(QDialog::Accepted));
     QCOMPARE(m_settings.comm_COM, 0);
+    QVERIFY(m_settings.serialPort.isEmpty());
     QVERIFY(m_settings.comm_USEUDP);
     QCOMPARE(m_settings.comm_IP, u"127.0.0.1"_s);
     QVERIFY(m_window->linkSettings().useUdp);
     QCOMPARE(m_window->linkSettings().udpHost, u"127.0.0.1"_s);
+}
+
+void TestFrmCommSet::savedPathChosenInAChangedList_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("shown"); // the serial entries of the list
+    QTest::addColumn<int>("index");
+    const QString a = u"/dev/serial/by-id/usb-A-port0"_s;
+    const QString b = u"/dev/serial/by-id/usb-B-port0"_s;
+    QTest::newRow("as saved") << QStringList{b} << QStringList{b} << 1;
+    QTest::newRow("another adapter sorted first") << QStringList{a, b} << QStringList{a, b} << 2;
+    QTest::newRow("not plugged in") << QStringList{a} << QStringList{a, b} << 2;
+}
+
+void TestFrmCommSet::savedPathChosenInAChangedList()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, shown);
+    QFETCH(int, index);
+    const QString saved = u"/dev/serial/by-id/usb-B-port0"_s;
+    m_settings.comm_COM = 1; // the old index, which would now name another port
+    m_settings.serialPort = saved;
+    makeWindow(ports);
+    auto* type = child<QComboBox>("ComBxConType");
+    QCOMPARE(type->count(), shown.size() + 1);
+    for (int i = 0; i < shown.size(); ++i)
+        QCOMPARE(type->itemText(i + 1), shown.at(i));
+    QCOMPARE(type->currentIndex(), index);
+    QCOMPARE(m_window->CurrentPort(), saved);
+    QCOMPARE(m_window->linkSettings().serialPort, saved);
+
+    whenModal(u"FrmCommSet"_s,
+              [this](QDialog*) { QTest::mouseClick(child<QPushButton>("BtnOK"), Qt::LeftButton); });
+    QCOMPARE(m_window->showModal(), int(QDialog::Accepted));
+    QCOMPARE(m_settings.serialPort, saved);
+    QCOMPARE(m_settings.comm_COM, index);
 }
 
 void TestFrmCommSet::cancelKeepsTheOldSpeed()
