@@ -5,6 +5,7 @@
 // of the datagrams each way (scaledesk-sim --loss 1, a fixed seed), where lost blocks are
 // sent again. Goals are ratios to the baselines of the run: images within 20x of memcpy;
 // save and load each under a second; the lossy download completes with the same bytes.
+#include "BenchSimulator.h"
 #include "app/Database.h"
 #include "app/Schema.h"
 #include "comm/CommThread.h"
@@ -13,8 +14,6 @@
 #include "plu/PluImage.h"
 #include "plu/PluSamples.h"
 #include "plu/PluStore.h"
-
-#include "BenchSimulator.h"
 
 #include <QCoreApplication>
 #include <QDir>

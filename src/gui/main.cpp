@@ -14,11 +14,12 @@ namespace {
 /// The command line of the windowed program.
 struct Options
 {
-    QCommandLineOption home{u"home"_s,
-                            u"Home folder holding iap.ini, the databases and the data files (default: "
-                            "$SCALEDESK_HOME, the program's folder when it holds iap.ini, else the user's data "
-                            "folder)."_s,
-                            u"DIR"_s};
+    QCommandLineOption home{
+        u"home"_s,
+        u"Home folder holding iap.ini, the databases and the data files (default: "
+        "$SCALEDESK_HOME, the program's folder when it holds iap.ini, else the user's data "
+        "folder)."_s,
+        u"DIR"_s};
     QCommandLineOption screenshots{
         u"screenshots"_s,
         u"Render the main window with sample PLUs and the connection, scale list, flags and progress "

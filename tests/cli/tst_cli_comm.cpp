@@ -324,8 +324,8 @@ void TestCliComm::serialPortFromItsSavedPath()
     QVERIFY(QFile::link(sim.ptyDevice(), path));
     const QStringList at{u"--home"_s, home.path()};
     // The old index would name the first port of this machine; the path wins.
-    for (const auto& [key, value] : {std::pair{u"COM"_s, u"1"_s}, std::pair{u"SERIALPORT"_s, path},
-                                     std::pair{u"TIMEOUT"_s, u"2000"_s}})
+    for (const auto& [key, value] :
+         {std::pair{u"COM"_s, u"1"_s}, std::pair{u"SERIALPORT"_s, path}, std::pair{u"TIMEOUT"_s, u"2000"_s}})
         QCOMPARE(cli(at + QStringList{u"config"_s, u"set"_s, u"COMMUNICATION"_s, key, value}).status, 0);
     const Run run = cli(at + QStringList{u"link-test"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));

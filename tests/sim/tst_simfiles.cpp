@@ -196,9 +196,8 @@ void TestSimFiles::helpDescribesTheRules()
     for (const QString& word :
          {u"--state DIR"_s, u"--udp HOST:PORT"_s, u"--pty LINKFILE"_s, u"--scale N"_s, u"--hash-sizes"_s,
           u"--fail CMD=ERRNO"_s, u"--drop CMD=COUNT"_s, u"--drop-reply CMD=COUNT"_s, u"--loss PERCENT"_s,
-          u"--seed N"_s, u"--bad-xor CMD=COUNT"_s, u"--delay MS"_s,
-          u"--quiet"_s, u"--write-usb FOLDER"_s, u"dl-CC-PP.bin"_s, u"up-CC.bin"_s, u"journal/"_s,
-          u"0000001A.M98"_s})
+          u"--seed N"_s, u"--bad-xor CMD=COUNT"_s, u"--delay MS"_s, u"--quiet"_s, u"--write-usb FOLDER"_s,
+          u"dl-CC-PP.bin"_s, u"up-CC.bin"_s, u"journal/"_s, u"0000001A.M98"_s})
         QVERIFY2(run.out.contains(word), qPrintable(word));
     QCOMPARE(SimProcess::run({u"--version"_s}).status, 0);
 }

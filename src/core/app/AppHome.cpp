@@ -12,8 +12,7 @@ namespace app {
 AppHome::AppHome(QString path, Source source)
     : m_path(QDir::cleanPath(QDir(path).absolutePath()))
     , m_source(source)
-{
-}
+{}
 
 AppHome AppHome::resolve(const QString& homeOption, const QString& executableDir)
 {
@@ -31,7 +30,8 @@ AppHome AppHome::resolve(const QString& homeOption, const QString& executableDir
     if (!QFileInfo::exists(userData)) {
         QString error;
         if (!seed(userData, installedDataDir(executableDir), &error))
-            qWarning("Cannot prepare the home folder %s: %s", qUtf8Printable(userData), qUtf8Printable(error));
+            qWarning("Cannot prepare the home folder %s: %s", qUtf8Printable(userData),
+                     qUtf8Printable(error));
     }
     return AppHome(userData, Source::UserData);
 }

@@ -10,7 +10,13 @@ class AppHome
 {
 public:
     /// Where the home folder came from.
-    enum class Source { Option, Environment, Portable, UserData };
+    enum class Source
+    {
+        Option,
+        Environment,
+        Portable,
+        UserData
+    };
 
     AppHome() = default;
     AppHome(QString path, Source source);

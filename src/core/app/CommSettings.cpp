@@ -71,15 +71,15 @@ bool CommSettings::adoptOldIndex(Config& config, const QStringList& portNames)
 bool CommSettings::save(Config& config) const
 {
     Transaction transaction(Database::connection(config.connectionName()));
-    const bool written = config.WriteConfigInt(Communication, u"COM", comm_COM)
-        && config.WriteConfigString(Communication, u"SERIALPORT", serialPort)
-        && config.WriteConfigInt(Communication, u"BAUDRATE", comm_BaudRate)
-        && config.WriteConfigBool(Communication, u"USEUDP", comm_USEUDP)
-        && config.WriteConfigString(Communication, u"IP", comm_IP)
-        && config.WriteConfigString(Communication, u"PORT", comm_port)
-        && config.WriteConfigInt(Communication, u"TIMEOUT", comm_TimeOut)
-        && config.WriteConfigInt(Communication, u"SCALENO", scale_NO)
-        && config.WriteConfigInt(PluAttribute, u"PluNum", PluNum);
+    const bool written = config.WriteConfigInt(Communication, u"COM", comm_COM) &&
+                         config.WriteConfigString(Communication, u"SERIALPORT", serialPort) &&
+                         config.WriteConfigInt(Communication, u"BAUDRATE", comm_BaudRate) &&
+                         config.WriteConfigBool(Communication, u"USEUDP", comm_USEUDP) &&
+                         config.WriteConfigString(Communication, u"IP", comm_IP) &&
+                         config.WriteConfigString(Communication, u"PORT", comm_port) &&
+                         config.WriteConfigInt(Communication, u"TIMEOUT", comm_TimeOut) &&
+                         config.WriteConfigInt(Communication, u"SCALENO", scale_NO) &&
+                         config.WriteConfigInt(PluAttribute, u"PluNum", PluNum);
     return written && transaction.commit();
 }
 

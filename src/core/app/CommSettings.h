@@ -12,18 +12,18 @@ class Config;
 /// to Config at exit (only while iap.ini is there).
 struct CommSettings
 {
-    int comm_COM = 0;        ///< Index in the connection-type list: 0 is the network, then the serial ports.
+    int comm_COM = 0; ///< Index in the connection-type list: 0 is the network, then the serial ports.
     /// SERIALPORT: the chosen serial port by its path (its by-id name when it has one).
     /// The index COM alone points at another port once a second adapter is plugged in.
     QString serialPort;
-    int comm_BaudRate = 0;   ///< Index in the speed list.
+    int comm_BaudRate = 0; ///< Index in the speed list.
     bool comm_USEUDP = false;
     QString comm_IP;
     QString comm_port;
-    int comm_TimeOut = 0;    ///< Reply time-out in milliseconds.
-    int scale_NO = 1;        ///< Number of the current scale.
-    QString plu_FileName;    ///< Home folder + the SYSTEM/PLUFILE value.
-    int PluNum = 20;         ///< PLU row count of the grid.
+    int comm_TimeOut = 0; ///< Reply time-out in milliseconds.
+    int scale_NO = 1;     ///< Number of the current scale.
+    QString plu_FileName; ///< Home folder + the SYSTEM/PLUFILE value.
+    int PluNum = 20;      ///< PLU row count of the grid.
 
     /// A home saved before SERIALPORT: the port that the old index COM names in portNames
     /// (today's ports in device order, by path). Empty for the network or past the end.

@@ -13,14 +13,14 @@ namespace {
 
 // Rows are matched like the text comparison of the original Access tables: without
 // regard to letter case. The first row by ID wins when several match.
-const QString selectValue = uR"(SELECT "ID", "CValue" FROM "Config" WHERE lower("CType") = lower(?) AND lower("CKey") = lower(?) ORDER BY "ID")"_s;
+const QString selectValue =
+    uR"(SELECT "ID", "CValue" FROM "Config" WHERE lower("CType") = lower(?) AND lower("CKey") = lower(?) ORDER BY "ID")"_s;
 
 } // namespace
 
 Config::Config(QString connectionName)
     : m_connectionName(std::move(connectionName))
-{
-}
+{}
 
 QString Config::storedValue(QStringView group, QStringView key) const
 {
@@ -83,8 +83,8 @@ QTime Config::ReadConfigTime(QStringView group, QStringView key, const QTime& de
     if (text.isEmpty())
         return defaultValue;
     const QLocale system = QLocale::system();
-    for (const QString& format : {system.timeFormat(QLocale::ShortFormat), system.timeFormat(QLocale::LongFormat),
-                                  u"H:mm:ss"_s, u"H:mm"_s}) {
+    for (const QString& format : {system.timeFormat(QLocale::ShortFormat),
+                                  system.timeFormat(QLocale::LongFormat), u"H:mm:ss"_s, u"H:mm"_s}) {
         const QTime time = QTime::fromString(text, format);
         if (time.isValid())
             return time;
@@ -104,10 +104,11 @@ bool Config::WriteConfigString(QStringView group, QStringView key, const QString
     const bool found = query.next();
     const QVariant id = found ? query.value(0) : QVariant();
     query.finish();
-    const bool written
-        = found ? Database::exec(query, uR"(UPDATE "Config" SET "CValue" = ? WHERE "ID" = ?)"_s, {value, id})
-                : Database::exec(query, uR"(INSERT INTO "Config" ("CType", "CKey", "CValue") VALUES (?, ?, ?))"_s,
-                                 {group.toString(), key.toString(), value});
+    const bool written =
+        found
+            ? Database::exec(query, uR"(UPDATE "Config" SET "CValue" = ? WHERE "ID" = ?)"_s, {value, id})
+            : Database::exec(query, uR"(INSERT INTO "Config" ("CType", "CKey", "CValue") VALUES (?, ?, ?))"_s,
+                             {group.toString(), key.toString(), value});
     if (!written)
         m_error = Database::errorText(query);
     return written;

@@ -15,8 +15,8 @@ DatabaseLocation DatabaseLocation::fromDatafile(const QString& datafile, const Q
 {
     DatabaseLocation location;
     const QString trimmed = datafile.trimmed();
-    if (trimmed.startsWith(u"postgresql://"_s, Qt::CaseInsensitive)
-        || trimmed.startsWith(u"postgres://"_s, Qt::CaseInsensitive)) {
+    if (trimmed.startsWith(u"postgresql://"_s, Qt::CaseInsensitive) ||
+        trimmed.startsWith(u"postgres://"_s, Qt::CaseInsensitive)) {
         const QUrl url(trimmed);
         location.engine = DbEngine::PostgreSQL;
         location.host = url.host();
@@ -150,8 +150,7 @@ QString errorText(const QSqlDatabase& db)
 Transaction::Transaction(QSqlDatabase db)
     : m_db(std::move(db))
     , m_active(m_db.transaction())
-{
-}
+{}
 
 Transaction::~Transaction()
 {

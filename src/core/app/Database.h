@@ -8,20 +8,24 @@
 namespace app {
 
 /// The two database engines ScaleDesk runs on with the same schema and queries.
-enum class DbEngine { SQLite, PostgreSQL };
+enum class DbEngine
+{
+    SQLite,
+    PostgreSQL
+};
 
 /// Where a database lives, from the datafile setting: a file name (SQLite; a name
 /// without a folder lies in the home folder) or a postgresql:// connection URL.
 struct DatabaseLocation
 {
     DbEngine engine = DbEngine::SQLite;
-    QString filePath;  ///< SQLite: absolute path of the database file.
-    QString host;      ///< PostgreSQL: host name, address or socket folder.
+    QString filePath; ///< SQLite: absolute path of the database file.
+    QString host;     ///< PostgreSQL: host name, address or socket folder.
     int port = -1;
     QString user;
-    QString password;  ///< Taken from the URL when given there; never shown or logged.
+    QString password; ///< Taken from the URL when given there; never shown or logged.
     QString database;
-    QString options;   ///< PostgreSQL connect options from the URL's query ("sslmode=require").
+    QString options; ///< PostgreSQL connect options from the URL's query ("sslmode=require").
 
     /// Parses a datafile value; relative file names resolve against homeDir.
     static DatabaseLocation fromDatafile(const QString& datafile, const QString& homeDir);

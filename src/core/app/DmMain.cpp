@@ -12,8 +12,7 @@ namespace app {
 DmMain::DmMain(AppHome home, QString connectionPrefix)
     : m_home(std::move(home))
     , m_prefix(std::move(connectionPrefix))
-{
-}
+{}
 
 DmMain::~DmMain()
 {

@@ -29,8 +29,7 @@ QString unquoted(QString value)
 
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
-{
-}
+{}
 
 bool IniFile::load()
 {

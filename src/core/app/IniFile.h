@@ -50,9 +50,9 @@ public:
 private:
     struct Line
     {
-        QString text;     ///< The line as read or written.
-        QString key;      ///< Key name for "key=value" lines, empty otherwise.
-        QString section;  ///< Section name for "[section]" lines.
+        QString text;    ///< The line as read or written.
+        QString key;     ///< Key name for "key=value" lines, empty otherwise.
+        QString section; ///< Section name for "[section]" lines.
         bool isSection = false;
     };
 

@@ -14,7 +14,11 @@ namespace app {
 /// and PostgreSQL. Yes/no columns hold the integers 0 and 1 on both engines.
 namespace Schema {
 
-enum class Kind { Main, Language };
+enum class Kind
+{
+    Main,
+    Language
+};
 
 /// The newest version of each kind of database this build knows.
 int latestVersion(Kind kind);

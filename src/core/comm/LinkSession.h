@@ -36,10 +36,10 @@ public:
 
     struct Options
     {
-        int timeoutMs = 0;     ///< CommTimeOut: reply wait per try.
-        int settleMs = 30;     ///< Pause after opening the serial port and after a speed change.
+        int timeoutMs = 0;        ///< CommTimeOut: reply wait per try.
+        int settleMs = 30;        ///< Pause after opening the serial port and after a speed change.
         int speedChangeTries = 1; ///< Tries of the $31 speed change.
-        QString errMsgIniPath; ///< ErrMsg.ini, for the texts of error replies.
+        QString errMsgIniPath;    ///< ErrMsg.ini, for the texts of error replies.
     };
 
     /// log and cancel outlive the session.

@@ -240,8 +240,8 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
             ShippedItem& item = shipped.m_items[found.value()];
             if (builtIn) {
                 // The default was shipped in this cell before this text replaced it.
-                shipped.m_superseded.append({SupersededText::Table::LanguageItem, item.itemCode, code,
-                                             defaults.value(key)});
+                shipped.m_superseded.append(
+                    {SupersededText::Table::LanguageItem, item.itemCode, code, defaults.value(key)});
             }
             item.texts.insert(code, at(*texts, r, 1));
         }

@@ -47,7 +47,11 @@ struct ShippedItem
 /// stands for an empty or NULL cell.
 struct SupersededText
 {
-    enum class Table { LanguageItem, LanguageMenu };
+    enum class Table
+    {
+        LanguageItem,
+        LanguageMenu
+    };
     Table table = Table::LanguageItem;
     QString key;
     QString column;

@@ -619,9 +619,10 @@ bool FrmMain::confirmClose()
         return false;
     if (!m_model->isModified())
         return true;
-    const QMessageBox::StandardButton answer = Dialogs::message(
-        this, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"), lang::UiText::text(u"STR_SAVE_CHANGES"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const QMessageBox::StandardButton answer =
+        Dialogs::message(this, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                         lang::UiText::text(u"STR_SAVE_CHANGES"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save)
         return m_pluActions->save();
     return answer == QMessageBox::Discard;

@@ -248,7 +248,8 @@ bool PluGridView::keyDown(QKeyEvent* event, bool inEditor)
                         (key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
                          key == Qt::Key_Period || key == Qt::Key_Slash || key == Qt::Key_Comma);
     const bool function = key >= Qt::Key_F1 && key <= Qt::Key_F11;
-    if (!ctrl && (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function)) {
+    if (!ctrl &&
+        (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function)) {
         // In an open editor Delete and backspace remove one character, as in any text field:
         // the cell is recorded as it is, not cleared (clearing would also rewrite the editor).
         const bool clear = !inEditor && (key == Qt::Key_Delete || key == Qt::Key_Backspace);
@@ -418,8 +419,8 @@ void PluGridView::editorOpened(const QModelIndex& index)
     m_editIndex = index;
 }
 
-plu::edit::StoreResult PluGridView::storeEditorText(const QModelIndex& index, const QString& text, bool closing,
-                                                    bool reportNow)
+plu::edit::StoreResult PluGridView::storeEditorText(const QModelIndex& index, const QString& text,
+                                                    bool closing, bool reportNow)
 {
     const int row = index.row() + 1;
     const plu::FieldCode code = m_model.fieldCode(index.column() + 1);

@@ -19,7 +19,8 @@ Answers& answers()
     return instance;
 }
 
-QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred)
+QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton preferred)
 {
     if (preferred != QMessageBox::NoButton)
         return preferred;
@@ -48,7 +49,8 @@ QMessageBox::StandardButton Dialogs::message(QWidget* parent, QMessageBox::Icon 
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                              const QString& filter)
 {
     if (!answers().files.isEmpty())
         return answers().files.dequeue();
@@ -57,7 +59,8 @@ QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QSt
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                              const QString& filter)
 {
     if (!answers().files.isEmpty())
         return answers().files.dequeue();

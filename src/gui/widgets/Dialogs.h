@@ -18,10 +18,10 @@ public:
     };
 
     /// Shows a message box and returns the button pressed.
-    static QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                               const QString& text,
-                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     /// An open-file dialog; an empty result means cancelled.
     static QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter);

@@ -9,5 +9,6 @@ void RoundfrmRect(QWidget* window, const QWidget* mainWindow)
     // Frame geometry on both sides, so that title bars are counted as the user sees them.
     const QRect main = mainWindow->frameGeometry();
     const QRect own = window->frameGeometry();
-    window->move(main.left() + (main.width() - own.width()) / 2, main.top() + (main.height() - own.height()) / 2);
+    window->move(main.left() + (main.width() - own.width()) / 2,
+                 main.top() + (main.height() - own.height()) / 2);
 }

@@ -127,7 +127,8 @@ void TestAppHome::seedsFromReadOnlyInstallation()
     const QString data = makeInstallation(m_dir.filePath(u"readonly/usr"_s));
     QVERIFY(!data.isEmpty());
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const auto readOnlyFolder = readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const auto readOnlyFolder =
+        readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     for (const QString& name : {u"iap.ini"_s, u"ErrMsg.ini"_s})
         QVERIFY(QFile::setPermissions(data + u'/' + name, readOnly));
     QVERIFY(QFile::setPermissions(data, readOnlyFolder));

@@ -60,23 +60,22 @@ void TestIniFile::writingKeepsEverythingElse()
 {
     IniFile ini;
     ini.setContents(sample);
-    ini.setValue(u"SYSTEM", u"datafile", u"other.db"_s);   // changed in place, the name as the file has it
-    ini.setValue(u"system", u"New", u"1"_s);               // appended to its section, before the blank line
-    ini.setValue(u"Fresh", u"Key", u"v"_s);                // a new section at the end
+    ini.setValue(u"SYSTEM", u"datafile", u"other.db"_s); // changed in place, the name as the file has it
+    ini.setValue(u"system", u"New", u"1"_s);             // appended to its section, before the blank line
+    ini.setValue(u"Fresh", u"Key", u"v"_s);              // a new section at the end
     ini.removeKey(u"PluData", u"missing");
-    QCOMPARE(ini.contents(),
-             u"; comment line\r\n"
-             "[System]\r\n"
-             "DataFile=other.db\r\n"
-             "Quoted=\"  spaced  \"\r\n"
-             "Hex=0x1F\r\n"
-             "garbage line without equals\r\n"
-             "New=1\r\n"
-             "\r\n"
-             "[PluData]\r\n"
-             "POS=$0C\r\n"
-             "[Fresh]\r\n"
-             "Key=v\r\n"_s);
+    QCOMPARE(ini.contents(), u"; comment line\r\n"
+                             "[System]\r\n"
+                             "DataFile=other.db\r\n"
+                             "Quoted=\"  spaced  \"\r\n"
+                             "Hex=0x1F\r\n"
+                             "garbage line without equals\r\n"
+                             "New=1\r\n"
+                             "\r\n"
+                             "[PluData]\r\n"
+                             "POS=$0C\r\n"
+                             "[Fresh]\r\n"
+                             "Key=v\r\n"_s);
     QCOMPARE(ini.sections(), (QStringList{u"System"_s, u"PluData"_s, u"Fresh"_s}));
     QCOMPARE(ini.keys(u"system"), (QStringList{u"DataFile"_s, u"Quoted"_s, u"Hex"_s, u"New"_s}));
     QCOMPARE(ini.intValue(u"System", u"Hex", 0), 31);
@@ -88,7 +87,7 @@ void TestIniFile::savesAndLoadsAtomically()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"keys.ini"_s);
     IniFile missing(path);
-    QVERIFY(missing.load());   // a missing file reads as empty
+    QVERIFY(missing.load()); // a missing file reads as empty
     QVERIFY(missing.sections().isEmpty());
 
     IniFile ini(path);
@@ -112,12 +111,12 @@ void TestIniFile::startupFlags_data()
 
     QTest::newRow("missing keys: LangEditor and HAVE_DEFAULT default to 0")
         << u""_s << QStringList{u"N58"_s, u"mnuDefault"_s};
-    QTest::newRow("every flag 0") << u"LangEditor=0\nREPORT_FORMS_MENU=0\nRECEIPT_REPORT_MENU=0\nHAVE_DEFAULT=0\n"
-                                     "PURCHASE_REPORT=0\nLanguageMenuHave=0\n"_s
-                                  << QStringList{u"N58"_s, u"B1"_s, u"R1"_s, u"mnuDefault"_s, u"MenuPReport"_s,
-                                                 u"mnuLanguage"_s};
-    QTest::newRow("any value but 0 shows") << u"LangEditor=2\nHAVE_DEFAULT=-1\nPURCHASE_REPORT=x\n"_s
-                                           << QStringList{};
+    QTest::newRow("every flag 0")
+        << u"LangEditor=0\nREPORT_FORMS_MENU=0\nRECEIPT_REPORT_MENU=0\nHAVE_DEFAULT=0\n"
+           "PURCHASE_REPORT=0\nLanguageMenuHave=0\n"_s
+        << QStringList{u"N58"_s, u"B1"_s, u"R1"_s, u"mnuDefault"_s, u"MenuPReport"_s, u"mnuLanguage"_s};
+    QTest::newRow("any value but 0 shows")
+        << u"LangEditor=2\nHAVE_DEFAULT=-1\nPURCHASE_REPORT=x\n"_s << QStringList{};
 }
 
 void TestIniFile::startupFlags()

@@ -44,8 +44,8 @@ void TestSchema::engines()
 
 QSqlDatabase TestSchema::open(const QString& engine)
 {
-    const auto location = app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()),
-                                                              m_dir.path());
+    const auto location =
+        app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
     QString error;
     if (!app::Database::open(m_connection, location, &error))
         qFatal("%s", qUtf8Printable(error));
@@ -57,12 +57,13 @@ void TestSchema::createsEveryTableOnce_data()
     testsupport::addEngineColumn();
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("tables");
-    const QStringList main{u"Config"_s, u"CommuParaSet"_s, u"PLU"_s, u"Clerk"_s, u"DEPT"_s,
-                           u"DEFAULT"_s, u"Keypad"_s, u"Waste"_s};
+    const QStringList main{u"Config"_s, u"CommuParaSet"_s, u"PLU"_s,    u"Clerk"_s,
+                           u"DEPT"_s,   u"DEFAULT"_s,      u"Keypad"_s, u"Waste"_s};
     const QStringList language{u"languageMenu"_s, u"languageItem"_s};
     for (const char* engine : {"sqlite", "postgresql"}) {
         QTest::addRow("%s: main", engine) << QString::fromLatin1(engine) << int(Kind::Main) << main;
-        QTest::addRow("%s: language", engine) << QString::fromLatin1(engine) << int(Kind::Language) << language;
+        QTest::addRow("%s: language", engine)
+            << QString::fromLatin1(engine) << int(Kind::Language) << language;
     }
 }
 
@@ -98,32 +99,37 @@ void TestSchema::reservedNamesWork()
     QVERIFY2(app::Schema::migrate(db, Kind::Main, &error), qPrintable(error));
 
     QSqlQuery query(db);
-    QVERIFY2(app::Database::exec(query,
-                                 uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?))"_s,
-                                 {1, 1, 2, u"散装"_s}),
+    QVERIFY2(app::Database::exec(
+                 query, uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?))"_s,
+                 {1, 1, 2, u"散装"_s}),
              qPrintable(app::Database::errorText(query)));
-    QVERIFY(app::Database::exec(query, uR"(INSERT INTO "CommuParaSet" ("ConnectionName", "ScaleNo", "IsCurrent")
+    QVERIFY(app::Database::exec(query,
+                                uR"(INSERT INTO "CommuParaSet" ("ConnectionName", "ScaleNo", "IsCurrent")
                                           VALUES (?, ?, ?))"_s,
                                 {u"front"_s, 3, 1}));
-    QVERIFY(app::Database::exec(query, uR"(INSERT INTO "CommuParaSet" ("ConnectionName", "ScaleNo") VALUES (?, ?))"_s,
-                                {u"back"_s, 4}));
-    QVERIFY(app::Database::exec(query, uR"(SELECT "Index", "IsCurrent" FROM "CommuParaSet" ORDER BY "Index")"_s));
+    QVERIFY(app::Database::exec(
+        query, uR"(INSERT INTO "CommuParaSet" ("ConnectionName", "ScaleNo") VALUES (?, ?))"_s,
+        {u"back"_s, 4}));
+    QVERIFY(
+        app::Database::exec(query, uR"(SELECT "Index", "IsCurrent" FROM "CommuParaSet" ORDER BY "Index")"_s));
     QVERIFY(query.next());
     const int first = query.value(0).toInt();
     QCOMPARE(query.value(1).toInt(), 1);
     QVERIFY(query.next());
-    QVERIFY(query.value(0).toInt() > first);  // assigned by the database
+    QVERIFY(query.value(0).toInt() > first); // assigned by the database
     QCOMPARE(query.value(1).toInt(), 0);
 
     const QDateTime when(QDate(2013, 5, 7), QTime(9, 5, 30));
-    QVERIFY(app::Database::exec(query, uR"(INSERT INTO "Waste" ("ScaleNo", "DateTime", "Amt") VALUES (?, ?, ?))"_s,
-                                {1, when, 12.5}));
-    QVERIFY(app::Database::exec(query, uR"(SELECT "DateTime", "Amt" FROM "Waste" WHERE "DateTime" = ?)"_s, {when}));
+    QVERIFY(app::Database::exec(
+        query, uR"(INSERT INTO "Waste" ("ScaleNo", "DateTime", "Amt") VALUES (?, ?, ?))"_s, {1, when, 12.5}));
+    QVERIFY(app::Database::exec(query, uR"(SELECT "DateTime", "Amt" FROM "Waste" WHERE "DateTime" = ?)"_s,
+                                {when}));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toDateTime(), when);
     QCOMPARE(query.value(1).toDouble(), 12.5);
 
-    QVERIFY(app::Database::exec(query, uR"(INSERT INTO "PLU" ("SCALENO", "BATCHNO", "DECIMAL") VALUES (?, ?, ?))"_s,
+    QVERIFY(app::Database::exec(query,
+                                uR"(INSERT INTO "PLU" ("SCALENO", "BATCHNO", "DECIMAL") VALUES (?, ?, ?))"_s,
                                 {1, Q_INT64_C(4294967295), 3}));
     QVERIFY(app::Database::exec(query, uR"(SELECT "BATCHNO", "DECIMAL" FROM "PLU")"_s));
     QVERIFY(query.next());
@@ -143,7 +149,6 @@ void TestSchema::refusesNewerDatabase()
     QVERIFY(!app::Schema::migrate(db, Kind::Main, &error));
     QVERIFY2(error.contains(u"999"_s), qPrintable(error));
 }
-
 
 void TestSchema::newDatabaseCanReachAScale()
 {

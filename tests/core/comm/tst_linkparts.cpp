@@ -202,8 +202,7 @@ void TestLinkParts::pausesFromIapIni_data()
     QTest::newRow("shipped iap.ini: defaults") << QString() << QString() << 30 << 100 << QString() << 3;
     QTest::newRow("lowered") << u"0"_s << u"5"_s << 0 << 5 << u"1"_s << 1;
     QTest::newRow("raised tries") << QString() << QString() << 30 << 100 << u"5"_s << 5;
-    QTest::newRow("negative counts as 0, no tries as 1")
-        << u"-3"_s << u"-1"_s << 0 << 0 << u"0"_s << 1;
+    QTest::newRow("negative counts as 0, no tries as 1") << u"-3"_s << u"-1"_s << 0 << 0 << u"0"_s << 1;
     QTest::newRow("not a number") << u"x"_s << u"y"_s << 30 << 100 << u"z"_s << 3;
 }
 

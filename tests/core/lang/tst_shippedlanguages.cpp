@@ -412,8 +412,8 @@ void TestShippedLanguages::updateReplacesOnlyTextsShippedBefore_data()
     QTest::newRow("English caption the user edited")
         << false << u"FrmMain.F1.Caption"_s << u"002"_s << QVariant(u"Fi&les"_s) << u"Fi&les"_s;
     QTest::newRow("no help file") << true << u"001"_s << u"HelpFile"_s << null << u"help/scaledesk-zh.html"_s;
-    QTest::newRow("empty help file")
-        << true << u"002"_s << u"HelpFile"_s << QVariant(QString(u""_s)) << u"help/scaledesk-en.html"_s;
+    QTest::newRow("empty help file") << true << u"002"_s << u"HelpFile"_s << QVariant(QString(u""_s))
+                                     << u"help/scaledesk-en.html"_s;
     QTest::newRow("help file the user chose")
         << true << u"002"_s << u"HelpFile"_s << QVariant(u"shop-guide.html"_s) << u"shop-guide.html"_s;
 }

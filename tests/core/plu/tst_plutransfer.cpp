@@ -256,10 +256,10 @@ void TestPluTransfer::addresses()
     // A malformed value is named with its section and key.
     ini.setContents(u"[PluStock]\nADDR=$0200000G\n[PLUBatchNoHash]\nADDR=$\n"_s);
     plu::readPluDownloadSections(ini, &errors);
-    QCOMPARE(errors, (QStringList{lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PluStock"_s, u"ADDR"_s,
-                                                       u"$0200000G"_s),
-                                  lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PLUBatchNoHash"_s, u"ADDR"_s,
-                                                       u"$"_s)}));
+    QCOMPARE(
+        errors,
+        (QStringList{lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PluStock"_s, u"ADDR"_s, u"$0200000G"_s),
+                     lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PLUBatchNoHash"_s, u"ADDR"_s, u"$"_s)}));
     QVERIFY(errors[0].contains(u"[PluStock] ADDR"_s));
 }
 

@@ -9,6 +9,7 @@
 #include "app/MainMenus.h"
 #include "app/PluActions.h"
 #include "app/Screenshots.h"
+#include "codec/PackedNumber.h"
 #include "comm/CommThread.h"
 #include "comm/ScaleList.h"
 #include "lang/Language.h"
@@ -18,9 +19,8 @@
 #include "plu/PluRecord.h"
 #include "plu/PluSamples.h"
 #include "plu/PluStore.h"
-#include "plu/PluTextFile.h"
-#include "codec/PackedNumber.h"
 #include "plu/PluTableModel.h"
+#include "plu/PluTextFile.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
@@ -754,7 +754,8 @@ void TestFrmMain::layoutAndCopiesWrittenAtExit()
         plu::PluTable table;
         plu::RebuildSamplePlus(table, 3);
         QString error;
-        QVERIFY2(plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s, &error), qPrintable(error));
+        QVERIFY2(plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s, &error),
+                 qPrintable(error));
     }
     {
         GuiStartup started = GuiStartup::start(home.path(), {});
@@ -1237,8 +1238,8 @@ void TestFrmMain::actionsCommitTheOpenEditor()
         QVERIFY(!window.pluGrid()->isEditing());
         QCOMPARE(window.pluTable()[2].name(), u"Typed name"_s);
         if (action == u"SaveAct") {
-            const auto rows = plu::PluStore(started.app.dm->mainConnection())
-                                  .load(window.commSettings().scale_NO);
+            const auto rows =
+                plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
             QVERIFY(rows);
             QCOMPARE(rows->value(1).name(), u"Typed name"_s);
         } else if (action == u"SaveAsAct") {
@@ -1364,10 +1365,13 @@ void TestFrmMain::fixedCellsDrawTheirTextLower()
     // The grid's fixed cells next to a plain header over the same model, size and font.
     const auto inkTop = [](QHeaderView* header, int section) {
         const QImage image = header->grab().toImage();
-        const int left = header->orientation() == Qt::Horizontal ? header->sectionViewportPosition(section) : 0;
-        const int width = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
+        const int left =
+            header->orientation() == Qt::Horizontal ? header->sectionViewportPosition(section) : 0;
+        const int width =
+            header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
         const int top = header->orientation() == Qt::Vertical ? header->sectionViewportPosition(section) : 0;
-        const int height = header->orientation() == Qt::Vertical ? header->sectionSize(section) : header->height();
+        const int height =
+            header->orientation() == Qt::Vertical ? header->sectionSize(section) : header->height();
         const QColor background = image.pixelColor(left + 2, top + 2);
         for (int y = top + 1; y < top + height - 1; ++y) {
             for (int x = left + 3; x < left + width - 3; ++x) {

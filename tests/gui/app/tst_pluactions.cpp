@@ -752,7 +752,8 @@ void TestPluActions::downloadCommitsTheOpenEditor()
     QCOMPARE((*rig.table)[2].name(), u"Typed name"_s);
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
-    QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(rig.table->plus(3), u"GBK"_s).value());
+    QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s),
+             plu::BuildPluDataImage(rig.table->plus(3), u"GBK"_s).value());
     QTRY_VERIFY(!rig.progress->isVisible());
 }
 

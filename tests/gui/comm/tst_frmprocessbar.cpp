@@ -220,9 +220,8 @@ void TestFrmProcessBar::repeatedBlocksAreCounted()
     const QString file = writeTable(u"Dept.hex"_s, 700);
     QVERIFY(!file.isEmpty());
     QStringList shown;
-    connect(m_worker.get(), &comm::CommThread::blockTransferred, this, [&] {
-        shown << (label("LblRepeated")->isVisible() ? label("LblRepeated")->text() : QString());
-    });
+    connect(m_worker.get(), &comm::CommThread::blockTransferred, this,
+            [&] { shown << (label("LblRepeated")->isVisible() ? label("LblRepeated")->text() : QString()); });
     comm::LinkSettings settings = link(sim);
     settings.timeoutMs = 300;
     m_worker->lists().clear();

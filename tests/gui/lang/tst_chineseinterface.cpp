@@ -91,8 +91,7 @@ QStringList untranslatedCaptions(QWidget* window)
                 continue;
             for (int section = 0; section < header->count(); ++section) {
                 if (!header->isSectionHidden(section))
-                    check(header->parent(),
-                          header->model()->headerData(section, Qt::Horizontal).toString());
+                    check(header->parent(), header->model()->headerData(section, Qt::Horizontal).toString());
             }
         }
     }
