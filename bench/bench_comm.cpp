@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's throughput against scaledesk-sim over loopback UDP, in blocks per second,
 // next to what bare UDP does with the same frame sizes in the same run:
 //   download: 272-byte requests (header + 256 payload), 16-byte acknowledgements;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PLU grid at its largest (65535 PLUs from SQLite table PLU), on the offscreen platform:
 // opening the grid (load the rows, build model and view, show the window, first paint),
 // then scrolling from the first to the last row, page by page with every page painted and

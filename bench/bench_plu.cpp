@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PLU catalogue at its largest (65535 PLUs): building the four table images next to a
 // memcpy of the same bytes, saving and loading table PLU on SQLite, and a whole PLU
 // download from the database to scaledesk-sim over loopback UDP next to a bare UDP

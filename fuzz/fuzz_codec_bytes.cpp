@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the codec routines that read fields of table images and
 // replies, and to the copy routines with sizes taken from the input, checking that
 // nothing is read or written outside the buffers and that the round trips hold.

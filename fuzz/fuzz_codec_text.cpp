@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text (the input read as UTF-8 and as Latin-1) to the codec routines that
 // parse what users type or paste, and checks the properties they promise.
 #include "codec/GridText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the serial reply assembler, in chunks whose sizes come from
 // the input, and searches them as a USB command file, checking the properties every
 // caller relies on: a held reply is consistent and as long as it says, nothing is read

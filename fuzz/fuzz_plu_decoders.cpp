@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the PLU upload decoders (as a $82 reply of either table, and as
 // the raw copies read at start) and to the PLU text-file reader. Bad input must give rows
 // or a clear error, never a crash or a write outside the table; what the reader accepts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the PLU exchange readers: as an .xlsx workbook (zip package,
 // relationships, shared strings, worksheet cells, then both PLU sheet layouts) and as a
 // CSV file (records, then PLU rows). Bad input must give an error text, never a crash,

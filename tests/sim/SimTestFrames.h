@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Frames as the manager sends them, built the plain way for the tests of scaledesk-sim

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/Money.h"
 
 #include "codec/TextPad.h"

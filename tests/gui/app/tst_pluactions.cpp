@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScaleSim.h"
 #include "TestHome.h"
 #include "app/CommSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalHelper.h"
 #include "ScaleSim.h"
 #include "TestHome.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plu/exchange/NamedColumns.h"
 
 #include "lang/UiText.h"
