@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
-AppHome::AppHome(QString path, Source source)
+AppHome::AppHome(const QString& path, Source source)
     : m_path(QDir::cleanPath(QDir(path).absolutePath()))
     , m_source(source)
 {}

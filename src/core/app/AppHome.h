@@ -20,7 +20,7 @@ public:
     };
 
     AppHome() = default;
-    AppHome(QString path, Source source);
+    AppHome(const QString& path, Source source);
 
     /// Picks the home folder: the --home option, else SCALEDESK_HOME, else the
     /// executable's folder when it holds iap.ini (a portable install), else the user's

@@ -148,8 +148,8 @@ QString errorText(const QSqlDatabase& db)
 
 } // namespace Database
 
-Transaction::Transaction(QSqlDatabase db)
-    : m_db(std::move(db))
+Transaction::Transaction(const QSqlDatabase& db)
+    : m_db(db)
     , m_active(m_db.transaction())
 {}
 

@@ -22,10 +22,10 @@ public:
     }
 
     /// A failed result carrying a text that says what was wrong.
-    static Result failure(QString error)
+    static Result failure(const QString& error)
     {
         Result result;
-        result.m_error = std::move(error);
+        result.m_error = error;
         return result;
     }
 

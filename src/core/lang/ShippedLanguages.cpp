@@ -351,7 +351,7 @@ std::optional<UiText::Table> ShippedLanguages::uiTexts(QStringView code) const
     return table;
 }
 
-bool ShippedLanguages::apply(QSqlDatabase db, const QLocale& locale, QString* error) const
+bool ShippedLanguages::apply(const QSqlDatabase& db, const QLocale& locale, QString* error) const
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);

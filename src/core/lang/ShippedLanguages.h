@@ -99,7 +99,7 @@ public:
     /// - a cell that still holds a text shipped before (superseded()) gets the text shipped
     ///   now; every other cell is never changed, so edits made with the language editor stay;
     /// - on a new home (no languageMenu rows before) the language of locale becomes default.
-    bool apply(QSqlDatabase db, const QLocale& locale, QString* error) const;
+    bool apply(const QSqlDatabase& db, const QLocale& locale, QString* error) const;
 
 private:
     /// Reads superseded.tsv, whose cells must name a shipped item code or language.
