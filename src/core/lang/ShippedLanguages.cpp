@@ -76,6 +76,18 @@ std::optional<TsvTable> readTable(const QString& name, QCryptographicHash& hash,
     return TsvTable::parse(QString::fromUtf8(bytes), name, error);
 }
 
+/// readTable(), and its header must be the given one.
+std::optional<TsvTable> readTable(const QString& name, const QStringList& header, QCryptographicHash& hash,
+                                  QString* error)
+{
+    std::optional<TsvTable> table = readTable(name, hash, error);
+    if (table && table->header != header) {
+        *error = name + u": the header must be "_s + header.join(u' ');
+        return std::nullopt;
+    }
+    return table;
+}
+
 bool isLanguageCode(const QString& code)
 {
     static const QRegularExpression pattern(u"^[0-9A-Za-z]{3}$"_s);
@@ -168,15 +180,11 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
 
     // languages.tsv: the languageMenu rows.
     const QString menuFile = u"languages.tsv"_s;
-    const std::optional<TsvTable> menu = readTable(menuFile, hash, error);
-    if (!menu)
-        return std::nullopt;
     const QStringList menuHeader{u"Code"_s,      u"Title"_s,       u"IsEnable"_s,
                                  u"IsDotHave"_s, u"RightToLeft"_s, u"HelpFile"_s};
-    if (menu->header != menuHeader) {
-        *error = menuFile + u": the header must be "_s + menuHeader.join(u' ');
+    const std::optional<TsvTable> menu = readTable(menuFile, menuHeader, hash, error);
+    if (!menu)
         return std::nullopt;
-    }
     QStringList codes;
     for (int r = 0; r < menu->records.size(); ++r) {
         LanguageEntry entry;
@@ -264,13 +272,9 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
     QSet<QString> seenCodes;
     const QStringList formFiles = QDir(resourceDir).entryList({u"forms*.tsv"_s}, QDir::Files, QDir::Name);
     for (const QString& formsFile : formFiles) {
-        const std::optional<TsvTable> forms = readTable(formsFile, hash, error);
+        const std::optional<TsvTable> forms = readTable(formsFile, expected, hash, error);
         if (!forms)
             return std::nullopt;
-        if (forms->header != expected) {
-            *error = formsFile + u": the header must be "_s + expected.join(u' ');
-            return std::nullopt;
-        }
         for (int r = 0; r < forms->records.size(); ++r) {
             ShippedItem item;
             item.itemCode = at(*forms, r, 0);
@@ -302,14 +306,10 @@ bool ShippedLanguages::readSuperseded(const QStringList& codes, QCryptographicHa
     for (const ShippedItem& item : std::as_const(m_items))
         itemCodes.insert(item.itemCode);
     const QString file = u"superseded.tsv"_s;
-    const std::optional<TsvTable> table = readTable(file, hash, error);
+    const std::optional<TsvTable> table =
+        readTable(file, {u"Table"_s, u"Key"_s, u"Column"_s, u"Text"_s}, hash, error);
     if (!table)
         return false;
-    const QStringList header{u"Table"_s, u"Key"_s, u"Column"_s, u"Text"_s};
-    if (table->header != header) {
-        *error = file + u": the header must be "_s + header.join(u' ');
-        return false;
-    }
     // Keys and columns name shipped items and languages only, so apply() may quote them.
     for (int r = 0; r < table->records.size(); ++r) {
         SupersededText old;

@@ -41,6 +41,13 @@ QString withExtension(const QString& path, const QString& extension)
     return QFileInfo(path).suffix().isEmpty() ? path + u'.' + extension : path;
 }
 
+/// What a file written off the GUI thread came to, read back on it when the writer ends.
+struct WriteOutcome
+{
+    bool ok = false;
+    QString error;
+};
+
 } // namespace
 
 PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTable& table,
@@ -220,27 +227,16 @@ void PluActions::saveAs()
     setFileName(path);
 
     // The rows are taken now, on this thread: the user may go on editing while the file is written.
-    struct Outcome
-    {
-        bool ok = false;
-        QString error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    QThread* writer = QThread::create([rows = currentRows(), path, codePage = codePage(), outcome] {
+    auto outcome = std::make_shared<WriteOutcome>();
+    const auto work = [rows = currentRows(), path, codePage = codePage(), outcome] {
         outcome->ok = plu::PluTextFile().write(path, rows, {codePage}, &outcome->error);
-    });
-    connect(writer, &QThread::finished, this, [this, writer, path, outcome] {
-        m_writers.removeAll(writer);
-        writer->deleteLater();
+    };
+    const auto done = [this, path, outcome] {
         if (!outcome->ok)
             showError(ui(u"STR_SAVE_FAIL") + u'\n' + outcome->error);
         emit saveAsFinished(outcome->ok, path);
-    });
-    m_writers.append(writer);
-    writer->start();
-    if (!writer->isRunning() && !writer->isFinished()) {
-        m_writers.removeAll(writer);
-        delete writer;
+    };
+    if (!runOffThread(work, done)) {
         showError(ui(u"STR_SAVE_ERR"));
         emit saveAsFinished(false, path);
     }
@@ -323,12 +319,7 @@ void PluActions::exportExcel()
                              : chosen + u".xlsx"_s;
     // A workbook of 65535 PLUs takes seconds: it is written off this thread from the rows
     // taken now, while the user may go on editing.
-    struct Outcome
-    {
-        bool ok = false;
-        QString error;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<WriteOutcome>();
     const plu::exchange::GridSheetLayout layout{m_model.columns(), m_model.cellFormat().isDotHave};
     const auto work = [rows = currentRows(), layout, path, codePage = codePage(), outcome] {
         outcome->ok = plu::exchange::XlsxPluFormat(layout).write(path, rows, {codePage}, &outcome->error);
