@@ -125,7 +125,6 @@ void PluActions::listChanged()
         m_model.setPluNum(rows);
         m_settings.PluNum = rows;
     }
-    m_model.reloadAll();
     emit listReplaced();
 }
 
@@ -196,7 +195,7 @@ void PluActions::open()
         return;
     }
     setFileName(path);
-    plu::actions::ApplyTextFileRows(m_table, read.rows);
+    m_model.applyTextFileRows(read.rows);
     listChanged();
 }
 
@@ -253,8 +252,7 @@ void PluActions::refresh()
         showError(store.errorString());
         return;
     }
-    m_table.clearAll();
-    m_table.assign(*rows);
+    m_model.replaceRows(*rows);
     listChanged();
     // The list is what Save would store: nothing is left to save.
     m_model.setModified(false);
@@ -281,7 +279,7 @@ void PluActions::rebuild()
             m_view->viewport()->update();
         return;
     }
-    plu::RebuildSamplePlus(m_table, dialog.intValue());
+    m_model.rebuildSamples(dialog.intValue());
     listChanged();
 }
 
@@ -303,7 +301,7 @@ void PluActions::importExcel()
     }
     if (read.rows.isEmpty())
         return;
-    plu::actions::ApplySheetRows(m_table, read.rows);
+    m_model.applySheetRows(read.rows);
     listChanged();
 }
 
@@ -441,7 +439,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
             // The scale holds no PLU now; neither does the list.
             if (m_view)
                 m_view->cancelEditing();
-            m_table.clearAll();
+            m_model.clearList();
             listChanged();
         }
         // The result itself is shown by the main window's handlers of the worker's messages.
@@ -545,7 +543,7 @@ void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
         // The scale's list replaces whatever an editor still holds.
         if (m_view)
             m_view->cancelEditing();
-        m_table = *m_uploadTable;
+        m_model.replaceTable(*m_uploadTable);
         listChanged();
     } else if (!ok && m_worker.ErrNo() == 0) {
         // The transfer went well but a block could not be decoded: only this class knows.

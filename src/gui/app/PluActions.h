@@ -145,8 +145,7 @@ private:
     int recordCount() const;
     QString codePage() const;
     plu::PluDownloadOptions downloadOptions() const;
-    /// The list was replaced: the grid grows to show every row, then reloads; the list is
-    /// modified.
+    /// The model's writer replaced the list: the grid grows to show every row.
     void listChanged();
     /// Commits the grid's open cell editor; false (its message shown) when the typed value
     /// is refused: the action stops.

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plu/PluCellDelegate.h"
 
-#include "plu/PluGridView.h"
-#include "plu/PluNameList.h"
 #include "plu/PluTableModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
 
-PluCellDelegate::PluCellDelegate(PluGridView& view)
-    : QStyledItemDelegate(&view)
-    , m_view(view)
+PluCellDelegate::PluCellDelegate(PluTableModel& model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
 {}
 
 QWidget* PluCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -23,10 +20,9 @@ QWidget* PluCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     auto* editor = new QLineEdit(parent);
     editor->setObjectName(u"InplaceEditor"_s);
     editor->setFrame(false);
+    const plu::FieldCode code = m_model.fieldCode(index.column() + 1);
     // The key filters keep typed text inside the field; the length also bounds text that
-    // arrives without keys (input methods).
-    const plu::FieldCode code = m_view.pluModel().fieldCode(index.column() + 1);
-    // Input methods bypass the key filters: only the free-text columns take them.
+    // arrives without keys (input methods), which only the free-text columns take.
     editor->setAttribute(Qt::WA_InputMethodEnabled,
                          code == plu::FieldCode::Name || code == plu::FieldCode::ExtraCode);
     switch (code) {
@@ -43,33 +39,39 @@ QWidget* PluCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         break;
     }
     const QPersistentModelIndex cell(index);
-    PluGridView* view = &m_view;
-    connect(editor, &QLineEdit::textEdited, view, [view, cell](const QString& text) {
+    PluTableModel* model = &m_model;
+    connect(editor, &QLineEdit::textEdited, editor, [model, cell](const QString& text) {
         if (cell.isValid())
-            view->storeEditorText(cell, text, false);
+            model->setData(cell, text, PluTableModel::TypingRole);
     });
     m_editor = editor;
-    m_view.editorOpened(index);
+    emit editorCreated(editor, index);
     return editor;
 }
 
 void PluCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && !line->isModified())
         line->setText(index.data(Qt::EditRole).toString());
 }
 
-void PluCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+void PluCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        m_view.storeEditorText(index, line->text(), true);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && model == &m_model && !m_model.setData(index, line->text(), Qt::EditRole))
+        emit storeRefused(index, m_model.lastStore());
 }
 
 void PluCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    if ((option.state & QStyle::State_Selected) && m_view.singleCellSelected()) {
+    if (!(option.state & QStyle::State_Selected))
+        return;
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QItemSelection selection = view ? view->selectionModel()->selection() : QItemSelection();
+    if (selection.size() == 1 && selection.front().width() == 1 && selection.front().height() == 1) {
         painter->save();
         painter->setPen(QPen(Qt::black, 1));
         painter->setBrush(Qt::NoBrush);
@@ -80,14 +82,8 @@ void PluCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 bool PluCellDelegate::eventFilter(QObject* object, QEvent* event)
 {
-    auto* line = qobject_cast<QLineEdit*>(object);
-    if (line && event->type() == QEvent::KeyPress) {
-        if (m_view.editorKeyPress(line, static_cast<QKeyEvent*>(event)))
-            return true;
-    } else if (line && event->type() == QEvent::FocusOut) {
-        // The focus moved into the name list: the editor stays open for the chosen name.
-        if (QApplication::focusWidget() == &m_view.nameList())
-            return false;
-    }
+    // The focus moved into the companion popup: the editor stays open for its choice.
+    if (event->type() == QEvent::FocusOut && m_companion && QApplication::focusWidget() == m_companion)
+        return false;
     return QStyledItemDelegate::eventFilter(object, event);
 }

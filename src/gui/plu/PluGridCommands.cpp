@@ -4,10 +4,7 @@
 #include "lang/UiText.h"
 #include "plu/PluGridView.h"
 #include "plu/PluTableModel.h"
-#include "plu/commands/GridClipText.h"
-#include "plu/commands/GridFill.h"
 #include "plu/commands/GridPaste.h"
-#include "plu/commands/GridRows.h"
 #include "widgets/Dialogs.h"
 
 #include <QClipboard>
@@ -28,23 +25,9 @@ PluGridCommands::PluGridCommands(PluGridView& view, QWidget* dialogParent)
     connect(&view, &PluGridView::undoRequested, this, &PluGridCommands::undo, Qt::DirectConnection);
 }
 
-plu::ColumnCodes PluGridCommands::codes() const
-{
-    return plu::codesOf(m_view.pluModel().columns());
-}
-
 int PluGridCommands::lastRow() const
 {
     return m_view.pluModel().pluNum();
-}
-
-void PluGridCommands::changed(int first, int last)
-{
-    first = std::max(first, 1);
-    last = std::min(last, lastRow());
-    if (first <= last)
-        m_view.pluModel().recordsChanged(first, last);
-    m_view.viewport()->update();
 }
 
 plu::GridRect PluGridCommands::selection() const
@@ -57,10 +40,9 @@ plu::GridRect PluGridCommands::selection() const
 
 void PluGridCommands::recordUndo(bool clear, bool resetDecimal)
 {
-    const plu::GridRect rect = selection();
-    m_history.record(plu::GetDelPluData(m_view.pluModel().table(), codes(), rect, clear, resetDecimal));
+    m_history.record(m_view.pluModel().captureCells(selection(), clear, resetDecimal));
     if (clear)
-        changed(rect.top, rect.bottom);
+        m_view.viewport()->update();
 }
 
 void PluGridCommands::clearSelection()
@@ -75,26 +57,21 @@ void PluGridCommands::undo(bool escape)
     if (entry) {
         // Close the editor first so that its text cannot overwrite the restored values.
         m_view.cancelEditing();
-        plu::ReturnDelPluData(m_view.pluModel().table(), *entry);
-        changed(entry->rect.top, entry->rect.bottom);
-    } else {
-        m_view.viewport()->update();
+        m_view.pluModel().restoreCells(*entry);
     }
+    m_view.viewport()->update();
 }
 
 void PluGridCommands::copySelection()
 {
-    const QString text = plu::GetSelectedText(m_view.pluModel().table(), codes(), selection(), false);
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(m_view.pluModel().cellsText(selection(), false));
 }
 
 void PluGridCommands::cutSelection()
 {
     m_view.cancelEditing();
-    const plu::GridRect rect = selection();
-    const QString text = plu::GetSelectedText(m_view.pluModel().table(), codes(), rect, true);
-    QGuiApplication::clipboard()->setText(text);
-    changed(rect.top, rect.bottom);
+    QGuiApplication::clipboard()->setText(m_view.pluModel().cellsText(selection(), true));
+    m_view.viewport()->update();
 }
 
 void PluGridCommands::paste()
@@ -115,9 +92,8 @@ void PluGridCommands::paste()
         }
     }
     m_view.cancelEditing();
-    const plu::PasteOutcome outcome =
-        plu::PasteText(m_view.pluModel().table(), codes(), plan.block, text, lastRow());
-    changed(plan.block.top, plan.block.bottom);
+    const plu::PasteOutcome outcome = m_view.pluModel().pasteText(plan.block, text);
+    m_view.viewport()->update();
     if (outcome.failed)
         Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(u"STR_SYSTEM_ERR"),
                          outcome.errorText);
@@ -128,8 +104,8 @@ void PluGridCommands::fill()
     m_view.cancelEditing();
     const plu::GridRect rect = selection();
     const plu::FieldCode current = m_view.pluModel().fieldCode(m_view.currentGridColumn());
-    const plu::FillOutcome outcome = plu::FillSelection(m_view.pluModel().table(), codes(), rect, current);
-    changed(rect.top, rect.bottom);
+    const plu::FillOutcome outcome = m_view.pluModel().fill(rect, current);
+    m_view.viewport()->update();
     const QString message = outcome.message();
     if (!message.isEmpty())
         Dialogs::message(m_dialogParent,
@@ -145,23 +121,22 @@ void PluGridCommands::insertRow()
         return;
     const int top = rect.top;
     m_view.cancelEditing();
-    if (plu::InserRow(m_view.pluModel().table(), top, lastRow()))
-        changed(top, lastRow());
+    m_view.pluModel().insertEmptyRow(top);
+    m_view.viewport()->update();
 }
 
 void PluGridCommands::deleteRows()
 {
     const plu::GridRect rect = selection();
     m_view.cancelEditing();
-    if (plu::DeleteRow(m_view.pluModel().table(), rect.top, rect.bottom, lastRow()))
-        changed(rect.top, lastRow());
+    m_view.pluModel().deleteRows(rect.top, rect.bottom);
+    m_view.viewport()->update();
 }
 
 void PluGridCommands::newList()
 {
     m_view.cancelEditing();
-    plu::NewPluList(m_view.pluModel().table());
-    m_view.pluModel().reloadAll();
+    m_view.pluModel().clearList();
     emit listEmptied();
 }
 

@@ -11,8 +11,8 @@ class QWidget;
 
 /// The commands of the PLU grid over its selection: clear with the undo history, Escape and
 /// Ctrl+Z, copy, cut and paste as TAB text on the system clipboard, fill, insert and delete
-/// rows, New and Select all. The rules are the core's (plu/commands); this object reads the
-/// view's selection, writes PluTable, tells the model what changed and shows the messages.
+/// rows, New and Select all. The rules are the core's (plu/commands), run by the model's
+/// writers; this object reads the view's selection, calls them and shows the messages.
 class PluGridCommands : public QObject
 {
     Q_OBJECT
@@ -59,12 +59,8 @@ signals:
     void listEmptied();
 
 private:
-    /// The field codes of the grid's columns now.
-    plu::ColumnCodes codes() const;
     /// The grid's last data row (PluNum).
     int lastRow() const;
-    /// Tells the model that rows first to last changed (kept inside the grid).
-    void changed(int first, int last);
     /// The view's selection, or an empty rectangle when the view has no model rows.
     plu::GridRect selection() const;
 

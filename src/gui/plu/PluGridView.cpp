@@ -52,9 +52,12 @@ PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
 {
     setObjectName(u"DGPluData"_s);
     setModel(&model);
-    m_delegate = new PluCellDelegate(*this);
+    m_delegate = new PluCellDelegate(model, this);
     setItemDelegate(m_delegate);
     m_nameList = new PluNameList(*this);
+    m_delegate->setCompanion(m_nameList);
+    connect(m_delegate, &PluCellDelegate::editorCreated, this, &PluGridView::editorCreated);
+    connect(m_delegate, &PluCellDelegate::storeRefused, this, &PluGridView::reportRefusedLater);
     // The question before a picture is replaced: a hidden label, so that it is translated
     // with the main window.
     m_fileNameCheck = new QLabel(plu::edit::replacePictureQuestion(), this);
@@ -154,18 +157,20 @@ void PluGridView::cancelEditing()
         closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
+plu::edit::EditState& PluGridView::editState()
+{
+    return m_model.editState();
+}
+
 bool PluGridView::commitEditing()
 {
     QLineEdit* open = m_delegate->editor();
     if (!open)
         return true;
-    if (m_editIndex.isValid()) {
-        const plu::edit::StoreResult result = storeEditorText(m_editIndex, open->text(), true, true);
-        if (result.kind == plu::edit::StoreResult::DuplicateName ||
-            result.kind == plu::edit::StoreResult::BadFormat) {
-            open->setFocus();
-            return false;
-        }
+    if (m_editIndex.isValid() && !m_model.setData(m_editIndex, open->text(), Qt::EditRole)) {
+        reportRefused(m_model.lastStore());
+        open->setFocus();
+        return false;
     }
     m_nameList->showTip(false);
     cancelEditing();
@@ -181,6 +186,28 @@ void PluGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
 {
     m_delegate->editorClosed(editor);
     QTableView::closeEditor(editor, hint);
+}
+
+bool PluGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    // Installed after the delegate's filter, so it runs first: Escape and Enter are the
+    // grid's before the delegate closes the editor on them.
+    QLineEdit* open = m_delegate->editor();
+    if (open && open != m_watchedEditor) {
+        m_watchedEditor = open;
+        open->installEventFilter(this);
+    }
+    return true;
+}
+
+bool PluGridView::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_watchedEditor && event->type() == QEvent::KeyPress &&
+        editorKeyPress(m_watchedEditor, static_cast<QKeyEvent*>(event)))
+        return true;
+    return QTableView::eventFilter(object, event);
 }
 
 void PluGridView::applyRightToLeft()
@@ -230,7 +257,7 @@ void PluGridView::setEditingMode(bool on)
 void PluGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    m_state.selectCell(current.isValid() ? current.column() + 1 : 0,
+    m_model.editState().selectCell(current.isValid() ? current.column() + 1 : 0,
                        current.isValid() ? current.row() + 1 : 0);
     if (current.row() != previous.row() || current.column() != previous.column())
         m_nameList->showTip(false);
@@ -297,7 +324,7 @@ bool PluGridView::checkTypedKey(QChar key, const QLineEdit* editor)
     }
     const plu::FieldCode code = m_model.fieldCode(currentGridColumn());
     const plu::edit::KeyVerdict verdict =
-        plu::edit::checkKey(code, m_model.table()[row], key, m_state, editorState);
+        plu::edit::checkKey(code, m_model.record(row), key, m_model.editState(), editorState);
     if (verdict.kind == plu::edit::KeyVerdict::TooLarge)
         Dialogs::message(this, QMessageBox::Critical, plu::edit::KeyVerdict::caption(), verdict.message());
     return verdict.accepted();
@@ -367,11 +394,8 @@ bool PluGridView::editorKeyPress(QLineEdit* editor, QKeyEvent* event)
     if (key == Qt::Key_Escape) {
         // The editor undoes its own typing and closes; then the undo history has its turn.
         emit keyTyped();
-        if (m_editStartRow >= 1 && m_editStartRow == currentGridRow() &&
-            !(m_model.table()[m_editStartRow] == m_editStart)) {
-            m_model.table()[m_editStartRow] = m_editStart;
-            m_model.recordsChanged(m_editStartRow, m_editStartRow);
-        }
+        if (m_editStartRow >= 1 && m_editStartRow == currentGridRow())
+            m_model.restoreRecord(m_editStartRow, m_editStart);
         cancelEditing();
         emit undoRequested(true);
         return true;
@@ -413,46 +437,29 @@ bool PluGridView::editorKeyPress(QLineEdit* editor, QKeyEvent* event)
     return false;
 }
 
-void PluGridView::editorOpened(const QModelIndex& index)
+void PluGridView::editorCreated(QLineEdit* editor, const QModelIndex& index)
 {
     m_editStartRow = index.row() + 1;
-    m_editStart = m_model.table()[m_editStartRow];
+    m_editStart = m_model.record(m_editStartRow);
     m_editIndex = index;
+    const bool name = m_model.fieldCode(index.column() + 1) == plu::FieldCode::Name;
+    connect(editor, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        if (name && m_nameList->mayShow())
+            m_nameList->setPrefix(text);
+    });
 }
 
-plu::edit::StoreResult PluGridView::storeEditorText(const QModelIndex& index, const QString& text,
-                                                    bool closing, bool reportNow)
+void PluGridView::reportRefusedLater(const QModelIndex& cell, const plu::edit::StoreResult& result)
 {
-    const int row = index.row() + 1;
-    const plu::FieldCode code = m_model.fieldCode(index.column() + 1);
-    if (code == plu::FieldCode::Name && !closing && m_nameList->mayShow())
-        m_nameList->setPrefix(text);
-    const plu::edit::StoreResult result = plu::edit::DGPluDataSetEditText(
-        m_model.table(), m_model.pluNum() + 1, row, code, text, m_state, m_model.cellFormat(), closing);
-    const bool refused = result.kind == plu::edit::StoreResult::DuplicateName ||
-                         result.kind == plu::edit::StoreResult::BadFormat;
-    // A refused text changed nothing; repainting would also rewrite an editor kept open.
-    if (closing && !refused)
-        m_model.recordsChanged(row, row);
-    else if (result.kind == plu::edit::StoreResult::Stored)
-        m_model.setModified(true);
-    if (!refused)
-        return result;
-    if (reportNow) {
+    const QPersistentModelIndex refused(cell);
+    QTimer::singleShot(0, this, [this, refused, result] {
         reportRefused(result);
-        return result;
-    }
-    // After the editor has closed: the message, then a refused name's editor again.
-    const QPersistentModelIndex cell(index);
-    QTimer::singleShot(0, this, [this, cell, result] {
-        reportRefused(result);
-        if (result.kind != plu::edit::StoreResult::DuplicateName || !cell.isValid())
+        if (result.kind != plu::edit::StoreResult::DuplicateName || !refused.isValid())
             return;
-        setCurrentIndex(cell);
+        setCurrentIndex(refused);
         setFocus();
-        edit(cell);
+        edit(refused);
     });
-    return result;
 }
 
 void PluGridView::reportRefused(const plu::edit::StoreResult& result)
@@ -481,20 +488,18 @@ void PluGridView::editCellByDialog()
         return;
     switch (m_model.fieldCode(currentGridColumn())) {
     case plu::FieldCode::Flags: {
-        FrmPara dialog(m_model.table()[row], this);
+        FrmPara dialog(m_model.record(row), this);
         if (m_language)
             lang::TranslateForm(*m_language, u"FrmPara", &dialog);
         RoundfrmRect(&dialog, window());
         if (dialog.exec() != QDialog::Accepted)
             return;
         cancelEditing();
-        plu::edit::applyFlagsDialog(m_model.table()[row], dialog.values(), m_state);
-        m_model.recordsChanged(row, row);
+        m_model.applyFlagsDialog(row, dialog.values());
         break;
     }
     case plu::FieldCode::ImagePath:
-        if (choosePluPicture(this, m_model.table()[row], m_homeDir, m_fileNameCheck->text()))
-            m_model.recordsChanged(row, row);
+        choosePluPicture(this, m_model, row, m_homeDir, m_fileNameCheck->text());
         break;
     case plu::FieldCode::Name:
         m_nameList->showTip(true);

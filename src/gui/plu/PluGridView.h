@@ -20,9 +20,12 @@ class Language;
 }
 
 /// The PLU grid DGPluData: a table view over PluTableModel with the grid's keyboard and
-/// mouse behaviour. Keys typed into a cell go through the core's filters and limits
-/// (plu::edit); the editor stores into PluTable as the text changes. Whole-selection
-/// commands (clear, undo, clipboard, fill, rows) are not here: they listen to the signals.
+/// mouse behaviour. Keys typed into a cell, in the grid or in the open editor, go through
+/// the core's filters and limits (plu::edit) here; PluCellDelegate provides the editor,
+/// whose text reaches the table only through the model's setData(). The view never writes
+/// the table: Escape in the editor, the flags and picture dialogs and the name list call
+/// the model's writers. Whole-selection commands (clear, undo, clipboard, fill, rows) are
+/// not here: they listen to the signals.
 class PluGridView : public QTableView
 {
     Q_OBJECT
@@ -65,8 +68,9 @@ public:
     void setLanguage(lang::Language* language) { m_language = language; }
     lang::Language* language() const { return m_language; }
 
-    /// The editing state (LastEditText, DotTyped, RestoringCells, FlagsDialogResult).
-    plu::edit::EditState& editState() { return m_state; }
+    /// The editing state (LastEditText, DotTyped, RestoringCells, FlagsDialogResult), kept by
+    /// the model whose store rule uses it.
+    plu::edit::EditState& editState();
 
     /// The name completion list under the current cell.
     PluNameList& nameList() { return *m_nameList; }
@@ -106,11 +110,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    /// Opens the editor as the table view does, then watches its keys ahead of the delegate.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    /// The open editor's keys, before the delegate and the editor see them.
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    friend class PluCellDelegate;
-    friend class PluNameList;
-
     void setEditingMode(bool on);
     void sizeColumnsFromTitles();
     /// Key-down handling shared by the grid and its editor (inEditor): undo recording,
@@ -122,15 +127,14 @@ private:
     bool checkTypedKey(QChar key, const QLineEdit* editor);
     /// A key in the open editor; true when it was used up here.
     bool editorKeyPress(QLineEdit* editor, QKeyEvent* event);
-    /// The editor opened on index: keeps the record to undo the editor's own typing.
-    void editorOpened(const QModelIndex& index);
-    /// The store step for the editor's text (closing: the editor is closing). A refused
-    /// value's message is shown after the editor has closed unless reportNow, which shows
-    /// it at once.
-    plu::edit::StoreResult storeEditorText(const QModelIndex& index, const QString& text, bool closing,
-                                           bool reportNow = false);
+    /// The delegate created editor on index: keeps the record to undo the editor's own typing
+    /// and follows its text with the name list.
+    void editorCreated(QLineEdit* editor, const QModelIndex& index);
     /// The message of a duplicate name or of a text that is no value.
     void reportRefused(const plu::edit::StoreResult& result);
+    /// The closing editor's text of cell was refused: the message after the editor has
+    /// closed, then a refused name's editor again.
+    void reportRefusedLater(const QModelIndex& cell, const plu::edit::StoreResult& result);
     /// Moves to the cell in column gridColumn of the current row and opens its editor.
     void moveToColumn(int gridColumn);
 
@@ -138,7 +142,6 @@ private:
     PluCellDelegate* m_delegate = nullptr;
     QPointer<PluNameList> m_nameList;
     QLabel* m_fileNameCheck = nullptr;
-    plu::edit::EditState m_state;
     QString m_homeDir;
     lang::Language* m_language = nullptr;
     bool m_editingMode = false;
@@ -154,4 +157,6 @@ private:
     plu::PluRecord m_editStart;
     int m_editStartRow = 0;
     QPersistentModelIndex m_editIndex;
+    /// The editor whose keys the view watches.
+    QPointer<QLineEdit> m_watchedEditor;
 };

@@ -95,9 +95,7 @@ void PluNameList::choose()
     m_view.cancelEditing();
     const int row = m_view.currentGridRow();
     if (item && row >= 1) {
-        PluTableModel& model = m_view.pluModel();
-        plu::edit::writeCompletedName(model.table(), row, item->text());
-        model.recordsChanged(row, row);
+        m_view.pluModel().writeCompletedName(row, item->text());
     }
     // The grid takes the focus before the list hides, so that hiding does not pass it on.
     m_view.setFocus();

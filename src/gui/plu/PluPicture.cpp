@@ -2,15 +2,16 @@
 #include "plu/PluPicture.h"
 
 #include "lang/UiText.h"
+#include "plu/PluTableModel.h"
 #include "plu/edit/PictureEdit.h"
 #include "widgets/Dialogs.h"
 
 #include <QDir>
 
-bool choosePluPicture(QWidget* parent, plu::PluRecord& record, const QString& homeDir,
+bool choosePluPicture(QWidget* parent, PluTableModel& model, int gridRow, const QString& homeDir,
                       const QString& question)
 {
-    if (record.NAME[0] == 0)
+    if (model.record(gridRow).NAME[0] == 0)
         return false;
     const QString folder = QDir(homeDir).filePath(plu::edit::PictureFolderName.toString());
     const QString chosen = Dialogs::openFileName(parent, QString(), folder, plu::edit::pictureFilter());
@@ -22,5 +23,5 @@ bool choosePluPicture(QWidget* parent, plu::PluRecord& record, const QString& ho
         replace = Dialogs::message(parent, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"),
                                    question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
-    return plu::edit::applyPicture(record, decision, chosen, replace);
+    return model.applyPicture(gridRow, decision, chosen, replace);
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plu/PluTableModel.h"
 
+#include "plu/PluSamples.h"
+#include "plu/actions/PluListRules.h"
+#include "plu/commands/ColumnCodes.h"
+#include "plu/commands/GridClipText.h"
 #include "plu/commands/GridRows.h"
 
 #include <QBrush>
@@ -56,6 +60,216 @@ void PluTableModel::setRightToLeft(bool rightToLeft)
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::TextAlignmentRole});
     emit rightToLeftChanged(rightToLeft);
+}
+
+// Writers -----------------------------------------------------------------------------
+
+void PluTableModel::writeRows(int firstGridRow, int lastGridRow, const std::function<void()>& write)
+{
+    const int first = std::max(firstGridRow, 1);
+    const int last = std::min(lastGridRow, m_pluNum);
+    std::vector<plu::PluRecord> before;
+    if (first <= last && !m_columns.isEmpty()) {
+        const auto shown = m_table.plus(last).subspan(size_t(first - 1));
+        before.assign(shown.begin(), shown.end());
+    }
+    write();
+    if (!before.empty())
+        reportChangedCells(first, before);
+}
+
+void PluTableModel::reportChangedCells(int first, const std::vector<plu::PluRecord>& before)
+{
+    const int columns = columnCount();
+    // Changed cells go out as rectangles: a run of changed columns of a row, joined with the
+    // same run of the rows right below it.
+    struct Run
+    {
+        int left, right, top, bottom;
+    };
+    QList<Run> open;
+    QList<Run> next;
+    const auto flush = [this](const Run& run) {
+        emit dataChanged(index(run.top - 1, run.left - 1), index(run.bottom - 1, run.right - 1));
+    };
+    for (int i = 0; i <= int(before.size()); ++i) {
+        const int row = first + i;
+        next.clear();
+        if (i < int(before.size()) && !(before[size_t(i)] == m_table[row])) {
+            int runStart = 0;
+            for (int column = 1; column <= columns + 1; ++column) {
+                const bool changed =
+                    column <= columns &&
+                    plu::GetCellValue(before[size_t(i)], m_columns[column - 1].code, m_format) !=
+                        plu::GetCellValue(m_table[row], m_columns[column - 1].code, m_format);
+                if (changed && runStart == 0)
+                    runStart = column;
+                if (!changed && runStart != 0) {
+                    next.append({runStart, column - 1, row, row});
+                    runStart = 0;
+                }
+            }
+        }
+        for (Run& run : next) {
+            for (const Run& above : std::as_const(open)) {
+                if (above.left == run.left && above.right == run.right && above.bottom == row - 1)
+                    run.top = above.top;
+            }
+        }
+        for (const Run& above : std::as_const(open)) {
+            const bool continued = std::any_of(next.cbegin(), next.cend(), [&](const Run& run) {
+                return run.left == above.left && run.right == above.right && run.top == above.top;
+            });
+            if (!continued)
+                flush(above);
+        }
+        open.swap(next);
+    }
+}
+
+plu::CellSlots PluTableModel::captureCells(const plu::GridRect& rect, bool clear, bool resetDecimal)
+{
+    plu::CellSlots captured;
+    const auto capture = [&] {
+        captured = plu::GetDelPluData(m_table, plu::codesOf(m_columns), rect, clear, resetDecimal);
+    };
+    if (!clear && !resetDecimal) {
+        capture();
+        return captured;
+    }
+    writeRows(rect.top, rect.bottom, capture);
+    setModified(true);
+    return captured;
+}
+
+void PluTableModel::restoreCells(const plu::CellSlots& cells)
+{
+    writeRows(cells.rect.top, cells.rect.bottom, [&] { plu::ReturnDelPluData(m_table, cells); });
+    setModified(true);
+}
+
+QString PluTableModel::cellsText(const plu::GridRect& rect, bool cut)
+{
+    QString text;
+    const auto take = [&] { text = plu::GetSelectedText(m_table, plu::codesOf(m_columns), rect, cut); };
+    if (!cut) {
+        take();
+        return text;
+    }
+    writeRows(rect.top, rect.bottom, take);
+    setModified(true);
+    return text;
+}
+
+plu::PasteOutcome PluTableModel::pasteText(const plu::GridRect& block, QStringView text)
+{
+    plu::PasteOutcome outcome;
+    writeRows(block.top, block.bottom,
+              [&] { outcome = plu::PasteText(m_table, plu::codesOf(m_columns), block, text, m_pluNum); });
+    setModified(true);
+    return outcome;
+}
+
+plu::FillOutcome PluTableModel::fill(const plu::GridRect& rect, plu::FieldCode currentCode)
+{
+    plu::FillOutcome outcome;
+    writeRows(rect.top, rect.bottom,
+              [&] { outcome = plu::FillSelection(m_table, plu::codesOf(m_columns), rect, currentCode); });
+    setModified(true);
+    return outcome;
+}
+
+bool PluTableModel::insertEmptyRow(int gridRow)
+{
+    bool inserted = false;
+    writeRows(gridRow, m_pluNum, [&] { inserted = plu::InserRow(m_table, gridRow, m_pluNum); });
+    if (inserted)
+        setModified(true);
+    return inserted;
+}
+
+bool PluTableModel::deleteRows(int top, int bottom)
+{
+    bool deleted = false;
+    writeRows(top, m_pluNum, [&] { deleted = plu::DeleteRow(m_table, top, bottom, m_pluNum); });
+    if (deleted)
+        setModified(true);
+    return deleted;
+}
+
+void PluTableModel::clearList()
+{
+    writeRows(1, m_pluNum, [&] { plu::NewPluList(m_table); });
+    setModified(true);
+}
+
+void PluTableModel::restoreRecord(int gridRow, const plu::PluRecord& record)
+{
+    if (gridRow < 1 || gridRow >= plu::PluTableSize || m_table[gridRow] == record)
+        return;
+    writeRows(gridRow, gridRow, [&] { m_table[gridRow] = record; });
+    setModified(true);
+}
+
+void PluTableModel::writeCompletedName(int gridRow, QStringView name)
+{
+    writeRows(gridRow, gridRow, [&] { plu::edit::writeCompletedName(m_table, gridRow, name); });
+    setModified(true);
+}
+
+plu::edit::FlagsProblem PluTableModel::applyFlagsDialog(int gridRow, const plu::edit::FlagsDialogValues& values)
+{
+    plu::edit::FlagsProblem problem = plu::edit::FlagsProblem::None;
+    writeRows(gridRow, gridRow,
+              [&] { problem = plu::edit::applyFlagsDialog(m_table[gridRow], values, m_editState); });
+    setModified(true);
+    return problem;
+}
+
+bool PluTableModel::applyPicture(int gridRow, const plu::edit::PictureDecision& decision,
+                                 const QString& chosenFile, bool replace)
+{
+    bool applied = false;
+    writeRows(gridRow, gridRow,
+              [&] { applied = plu::edit::applyPicture(m_table[gridRow], decision, chosenFile, replace); });
+    if (applied)
+        setModified(true);
+    return applied;
+}
+
+void PluTableModel::applyTextFileRows(std::span<const plu::PluRecord> rows)
+{
+    writeRows(1, m_pluNum, [&] { plu::actions::ApplyTextFileRows(m_table, rows); });
+    setModified(true);
+}
+
+void PluTableModel::applySheetRows(std::span<const plu::PluRecord> rows)
+{
+    writeRows(1, m_pluNum, [&] { plu::actions::ApplySheetRows(m_table, rows); });
+    setModified(true);
+}
+
+void PluTableModel::replaceRows(std::span<const plu::PluRecord> rows)
+{
+    writeRows(1, m_pluNum, [&] {
+        m_table.clearAll();
+        m_table.assign(rows);
+    });
+    setModified(true);
+}
+
+void PluTableModel::replaceTable(const plu::PluTable& table)
+{
+    writeRows(1, m_pluNum, [&] { m_table = table; });
+    setModified(true);
+}
+
+int PluTableModel::rebuildSamples(int count)
+{
+    int used = 0;
+    writeRows(1, m_pluNum, [&] { used = plu::RebuildSamplePlus(m_table, count); });
+    setModified(true);
+    return used;
 }
 
 void PluTableModel::recordsChanged(int firstGridRow, int lastGridRow)
@@ -134,6 +348,25 @@ QVariant PluTableModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+bool PluTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if ((role != Qt::EditRole && role != TypingRole) ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const int row = index.row() + 1;
+    const bool closing = role == Qt::EditRole;
+    writeRows(row, row, [&] {
+        m_lastStore = plu::edit::DGPluDataSetEditText(m_table, m_pluNum + 1, row, fieldCode(index.column() + 1),
+                                                      value.toString(), m_editState, m_format, closing);
+    });
+    const bool refused = m_lastStore.kind == plu::edit::StoreResult::DuplicateName ||
+                         m_lastStore.kind == plu::edit::StoreResult::BadFormat;
+    // A closed editor counts as a change even when its text stored nothing new.
+    if ((closing && !refused) || m_lastStore.kind == plu::edit::StoreResult::Stored)
+        setModified(true);
+    return !refused;
 }
 
 QVariant PluTableModel::headerData(int section, Qt::Orientation orientation, int role) const
