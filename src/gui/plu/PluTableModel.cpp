@@ -352,8 +352,8 @@ QVariant PluTableModel::data(const QModelIndex& index, int role) const
 
 bool PluTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if ((role != Qt::EditRole && role != TypingRole) ||
-        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if ((role != Qt::EditRole && role != TypingRole) || !index.isValid() ||
+        !checkIndex(index, CheckIndexOption::ParentIsInvalid))
         return false;
     const int row = index.row() + 1;
     const bool closing = role == Qt::EditRole;
