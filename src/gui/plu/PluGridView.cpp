@@ -258,7 +258,7 @@ void PluGridView::currentChanged(const QModelIndex& current, const QModelIndex& 
 {
     QTableView::currentChanged(current, previous);
     m_model.editState().selectCell(current.isValid() ? current.column() + 1 : 0,
-                       current.isValid() ? current.row() + 1 : 0);
+                                   current.isValid() ? current.row() + 1 : 0);
     if (current.row() != previous.row() || current.column() != previous.column())
         m_nameList->showTip(false);
 }

@@ -151,7 +151,9 @@ void PluTableModel::restoreCells(const plu::CellSlots& cells)
 QString PluTableModel::cellsText(const plu::GridRect& rect, bool cut)
 {
     QString text;
-    const auto take = [&] { text = plu::GetSelectedText(m_table, plu::codesOf(m_columns), rect, cut); };
+    const auto take = [&] {
+        text = plu::GetSelectedText(m_table, plu::codesOf(m_columns), rect, cut);
+    };
     if (!cut) {
         take();
         return text;
@@ -217,7 +219,8 @@ void PluTableModel::writeCompletedName(int gridRow, QStringView name)
     setModified(true);
 }
 
-plu::edit::FlagsProblem PluTableModel::applyFlagsDialog(int gridRow, const plu::edit::FlagsDialogValues& values)
+plu::edit::FlagsProblem PluTableModel::applyFlagsDialog(int gridRow,
+                                                        const plu::edit::FlagsDialogValues& values)
 {
     plu::edit::FlagsProblem problem = plu::edit::FlagsProblem::None;
     writeRows(gridRow, gridRow,
@@ -358,8 +361,9 @@ bool PluTableModel::setData(const QModelIndex& index, const QVariant& value, int
     const int row = index.row() + 1;
     const bool closing = role == Qt::EditRole;
     writeRows(row, row, [&] {
-        m_lastStore = plu::edit::DGPluDataSetEditText(m_table, m_pluNum + 1, row, fieldCode(index.column() + 1),
-                                                      value.toString(), m_editState, m_format, closing);
+        m_lastStore =
+            plu::edit::DGPluDataSetEditText(m_table, m_pluNum + 1, row, fieldCode(index.column() + 1),
+                                            value.toString(), m_editState, m_format, closing);
     });
     const bool refused = m_lastStore.kind == plu::edit::StoreResult::DuplicateName ||
                          m_lastStore.kind == plu::edit::StoreResult::BadFormat;

@@ -168,49 +168,57 @@ void TestPluTableModel::writersReportChangedCells_data()
 
     QTest::newRow("typed barcode on a blank row shows its zeros")
         << none << Writer([at](PluTableModel& m) { m.setData(at(m, 1, 4), u"77"_s); }) << true;
-    QTest::newRow("typing a price")
-        << none << Writer([at](PluTableModel& m) { m.setData(at(m, 4, 2), u"3.5"_s, PluTableModel::TypingRole); })
-        << true;
-    QTest::newRow("typed name") << none << Writer([at](PluTableModel& m) { m.setData(at(m, 2, 3), u"Sloe"_s); })
+    QTest::newRow("typing a price") << none << Writer([at](PluTableModel& m) {
+        m.setData(at(m, 4, 2), u"3.5"_s, PluTableModel::TypingRole);
+    }) << true;
+    QTest::newRow("typed name") << none
+                                << Writer([at](PluTableModel& m) { m.setData(at(m, 2, 3), u"Sloe"_s); })
                                 << true;
-    QTest::newRow("typing a name stores nothing yet")
-        << none << Writer([at](PluTableModel& m) { m.setData(at(m, 2, 3), u"Sloe"_s, PluTableModel::TypingRole); })
-        << false;
+    QTest::newRow("typing a name stores nothing yet") << none << Writer([at](PluTableModel& m) {
+        m.setData(at(m, 2, 3), u"Sloe"_s, PluTableModel::TypingRole);
+    }) << false;
     QTest::newRow("duplicate name refused")
         << none << Writer([at](PluTableModel& m) { m.setData(at(m, 2, 3), u"Apple"_s); }) << false;
-    QTest::newRow("same value again") << none
-                                      << Writer([at](PluTableModel& m) { m.setData(at(m, 3, 1), u"11"_s); })
-                                      << false;
-    QTest::newRow("clear with undo record")
-        << none << Writer([](PluTableModel& m) { m.captureCells({2, 1, 4, 3}, true, false); }) << true;
-    QTest::newRow("Delete resets decimals")
-        << none << Writer([](PluTableModel& m) { m.captureCells({4, 1, 4, 1}, true, true); }) << true;
-    QTest::newRow("record without clearing")
-        << none << Writer([](PluTableModel& m) { m.captureCells({1, 1, 14, 5}, false, false); }) << false;
+    QTest::newRow("same value again")
+        << none << Writer([at](PluTableModel& m) { m.setData(at(m, 3, 1), u"11"_s); }) << false;
+    QTest::newRow("clear with undo record") << none << Writer([](PluTableModel& m) {
+        m.captureCells({2, 1, 4, 3}, true, false);
+    }) << true;
+    QTest::newRow("Delete resets decimals") << none << Writer([](PluTableModel& m) {
+        m.captureCells({4, 1, 4, 1}, true, true);
+    }) << true;
+    QTest::newRow("record without clearing") << none << Writer([](PluTableModel& m) {
+        m.captureCells({1, 1, 14, 5}, false, false);
+    }) << false;
     auto captured = std::make_shared<plu::CellSlots>();
-    QTest::newRow("undo") << Writer([captured](PluTableModel& m) { *captured = m.captureCells({1, 1, 3, 5}, true, false); })
-                          << Writer([captured](PluTableModel& m) { m.restoreCells(*captured); }) << true;
-    QTest::newRow("copy") << none << Writer([](PluTableModel& m) { m.cellsText({1, 1, 14, 5}, false); })
-                          << false;
+    QTest::newRow("undo") << Writer([captured](PluTableModel& m) {
+        *captured = m.captureCells({1, 1, 3, 5}, true, false);
+    }) << Writer([captured](PluTableModel& m) { m.restoreCells(*captured); })
+                          << true;
+    QTest::newRow("copy") << none << Writer([](PluTableModel& m) {
+        m.cellsText({1, 1, 14, 5}, false);
+    }) << false;
     QTest::newRow("cut") << none << Writer([](PluTableModel& m) { m.cellsText({4, 1, 4, 3}, true); }) << true;
-    QTest::newRow("paste") << none
-                           << Writer([](PluTableModel& m) { m.pasteText({2, 6, 3, 7}, u"Lime\t21\t\r\nSloe\t22\t\r\n"); })
-                           << true;
-    QTest::newRow("fill article numbers")
-        << none << Writer([](PluTableModel& m) { m.fill({3, 1, 3, 6}, FieldCode::BatchNo); }) << true;
+    QTest::newRow("paste") << none << Writer([](PluTableModel& m) {
+        m.pasteText({2, 6, 3, 7}, u"Lime\t21\t\r\nSloe\t22\t\r\n");
+    }) << true;
+    QTest::newRow("fill article numbers") << none << Writer([](PluTableModel& m) {
+        m.fill({3, 1, 3, 6}, FieldCode::BatchNo);
+    }) << true;
     QTest::newRow("insert row") << none << Writer([](PluTableModel& m) { m.insertEmptyRow(2); }) << true;
     QTest::newRow("insert row past the grid")
         << none << Writer([](PluTableModel& m) { QVERIFY(!m.insertEmptyRow(13)); }) << false;
     QTest::newRow("delete rows") << none << Writer([](PluTableModel& m) { m.deleteRows(2, 3); }) << true;
     QTest::newRow("new list") << none << Writer([](PluTableModel& m) { m.clearList(); }) << true;
-    QTest::newRow("Escape in the editor") << Writer([at](PluTableModel& m) { m.setData(at(m, 1, 2), u"55"_s); })
-                                          << Writer([](PluTableModel& m) {
-                                                 plu::PluRecord pear = m.record(2);
-                                                 pear.BARCODE = {};
-                                                 m.restoreRecord(2, pear);
-                                             })
-                                          << true;
-    QTest::newRow("name list") << none << Writer([](PluTableModel& m) { m.writeCompletedName(4, u"Apple pie"); })
+    QTest::newRow("Escape in the editor") << Writer([at](PluTableModel& m) {
+        m.setData(at(m, 1, 2), u"55"_s);
+    }) << Writer([](PluTableModel& m) {
+        plu::PluRecord pear = m.record(2);
+        pear.BARCODE = {};
+        m.restoreRecord(2, pear);
+    }) << true;
+    QTest::newRow("name list") << none
+                               << Writer([](PluTableModel& m) { m.writeCompletedName(4, u"Apple pie"); })
                                << true;
     QTest::newRow("flags dialog") << none << Writer([](PluTableModel& m) {
         plu::edit::FlagsDialogValues values = plu::edit::flagsDialogFrom(m.record(1));
