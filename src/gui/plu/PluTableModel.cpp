@@ -78,50 +78,55 @@ void PluTableModel::writeRows(int firstGridRow, int lastGridRow, const std::func
         reportChangedCells(first, before);
 }
 
+QList<PluTableModel::ColumnRun> PluTableModel::changedColumns(const plu::PluRecord& before,
+                                                              const plu::PluRecord& after) const
+{
+    QList<ColumnRun> runs;
+    if (before == after)
+        return runs;
+    int runStart = 0;
+    const int columns = columnCount();
+    for (int column = 1; column <= columns + 1; ++column) {
+        const plu::FieldCode code = fieldCode(column);
+        const bool changed = column <= columns && plu::GetCellValue(before, code, m_format) !=
+                                                      plu::GetCellValue(after, code, m_format);
+        if (changed && runStart == 0)
+            runStart = column;
+        if (!changed && runStart != 0) {
+            runs.append({runStart, column - 1});
+            runStart = 0;
+        }
+    }
+    return runs;
+}
+
 void PluTableModel::reportChangedCells(int first, const std::vector<plu::PluRecord>& before)
 {
-    const int columns = columnCount();
-    // Changed cells go out as rectangles: a run of changed columns of a row, joined with the
-    // same run of the rows right below it.
-    struct Run
+    // A run of changed columns goes out once for all the rows right below each other that
+    // have the same run: a rectangle written whole is one signal.
+    struct Block
     {
-        int left, right, top, bottom;
+        ColumnRun columns;
+        int top = 0;
     };
-    QList<Run> open;
-    QList<Run> next;
-    const auto flush = [this](const Run& run) {
-        emit dataChanged(index(run.top - 1, run.left - 1), index(run.bottom - 1, run.right - 1));
+    QList<Block> open;
+    const auto flush = [this](const Block& block, int bottom) {
+        emit dataChanged(index(block.top - 1, block.columns.left - 1),
+                         index(bottom - 1, block.columns.right - 1));
     };
-    for (int i = 0; i <= int(before.size()); ++i) {
-        const int row = first + i;
-        next.clear();
-        if (i < int(before.size()) && !(before[size_t(i)] == m_table[row])) {
-            int runStart = 0;
-            for (int column = 1; column <= columns + 1; ++column) {
-                const bool changed =
-                    column <= columns &&
-                    plu::GetCellValue(before[size_t(i)], m_columns[column - 1].code, m_format) !=
-                        plu::GetCellValue(m_table[row], m_columns[column - 1].code, m_format);
-                if (changed && runStart == 0)
-                    runStart = column;
-                if (!changed && runStart != 0) {
-                    next.append({runStart, column - 1, row, row});
-                    runStart = 0;
-                }
-            }
+    const int end = first + int(before.size());
+    for (int row = first; row <= end; ++row) {
+        const QList<ColumnRun> runs =
+            row < end ? changedColumns(before[size_t(row - first)], m_table[row]) : QList<ColumnRun>();
+        QList<Block> next;
+        for (const ColumnRun& run : runs) {
+            const auto above = std::find_if(open.cbegin(), open.cend(),
+                                            [&](const Block& block) { return block.columns == run; });
+            next.append({run, above != open.cend() ? above->top : row});
         }
-        for (Run& run : next) {
-            for (const Run& above : std::as_const(open)) {
-                if (above.left == run.left && above.right == run.right && above.bottom == row - 1)
-                    run.top = above.top;
-            }
-        }
-        for (const Run& above : std::as_const(open)) {
-            const bool continued = std::any_of(next.cbegin(), next.cend(), [&](const Run& run) {
-                return run.left == above.left && run.right == above.right && run.top == above.top;
-            });
-            if (!continued)
-                flush(above);
+        for (const Block& block : std::as_const(open)) {
+            if (!runs.contains(block.columns))
+                flush(block, row - 1);
         }
         open.swap(next);
     }

@@ -174,7 +174,17 @@ private:
     /// Runs write, which may change records firstGridRow to lastGridRow (and rows past the
     /// grid), then emits dataChanged() for the cells whose text it changed.
     void writeRows(int firstGridRow, int lastGridRow, const std::function<void()>& write);
-    /// Emits dataChanged() for the cells of rows first.. whose text differs from before.
+    /// Grid columns left to right (inclusive).
+    struct ColumnRun
+    {
+        int left = 0;
+        int right = 0;
+        friend bool operator==(const ColumnRun&, const ColumnRun&) = default;
+    };
+    /// The runs of columns whose cell text differs between two versions of a record.
+    QList<ColumnRun> changedColumns(const plu::PluRecord& before, const plu::PluRecord& after) const;
+    /// Emits dataChanged() for the cells of grid rows first, first + 1, ... whose text
+    /// differs from the records before.
     void reportChangedCells(int first, const std::vector<plu::PluRecord>& before);
     /// Every cell is painted again (texts or alignment changed, not the list).
     void repaintAll();
