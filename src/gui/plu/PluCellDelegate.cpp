@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluCellDelegate.h"
+#include "gui/plu/PluCellDelegate.h"
 
-#include "plu/PluTableModel.h"
+#include "gui/plu/PluTableModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

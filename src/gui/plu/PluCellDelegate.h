@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/edit/PluEditRules.h"
+#include "core/plu/edit/PluEditRules.h"
 
 #include <QLineEdit>
 #include <QPointer>

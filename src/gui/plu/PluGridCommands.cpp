@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluGridCommands.h"
+#include "gui/plu/PluGridCommands.h"
 
-#include "lang/UiText.h"
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
-#include "plu/commands/GridPaste.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "core/plu/commands/GridPaste.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluTableModel.h"
+#include "gui/plu/PluTableModel.h"
 
-#include "plu/PluSamples.h"
-#include "plu/actions/PluListRules.h"
-#include "plu/commands/ColumnCodes.h"
-#include "plu/commands/GridClipText.h"
-#include "plu/commands/GridRows.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/actions/PluListRules.h"
+#include "core/plu/commands/ColumnCodes.h"
+#include "core/plu/commands/GridClipText.h"
+#include "core/plu/commands/GridRows.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldCode.h"
-#include "plu/GridRect.h"
-#include "plu/PluColumns.h"
-#include "plu/PluRecord.h"
-#include "plu/commands/CellSlots.h"
-#include "plu/commands/GridFill.h"
-#include "plu/commands/GridPaste.h"
-#include "plu/edit/FlagsEdit.h"
-#include "plu/edit/PictureEdit.h"
-#include "plu/edit/PluEditRules.h"
-#include "plu/edit/PluEditState.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/GridRect.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/commands/CellSlots.h"
+#include "core/plu/commands/GridFill.h"
+#include "core/plu/commands/GridPaste.h"
+#include "core/plu/edit/FlagsEdit.h"
+#include "core/plu/edit/PictureEdit.h"
+#include "core/plu/edit/PluEditRules.h"
+#include "core/plu/edit/PluEditState.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluGridFixture.h"
-#include "lang/UiText.h"
-#include "plu/PluGridCommands.h"
-#include "plu/PluNameList.h"
-#include "plu/PluSamples.h"
-#include "plu/edit/FlagsEdit.h"
-#include "plu/edit/PictureEdit.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/edit/FlagsEdit.h"
+#include "core/plu/edit/PictureEdit.h"
+#include "gui/plu/PluGridCommands.h"
+#include "gui/plu/PluNameList.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
