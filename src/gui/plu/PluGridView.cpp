@@ -2,7 +2,6 @@
 #include "gui/plu/PluGridView.h"
 
 #include "core/lang/UiText.h"
-#include "core/plu/edit/FlagsEdit.h"
 #include "core/plu/edit/PictureEdit.h"
 #include "core/plu/edit/PluEditRules.h"
 #include "gui/lang/TranslateForm.h"
