@@ -16,7 +16,8 @@
 /// since they differ on purpose (what a file, a spreadsheet, a typed cell and a pasted cell
 /// accept); all of them work on the digits with integer arithmetic only, so no value is ever
 /// rounded through a binary fraction. Digits are ASCII "0" to "9"; other digits are not a
-/// number.
+/// number. A stock is written with codec::PackedToStr everywhere, and the stored integers of
+/// the undo slots and the fill are whole numbers, not price texts.
 namespace plu {
 
 // ---- Prices: reading
