@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -111,7 +112,7 @@ private:
     void put(int index, const quint8* entry)
     {
         Bucket& b = m_buckets[size_t(index)];
-        std::memcpy(b.bytes.data() + b.count * m_entrySize, entry, size_t(m_entrySize));
+        std::memcpy(b.bytes.data() + std::ptrdiff_t(b.count) * m_entrySize, entry, size_t(m_entrySize));
         ++b.count;
     }
 

@@ -249,8 +249,7 @@ std::optional<qint64> readTypedAmount(QStringView text)
     const std::optional<Decimal> number = parsePlain(text.trimmed(), Sign::PlusOrMinus);
     if (!number)
         return std::nullopt;
-    const Scaled amount =
-        scale(*number, 4, Cut::HalfUp, quint64(std::numeric_limits<qint64>::max()));
+    const Scaled amount = scale(*number, 4, Cut::HalfUp, quint64(std::numeric_limits<qint64>::max()));
     if (amount.overflow)
         return std::nullopt;
     return number->negative ? -qint64(amount.value) : qint64(amount.value);

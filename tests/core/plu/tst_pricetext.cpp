@@ -43,7 +43,9 @@ struct Reading
 
 Reading readPrice(PriceForm form, const QString& text)
 {
-    const auto of = [](plu::FieldRead<quint32> read) { return Reading{read.value, read.problem}; };
+    const auto of = [](plu::FieldRead<quint32> read) {
+        return Reading{read.value, read.problem};
+    };
     switch (form) {
     case PriceForm::Lenient:
         return of(plu::ReadPrice(text, plu::ReadMode::Lenient));
@@ -125,7 +127,9 @@ void TestPriceText::price_data()
     const auto NaN = ValueProblem::NotANumber;
     const auto Big = ValueProblem::DoesNotFit;
     const auto row = [](const char* name, PriceForm form, const QString& text, qint64 value,
-                        ValueProblem problem) { QTest::newRow(name) << form << text << value << problem; };
+                        ValueProblem problem) {
+        QTest::newRow(name) << form << text << value << problem;
+    };
 
     // Files and table PLU: what is not a number is 0; what does not fit is reported.
     const auto L = PriceForm::Lenient;
@@ -319,7 +323,9 @@ void TestPriceText::stock_data()
     const auto NaN = ValueProblem::NotANumber;
     const auto Big = ValueProblem::DoesNotFit;
     const auto row = [](const char* name, StockForm form, const QString& text, quint32 raw,
-                        ValueProblem problem) { QTest::newRow(name) << form << text << raw << problem; };
+                        ValueProblem problem) {
+        QTest::newRow(name) << form << text << raw << problem;
+    };
 
     const auto L = StockForm::Lenient;
     row("lenient whole", L, u"5"_s, 5, None);
