@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldCode.h"
-#include "plu/FieldRead.h"
-#include "plu/PluRecord.h"
-#include "plu/PriceText.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/FieldRead.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/PriceText.h"
 
 #include <QString>
 #include <QStringList>

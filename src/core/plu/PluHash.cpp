@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluHash.h"
+#include "core/plu/PluHash.h"
 
-#include "codec/BigEndianBytes.h"
-#include "lang/UiText.h"
-#include "plu/PluImage.h"
+#include "core/codec/BigEndianBytes.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluImage.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PriceText.h"
+#include "core/plu/PriceText.h"
 
-#include "codec/Money.h"
-#include "plu/FieldRules.h"
+#include "core/codec/Money.h"
+#include "core/plu/FieldRules.h"
 
 #include <limits>
 

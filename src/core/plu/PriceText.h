@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/PackedNumber.h"
-#include "plu/FieldRead.h"
+#include "core/codec/PackedNumber.h"
+#include "core/plu/FieldRead.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PriceText.h"
+#include "core/plu/PriceText.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/GridPaste.h"
+#include "core/plu/commands/GridPaste.h"
 
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
-#include "plu/PriceText.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
+#include "core/plu/PriceText.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/PluFind.h"
+#include "core/plu/commands/PluFind.h"
 
-#include "plu/PriceText.h"
+#include "core/plu/PriceText.h"
 
 namespace plu {
 

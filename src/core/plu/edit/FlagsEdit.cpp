@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/edit/FlagsEdit.h"
+#include "core/plu/edit/FlagsEdit.h"
 
-#include "plu/PriceText.h"
+#include "core/plu/PriceText.h"
 
 #include <optional>
 
