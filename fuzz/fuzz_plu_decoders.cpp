@@ -46,10 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const plu::PluImport import = plu::PluTextFile::decode(bytes, codePage);
     check(import.rows.size() <= plu::MaxPluCount, "at most 65535 rows");
     if (import.ok()) {
-        QString error;
-        const auto written = plu::PluTextFile::encode(import.rows, codePage, &error);
+        const auto written = plu::PluTextFile::encode(import.rows, codePage);
         if (written) {
-            const plu::PluImport again = plu::PluTextFile::decode(*written, codePage);
+            const plu::PluImport again = plu::PluTextFile::decode(written.value(), codePage);
             check(again.ok(), "a written file reads back");
             check(again.rows.size() == import.rows.size(), "the same number of rows");
         }

@@ -5,9 +5,44 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
 namespace codec {
+
+// Fixed-width numbers in table images and replies, most significant byte first. Every
+// big-endian field of the core is read and written through these.
+
+/// Writes value into out[0..1], most significant byte first.
+inline void writeBigEndian16(quint8* out, quint16 value)
+{
+    qToBigEndian(value, out);
+}
+
+/// Writes the low 24 bits of value into out[0..2], most significant byte first.
+inline void writeBigEndian24(quint8* out, quint32 value)
+{
+    out[0] = quint8(value >> 16);
+    writeBigEndian16(out + 1, quint16(value));
+}
+
+/// Writes value into out[0..3], most significant byte first.
+inline void writeBigEndian32(quint8* out, quint32 value)
+{
+    qToBigEndian(value, out);
+}
+
+/// Reads in[0..1] as a number, most significant byte first.
+inline quint16 readBigEndian16(const quint8* in)
+{
+    return qFromBigEndian<quint16>(in);
+}
+
+/// Reads in[0..3] as a number, most significant byte first.
+inline quint32 readBigEndian32(const quint8* in)
+{
+    return qFromBigEndian<quint32>(in);
+}
 
 /// Reads the first count bytes as an unsigned number, most significant byte first.
 /// At most 8 bytes are read, and never more than the view holds.

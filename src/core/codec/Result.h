@@ -8,8 +8,9 @@
 
 namespace codec {
 
-/// The outcome of a conversion that can fail: either a value or an error text.
-/// The codec routines report bad input through this type instead of throwing.
+/// The outcome of an operation that can fail: either a value or an error text that says what
+/// was wrong, ready to show. The core reports failures through this type instead of throwing
+/// or filling a QString* out-parameter (docs/architecture.md, "Errors").
 template <typename T> class [[nodiscard]] Result
 {
 public:
@@ -49,6 +50,33 @@ private:
     Result() = default;
 
     std::optional<T> m_value;
+    QString m_error;
+};
+
+/// The outcome of an operation that can fail and has no value: success, or an error text.
+template <> class [[nodiscard]] Result<void>
+{
+public:
+    static Result success() { return Result(); }
+
+    static Result failure(const QString& error)
+    {
+        Result result;
+        result.m_failed = true;
+        result.m_error = error;
+        return result;
+    }
+
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+
+    /// The error text; empty when ok().
+    const QString& error() const { return m_error; }
+
+private:
+    Result() = default;
+
+    bool m_failed = false;
     QString m_error;
 };
 

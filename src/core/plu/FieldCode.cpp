@@ -2,7 +2,7 @@
 #include "core/plu/FieldCode.h"
 
 #include "core/codec/PackedNumber.h"
-#include "core/plu/FieldRules.h"
+#include "core/plu/PriceText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,24 +45,6 @@ QString fieldName(FieldCode code)
     return {};
 }
 
-namespace {
-
-/// "%8.2f" of hundredths: the value with two decimals, right-aligned in 8 characters.
-QString fixed2(quint32 hundredths)
-{
-    const QString digits = u"%1.%2"_s.arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return digits.rightJustified(8, QLatin1Char(' '));
-}
-
-QString price(quint32 value, CellFormat format)
-{
-    if (format.isDotHave)
-        return fixed2(value);
-    return QString::number(value).rightJustified(8, QLatin1Char(' '));
-}
-
-} // namespace
-
 QString HideZeroInBlankRow(const QString& text, const PluRecord& record)
 {
     if (!record.isBlank())
@@ -76,12 +58,12 @@ QString HideZeroInBlankRow(const QString& text, const PluRecord& record)
 QString fieldText(const PluRecord& record, FieldCode code, FieldTextStyle style)
 {
     const auto priceText = [&](quint32 hundredths) {
-        return style.prices == PriceText::Shortest ? HundredthsToText(hundredths)
-                                                   : QString::number(hundredths);
+        return style.prices == PriceStyle::Shortest ? HundredthsToText(hundredths)
+                                                    : QString::number(hundredths);
     };
     const auto stockText = [&](codec::PackedNumber packed) {
-        return style.stocks == StockText::RawBits ? QString::number(packed.raw())
-                                                  : codec::PackedToStr(packed);
+        return style.stocks == StockStyle::RawBits ? QString::number(packed.raw())
+                                                   : codec::PackedToStr(packed);
     };
     switch (code) {
     case FieldCode::Barcode:
@@ -132,11 +114,11 @@ QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format)
     // The grid writes prices and DISCOUNT in its own fixed widths; codes 4 to 12 hide their
     // zeros on a blank row.
     case FieldCode::UnitPrice:
-        return HideZeroInBlankRow(price(record.UNITPRICE, format), record);
+        return HideZeroInBlankRow(priceCellText(record.UNITPRICE, format.isDotHave), record);
     case FieldCode::IncomingPrice:
-        return HideZeroInBlankRow(price(record.INCOMINGPRICE, format), record);
+        return HideZeroInBlankRow(priceCellText(record.INCOMINGPRICE, format.isDotHave), record);
     case FieldCode::Discount:
-        return HideZeroInBlankRow(fixed2(record.DISCOUNT), record);
+        return HideZeroInBlankRow(hundredthsCellText(record.DISCOUNT), record);
     case FieldCode::PStock:
     case FieldCode::WarnStock:
     case FieldCode::DeptNo:

@@ -47,14 +47,14 @@ constexpr bool isRightAligned(FieldCode code)
 
 /// How fieldText writes a price: the stored hundredths in decimal (1250 is "1250"), or their
 /// shortest decimal text by HundredthsToText (1250 is "12.5").
-enum class PriceText
+enum class PriceStyle
 {
     Hundredths,
     Shortest,
 };
 
 /// How fieldText writes a stock: PackedToStr ("2.5"), or the raw PackedNumber bits in decimal.
-enum class StockText
+enum class StockStyle
 {
     Packed,
     RawBits,
@@ -63,8 +63,8 @@ enum class StockText
 /// How fieldText writes the fields that have more than one text: prices and stocks.
 struct FieldTextStyle
 {
-    PriceText prices = PriceText::Hundredths;
-    StockText stocks = StockText::Packed;
+    PriceStyle prices = PriceStyle::Hundredths;
+    StockStyle stocks = StockStyle::Packed;
 };
 
 /// The plain text of the field code names in record: BARCODE, NAME, ExtraCode and IMAGEPATH

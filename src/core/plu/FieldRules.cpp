@@ -5,8 +5,6 @@
 
 #include <array>
 
-using namespace Qt::StringLiterals;
-
 namespace plu {
 
 namespace {
@@ -27,33 +25,6 @@ bool allDigits(QStringView text)
             return false;
     }
     return true;
-}
-
-/// A plain decimal number: optional "-", digits, at most one "." with digits on at least
-/// one side of it.
-struct DecimalParts
-{
-    bool valid = false;
-    bool negative = false;
-    QStringView whole;
-    QStringView fraction;
-    bool hasPoint = false;
-};
-
-DecimalParts splitDecimal(QStringView text)
-{
-    DecimalParts parts;
-    if (text.startsWith(u'-')) {
-        parts.negative = true;
-        text = text.mid(1);
-    }
-    const qsizetype point = text.indexOf(u'.');
-    parts.hasPoint = point >= 0;
-    parts.whole = parts.hasPoint ? text.left(point) : text;
-    parts.fraction = parts.hasPoint ? text.mid(point + 1) : QStringView();
-    parts.valid = (!parts.whole.isEmpty() || !parts.fraction.isEmpty()) && allDigits(parts.whole) &&
-                  allDigits(parts.fraction);
-    return parts;
 }
 
 template <typename T> FieldRead<T> problem(ValueProblem kind)
@@ -103,54 +74,6 @@ QStringList pluFieldNames()
     for (QStringView name : fieldNames)
         names.append(name.toString());
     return names;
-}
-
-FieldRead<quint32> ReadPrice(QStringView text, ReadMode mode)
-{
-    text = text.trimmed();
-    if (text.isEmpty())
-        return {};
-    const DecimalParts parts = splitDecimal(text);
-    if (!parts.valid)
-        return unreadable<quint32>(mode);
-    if (parts.negative)
-        return problem<quint32>(ValueProblem::DoesNotFit);
-    // Zeros past the hundredths change nothing; any other third decimal cannot be kept.
-    QStringView fraction = parts.fraction;
-    while (fraction.size() > 2 && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (fraction.size() > 2)
-        return problem<quint32>(ValueProblem::DoesNotFit);
-    const auto whole = digitsValue(parts.whole, 0xFFFF'FFFFull / 100 + 1);
-    if (!whole)
-        return problem<quint32>(ValueProblem::DoesNotFit);
-    quint64 hundredths = *whole * 100;
-    if (fraction.size() == 1)
-        hundredths += quint64(fraction[0].unicode() - u'0') * 10;
-    else if (fraction.size() == 2)
-        hundredths += quint64(fraction[0].unicode() - u'0') * 10 + quint64(fraction[1].unicode() - u'0');
-    if (hundredths > 0xFFFF'FFFFull)
-        return problem<quint32>(ValueProblem::DoesNotFit);
-    return {quint32(hundredths), ValueProblem::None};
-}
-
-FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode)
-{
-    text = text.trimmed();
-    if (text.isEmpty())
-        return {};
-    const DecimalParts parts = splitDecimal(text);
-    if (!parts.valid)
-        return unreadable<codec::PackedNumber>(mode);
-    QString padded = text.toString();
-    if (!parts.hasPoint)
-        padded += u".00"_s;
-    else if (parts.fraction.size() == 1)
-        padded += u'0';
-    const auto packed = codec::StrToPacked(padded);
-    if (!packed)
-        return problem<codec::PackedNumber>(ValueProblem::DoesNotFit);
-    return {packed.value(), ValueProblem::None};
 }
 
 FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode)
@@ -221,17 +144,6 @@ QString tooLargeLimit(PluField field)
 QString tooLargeMessage(PluField field)
 {
     return tooLargeMessage(tooLargeLimit(field));
-}
-
-QString HundredthsToText(quint32 hundredths)
-{
-    const quint32 whole = hundredths / 100;
-    const quint32 cents = hundredths % 100;
-    if (cents == 0)
-        return QString::number(whole);
-    if (cents % 10 == 0)
-        return u"%1.%2"_s.arg(whole).arg(cents / 10);
-    return u"%1.%2"_s.arg(whole).arg(cents, 2, 10, QLatin1Char('0'));
 }
 
 QString fieldToText(const PluRecord& record, PluField field)

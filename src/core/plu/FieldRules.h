@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/plu/FieldCode.h"
+#include "core/plu/FieldRead.h"
 #include "core/plu/PluRecord.h"
+#include "core/plu/PriceText.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,46 +45,6 @@ std::optional<PluField> pluFieldFromName(QStringView name);
 /// All column names in field order.
 QStringList pluFieldNames();
 
-/// How a text that is not a number is taken.
-enum class ReadMode
-{
-    /// As the PLU text file and table PLU have always been read: an unreadable number is 0.
-    Lenient,
-    /// An unreadable number is an error (CSV and spreadsheets): "13,75" is refused, never 1375.
-    Strict,
-};
-
-/// What was wrong with a field's text.
-enum class ValueProblem
-{
-    None,
-    /// Not a number of the field's kind ("13,75", "abc", a decimal where a whole number belongs).
-    NotANumber,
-    /// A number that the field cannot hold (a price beyond 32 bits or with more than two
-    /// decimals, a stock beyond 24 bits of magnitude, an article number above 999999, ...).
-    DoesNotFit,
-    /// A text longer than its field (a barcode of more than 16 characters, ...).
-    TooLong,
-};
-
-/// A value read from text, or the problem that kept it from being read.
-template <typename T> struct FieldRead
-{
-    T value{};
-    ValueProblem problem = ValueProblem::None;
-    bool ok() const { return problem == ValueProblem::None; }
-};
-
-/// The price text rule: "12.5" is 1250, "12" is 1200, "0.12" is 12 (hundredths). The text is
-/// trimmed; an empty text is 0. Negative values, more than two decimals and values beyond
-/// 32 bits do not fit.
-FieldRead<quint32> ReadPrice(QStringView text, ReadMode mode);
-
-/// The stock text rule: a text with one decimal gets a "0", one without a point ".00", then
-/// StrToPacked: "5" is 5 with no places, "2.5" is 25 with one place. A magnitude beyond 24
-/// bits does not fit. An empty text is 0.
-FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode);
-
 /// A whole number from 0 to max (trimmed text; empty is 0).
 FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode);
 
@@ -106,10 +68,6 @@ QString tooLargeMessage(QStringView limit);
 QString tooLargeLimit(PluField field);
 /// tooLargeMessage(tooLargeLimit(field)).
 QString tooLargeMessage(PluField field);
-
-/// A price (or DISCOUNT) in hundredths as the shortest decimal text: 1250 is "12.5", 1200
-/// is "12", 12 is "0.12".
-QString HundredthsToText(quint32 hundredths);
 
 /// The text of one field in the exchange formats: texts as they are, BATCHNO in decimal
 /// (empty when 0 is not wanted is up to the caller), prices and DISCOUNT as decimal text

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plu/PluDecoder.h"
 
+#include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/lang/UiText.h"
 #include "core/plu/PluImage.h"
@@ -16,16 +17,6 @@ namespace plu {
 namespace {
 
 constexpr int WorkBufferSize = 4096;
-
-quint32 big32(const quint8* p)
-{
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-}
-
-quint16 big16(const quint8* p)
-{
-    return quint16(p[0] << 8 | p[1]);
-}
 
 /// The payload to decode and the row of its first record.
 struct Source
@@ -105,10 +96,10 @@ DecodeResult DecordePlu(PluTable& table, QByteArrayView data, int start, int cou
             break;
         }
         PluRecord& record = table[int(row)];
-        record.UNITPRICE = big32(p);
-        record.INCOMINGPRICE = big32(p + 4);
-        record.WARNSTOCK = codec::PackedNumber::fromRaw(big32(p + 8));
-        const quint16 discount = big16(p + 12);
+        record.UNITPRICE = codec::readBigEndian32(p);
+        record.INCOMINGPRICE = codec::readBigEndian32(p + 4);
+        record.WARNSTOCK = codec::PackedNumber::fromRaw(codec::readBigEndian32(p + 8));
+        const quint16 discount = codec::readBigEndian16(p + 12);
         if (discount & DiscountRateBit) {
             record.DISCOUNT = discount & ~DiscountRateBit;
             record.DISCOUNTTYPE = DiscountRate;
@@ -133,7 +124,7 @@ DecodeResult DecordePlu(PluTable& table, QByteArrayView data, int start, int cou
         for (int i = 0; i < ExtraCodeChars; ++i)
             record.ExtraCode[size_t(i)] = p[57 + i];
         // FFFF is how an unset ExtraNumber (0) travels; read it back as unset.
-        const quint16 extra = big16(p + 62);
+        const quint16 extra = codec::readBigEndian16(p + 62);
         record.ExtraNumber = extra == 0xFFFF ? 0 : extra;
         noteRow(result, int(row));
     }
@@ -156,7 +147,7 @@ DecodeResult DecordePluStock(PluTable& table, QByteArrayView data, int start, in
             continue;
         if (row >= PluTableSize)
             break;
-        table[int(row)].PSTOCK = codec::PackedNumber::fromRaw(big32(bytes + offset));
+        table[int(row)].PSTOCK = codec::PackedNumber::fromRaw(codec::readBigEndian32(bytes + offset));
         noteRow(result, int(row));
     }
     return result;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plu/PluHash.h"
 
+#include "core/codec/BigEndianBytes.h"
 #include "core/lang/UiText.h"
 #include "core/plu/PluImage.h"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -110,7 +112,7 @@ private:
     void put(int index, const quint8* entry)
     {
         Bucket& b = m_buckets[size_t(index)];
-        std::memcpy(b.bytes.data() + b.count * m_entrySize, entry, size_t(m_entrySize));
+        std::memcpy(b.bytes.data() + std::ptrdiff_t(b.count) * m_entrySize, entry, size_t(m_entrySize));
         ++b.count;
     }
 
@@ -122,9 +124,7 @@ private:
         const quint32 number = m_next++;
         const int created = create(number);
         Bucket& b = m_buckets[size_t(from)];
-        b.bytes[252] = quint8(number >> 16);
-        b.bytes[253] = quint8(number >> 8);
-        b.bytes[254] = quint8(number);
+        codec::writeBigEndian24(b.bytes.data() + 252, number);
         b.bytes[255] = 0;
         b.linked = true;
         b.chainEnd = created;
@@ -154,14 +154,14 @@ quint32 keySum(const std::array<quint8, 16>& key)
 {
     quint32 sum = 0;
     for (size_t i = 0; i < key.size(); i += 2)
-        sum += quint32(key[i]) << 8 | key[i + 1];
+        sum += codec::readBigEndian16(key.data() + i);
     return sum;
 }
 
 /// The 6-digit text of an article number read as hexadecimal digits, from its BCD bytes.
 quint32 batchHashValue(const quint8* bcd)
 {
-    return (quint32(bcd[0]) << 8 | bcd[1]) + bcd[2];
+    return quint32(codec::readBigEndian16(bcd)) + bcd[2];
 }
 
 quint32 batchHashValue(quint32 batchNo)
@@ -227,8 +227,7 @@ codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, 
         ++row;
         const auto key = BarcodeKey(record);
         std::memcpy(entry, key.data(), key.size());
-        entry[16] = quint8(row >> 8);
-        entry[17] = quint8(row);
+        codec::writeBigEndian16(entry + 16, quint16(row));
         if (!store.add(keySum(key) % tableSize, entry))
             return codec::Result<HashTableImage>::failure(
                 lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
@@ -253,8 +252,7 @@ codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, 
                 int(row), u"BATCHNO", QString::number(record.BATCHNO), ValueProblem::DoesNotFit));
         BatchNoToBcd(record.BATCHNO, entry);
         entry[3] = 0;
-        entry[4] = quint8(row >> 8);
-        entry[5] = quint8(row);
+        codec::writeBigEndian16(entry + 4, quint16(row));
         const quint32 primary = batchHashValue(entry) % tableSize;
         store.touch(primary);
         if (!store.add(primary, entry))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plu/PluImage.h"
 
+#include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/lang/UiText.h"
 
@@ -18,20 +19,6 @@ using namespace Qt::StringLiterals;
 namespace plu {
 
 namespace {
-
-void putBig32(quint8* out, quint32 value)
-{
-    out[0] = quint8(value >> 24);
-    out[1] = quint8(value >> 16);
-    out[2] = quint8(value >> 8);
-    out[3] = quint8(value);
-}
-
-void putBig16(quint8* out, quint16 value)
-{
-    out[0] = quint8(value >> 8);
-    out[1] = quint8(value);
-}
 
 /// ExtraNumber 0 (not set) goes to the scale as FFFF.
 quint16 wireExtraNumber(quint16 value)
@@ -191,10 +178,10 @@ private:
 
 void encodeDataRecord(const PluRecord& record, quint8* out, NameEncoder& names)
 {
-    putBig32(out + 0, record.UNITPRICE);
-    putBig32(out + 4, record.INCOMINGPRICE);
-    putBig32(out + 8, record.WARNSTOCK.raw());
-    putBig16(out + 12, discountWord(record));
+    codec::writeBigEndian32(out + 0, record.UNITPRICE);
+    codec::writeBigEndian32(out + 4, record.INCOMINGPRICE);
+    codec::writeBigEndian32(out + 8, record.WARNSTOCK.raw());
+    codec::writeBigEndian16(out + 12, discountWord(record));
     names.encode(record, out + 14);
     if (record.BARCODE[0] != 0) {
         lowBytes(record.BARCODE, out + 34);
@@ -209,7 +196,7 @@ void encodeDataRecord(const PluRecord& record, quint8* out, NameEncoder& names)
     out[55] = record.FLAGS;
     out[56] = 3;
     lowBytes(record.ExtraCode, out + 57);
-    putBig16(out + 62, wireExtraNumber(record.ExtraNumber));
+    codec::writeBigEndian16(out + 62, wireExtraNumber(record.ExtraNumber));
 }
 
 void addIssue(QList<DownloadIssue>& list, int row, PluField field, QString text)
@@ -352,10 +339,10 @@ QByteArray BuildPluStockImage(std::span<const PluRecord> rows)
     QByteArray image(qsizetype(rows.size()) * PluStockRecordSize, Qt::Uninitialized);
     auto* out = reinterpret_cast<quint8*>(image.data());
     for (const PluRecord& record : rows) {
-        putBig32(out, record.PSTOCK.raw());
+        codec::writeBigEndian32(out, record.PSTOCK.raw());
         out[4] = 0;
         out[5] = 0;
-        putBig16(out + 6, wireExtraNumber(record.ExtraNumber));
+        codec::writeBigEndian16(out + 6, wireExtraNumber(record.ExtraNumber));
         out += PluStockRecordSize;
     }
     return image;

@@ -23,11 +23,14 @@ const QString insertSql = uR"(INSERT INTO "PLU" ("SCALENO", "BARCODE", "NAME", "
     "FISITEM", "IMAGEPATH", "ExtraNumber", "ExtraCode") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,
     ?, ?))"_s;
 
-const QString selectSql = uR"(SELECT "BARCODE", "NAME", "BATCHNO", "INCOMINGPRICE", "UNITPRICE", "WARNSTOCK",
+// The price columns are floating-point; they are read as their text, so a price never passes
+// through a double on this side (a double's own text may be "1e+05").
+const QString selectSql = uR"(SELECT "BARCODE", "NAME", "BATCHNO", CAST("INCOMINGPRICE" AS TEXT),
+    CAST("UNITPRICE" AS TEXT), "WARNSTOCK",
     "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "DECIMAL", "FISITEM", "IMAGEPATH", "ExtraNumber",
     "ExtraCode" FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
 
-/// The text of a price column as the price rule reads it: a number as its shortest text.
+/// The text of a price column as the price rule reads it.
 QString columnText(const QVariant& value)
 {
     if (value.isNull())
@@ -72,8 +75,9 @@ bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
             columns[1].append(r.barcode());
             columns[2].append(r.name());
             columns[3].append(qint64(r.BATCHNO));
-            columns[4].append(double(r.INCOMINGPRICE) / 100.0);
-            columns[5].append(double(r.UNITPRICE) / 100.0);
+            // The exact decimal text; the floating-point column converts it itself.
+            columns[4].append(HundredthsToText(r.INCOMINGPRICE));
+            columns[5].append(HundredthsToText(r.UNITPRICE));
             columns[6].append(codec::PackedToStr(r.WARNSTOCK));
             columns[7].append(int(r.DEPTNO));
             columns[8].append(int(r.FLAGS));

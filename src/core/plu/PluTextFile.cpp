@@ -72,15 +72,12 @@ QStringList PluTextFile::extensions() const
     return {u"txt"_s};
 }
 
-std::optional<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, const QString& codePage,
-                                              QString* error)
+codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, const QString& codePage)
 {
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
-    if (!encoder.isValid() || !decoder.isValid()) {
-        *error = lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage);
-        return std::nullopt;
-    }
+    if (!encoder.isValid() || !decoder.isValid())
+        return codec::Result<QByteArray>::failure(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
     QString header;
     for (QStringView key : headerKeys)
         header += codec::PadWithNul(lang::UiText::text(key), ColumnChars);
@@ -98,17 +95,16 @@ std::optional<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
                 const auto missing = codec::UnencodableChars(text, codePage);
                 if (missing && !missing.value().isEmpty()) {
                     const char32_t c = missing.value().first().character;
-                    *error = lang::UiText::format(
+                    return codec::Result<QByteArray>::failure(lang::UiText::format(
                         u"STR_PLUX_UNENCODABLE", rowNumber, pluFieldName(field), QString::fromUcs4(&c, 1),
-                        QString::number(quint32(c), 16).toUpper().rightJustified(4, u'0'), codePage);
-                    return std::nullopt;
+                        QString::number(quint32(c), 16).toUpper().rightJustified(4, u'0'), codePage));
                 }
             }
         }
         bytes += encoded;
         bytes += "\r\n";
     }
-    return bytes;
+    return codec::Result<QByteArray>::success(std::move(bytes));
 }
 
 PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
@@ -170,11 +166,14 @@ PluImport PluTextFile::read(const QString& path, const PluFileOptions& options) 
 bool PluTextFile::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
                         QString* error) const
 {
-    const auto bytes = encode(rows, options.codePage, error);
-    if (!bytes)
+    const codec::Result<QByteArray> bytes = encode(rows, options.codePage);
+    if (!bytes) {
+        *error = bytes.error();
         return false;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() ||
+        !file.commit()) {
         *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
         return false;
     }

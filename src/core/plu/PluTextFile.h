@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/plu/PluFile.h"
 
 #include <QByteArray>
@@ -27,10 +28,9 @@ public:
     bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
                QString* error) const override;
 
-    /// The file's bytes for rows. Fails (error set, nothing returned) when the code page is
-    /// unknown or a text holds a character the code page lacks (row, column and character named).
-    static std::optional<QByteArray> encode(std::span<const PluRecord> rows, const QString& codePage,
-                                            QString* error);
+    /// The file's bytes for rows. Fails when the code page is unknown or a text holds a
+    /// character the code page lacks (row, column and character named).
+    static codec::Result<QByteArray> encode(std::span<const PluRecord> rows, const QString& codePage);
     /// Reads the bytes of a file: every data line becomes a row (the header line is
     /// skipped, a last line without CR LF counts, an empty end does not). Unreadable numbers
     /// read as 0; values that do not fit their field are errors, and so is a line past

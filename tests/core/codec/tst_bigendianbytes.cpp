@@ -18,6 +18,8 @@ private slots:
     void bytesToMoney();
     void moneyText_data();
     void moneyText();
+    void fixedWidth_data();
+    void fixedWidth();
 };
 
 void TestBigEndianBytes::bytesToInt64_data()
@@ -94,6 +96,44 @@ void TestBigEndianBytes::moneyText()
     QFETCH(QString, text);
 
     QCOMPARE(codec::Money(hundredths).toString(), text);
+}
+
+void TestBigEndianBytes::fixedWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("16 bits") << 2 << 0x1234u << QByteArray::fromHex("1234");
+    QTest::newRow("16 bits, all ones") << 2 << 0xFFFFu << QByteArray::fromHex("FFFF");
+    QTest::newRow("24 bits") << 3 << 0x123456u << QByteArray::fromHex("123456");
+    QTest::newRow("24 bits drops the top byte") << 3 << 0xAB123456u << QByteArray::fromHex("123456");
+    QTest::newRow("32 bits") << 4 << 0x12345678u << QByteArray::fromHex("12345678");
+    QTest::newRow("32 bits, top bit") << 4 << 0x80000001u << QByteArray::fromHex("80000001");
+}
+
+void TestBigEndianBytes::fixedWidth()
+{
+    QFETCH(int, width);
+    QFETCH(quint32, value);
+    QFETCH(QByteArray, bytes);
+
+    // One byte past the field shows that nothing is written beyond it.
+    QByteArray out(width + 1, '\x5A');
+    auto* data = reinterpret_cast<quint8*>(out.data());
+    if (width == 2)
+        codec::writeBigEndian16(data, quint16(value));
+    else if (width == 3)
+        codec::writeBigEndian24(data, value);
+    else
+        codec::writeBigEndian32(data, value);
+    QCOMPARE(out.left(width), bytes);
+    QCOMPARE(out.at(width), '\x5A');
+    if (width == 2)
+        QCOMPARE(codec::readBigEndian16(data), quint16(value));
+    if (width == 4)
+        QCOMPARE(codec::readBigEndian32(data), value);
+    QCOMPARE(codec::BytesToInt64(out, width), quint64(value & (width == 3 ? 0xFFFFFFu : 0xFFFFFFFFu)));
 }
 
 QTEST_APPLESS_MAIN(TestBigEndianBytes)

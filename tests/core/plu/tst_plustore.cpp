@@ -24,6 +24,8 @@ private slots:
     void failedSaveKeepsOldRows();
     void readRules_data() { engines(); }
     void readRules();
+    void roundPricesSurvive_data() { engines(); }
+    void roundPricesSurvive();
     void extraFieldsInColumns_data() { engines(); }
     void extraFieldsInColumns();
     void migratesPreviousVersion_data() { engines(); }
@@ -261,6 +263,28 @@ void TestPluStore::readRules()
     QCOMPARE(rows->at(2).PSTOCK.raw(), 0u);
     QCOMPARE(store.warnings().size(), 1);
     QVERIFY(store.warnings()[0].contains(u"UNITPRICE"_s));
+}
+
+void TestPluStore::roundPricesSurvive()
+{
+    QFETCH(QString, engine);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    // Prices whose floating-point value has a short exponent form (1e+05) read back exactly.
+    QList<plu::PluRecord> rows;
+    for (quint32 price : {10000000u, 20000000u, 100000000u, 1000000000u, 12u, 4294967200u}) {
+        plu::PluRecord r = plu::SamplePlu(int(rows.size()) + 1);
+        r.UNITPRICE = price;
+        r.INCOMINGPRICE = price;
+        rows.append(r);
+    }
+    plu::PluStore store(m_connection);
+    QVERIFY2(store.save(1, rows), qPrintable(store.errorString()));
+    const auto back = store.load(1);
+    QVERIFY2(back, qPrintable(store.errorString()));
+    QVERIFY2(store.warnings().isEmpty(), qPrintable(store.warnings().join(u'\n')));
+    QCOMPARE(*back, rows);
 }
 
 QTEST_GUILESS_MAIN(TestPluStore)

@@ -49,10 +49,10 @@ private slots:
 void TestPluTextFile::layout()
 {
     const QList<plu::PluRecord> rows = {sample(1)};
-    QString error;
-    const auto bytes = plu::PluTextFile::encode(rows, u"GBK"_s, &error);
+    const auto bytes = plu::PluTextFile::encode(rows, u"GBK"_s);
+    const QString error = bytes.error();
     QVERIFY2(bytes, qPrintable(error));
-    const QString text = QStringDecoder("GBK").decode(*bytes);
+    const QString text = QStringDecoder("GBK").decode(bytes.value());
     const QStringList lines = text.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 3); // header, one PLU, the empty end after the last CR LF
     QCOMPARE(lines[0].size(), 13 * 20);
@@ -145,16 +145,18 @@ void TestPluTextFile::refusesUnencodable()
 {
     QList<plu::PluRecord> rows = {sample(1), sample(2)};
     rows[1].setName(u"Snow ☃"_s);
-    QString error;
-    QVERIFY(!plu::PluTextFile::encode(rows, u"GBK"_s, &error));
+    const auto bytes = plu::PluTextFile::encode(rows, u"GBK"_s);
+    const QString error = bytes.error();
+    QVERIFY(!bytes);
     QVERIFY2(error.contains(u"2"_s) && error.contains(u"NAME"_s) && error.contains(u"2603"_s),
              qPrintable(error));
 }
 
 void TestPluTextFile::unknownCodePage()
 {
-    QString error;
-    QVERIFY(!plu::PluTextFile::encode({}, u"no-such-page"_s, &error));
+    const auto bytes = plu::PluTextFile::encode({}, u"no-such-page"_s);
+    const QString error = bytes.error();
+    QVERIFY(!bytes);
     QVERIFY(error.contains(u"no-such-page"_s));
     QVERIFY(!plu::PluTextFile::decode("x", u"no-such-page"_s).ok());
 }

@@ -16,7 +16,7 @@ quint32 integerOr0(QStringView text)
 
 QString cellSlotText(const PluRecord& record, FieldCode code)
 {
-    return fieldText(record, code, {PriceText::Hundredths, StockText::Packed});
+    return fieldText(record, code, {PriceStyle::Hundredths, StockStyle::Packed});
 }
 
 void storeCellSlotText(PluRecord& record, FieldCode code, QStringView slot)

@@ -7,7 +7,7 @@ namespace plu {
 
 QString clipCellText(const PluRecord& record, FieldCode code)
 {
-    return fieldText(record, code, {PriceText::Shortest, StockText::Packed});
+    return fieldText(record, code, {PriceStyle::Shortest, StockStyle::Packed});
 }
 
 QString GetSelectedText(PluTable& table, const ColumnCodes& codes, GridRect rect, bool cut)

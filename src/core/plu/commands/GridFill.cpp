@@ -34,7 +34,7 @@ QString GetFillValue(const PluRecord& record, FieldCode code)
     // A picture name is not filled.
     if (code == FieldCode::ImagePath)
         return {};
-    return fieldText(record, code, {PriceText::Hundredths, StockText::RawBits});
+    return fieldText(record, code, {PriceStyle::Hundredths, StockStyle::RawBits});
 }
 
 FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value)

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plu/commands/GridPaste.h"
 
-#include "core/codec/PackedNumber.h"
 #include "core/lang/UiText.h"
 #include "core/plu/FieldRules.h"
-
-#include <QLocale>
+#include "core/plu/PriceText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-
-using namespace Qt::StringLiterals;
 
 namespace plu {
 
@@ -27,36 +22,6 @@ template <typename Field> PastedCell storeWhole(Field& target, PluField field, Q
         return PastedCell::TooLarge;
     target = Field(*value);
     return PastedCell::Stored;
-}
-
-/// Digits with an optional sign and at most one decimal point: StrToPacked itself takes any
-/// character, so a text is checked first.
-bool isDecimalNumber(QStringView text)
-{
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
-    bool digit = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] == u'.' && !point)
-            point = true;
-        else if (text[i].isDigit() && text[i].unicode() < 0x80)
-            digit = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
-quint32 readPastePrice(QStringView text)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return 0;
-    const double hundredths = std::round(value * 100.0);
-    if (hundredths < 0 || hundredths > double(std::numeric_limits<quint32>::max()))
-        return 0;
-    return quint32(hundredths);
 }
 
 } // namespace
@@ -101,20 +66,17 @@ PastedCell storePastedText(PluRecord& record, FieldCode code, QStringView cell)
     case FieldCode::BatchNo:
         return storeWhole(record.BATCHNO, PluField::BatchNo, cell);
     case FieldCode::UnitPrice:
-        record.UNITPRICE = readPastePrice(cell);
+        record.UNITPRICE = readPastedPrice(cell);
         return PastedCell::Stored;
     case FieldCode::IncomingPrice:
-        record.INCOMINGPRICE = readPastePrice(cell);
+        record.INCOMINGPRICE = readPastedPrice(cell);
         return PastedCell::Stored;
     case FieldCode::PStock:
     case FieldCode::WarnStock: {
-        const QStringView trimmed = cell.trimmed();
-        if (!isDecimalNumber(trimmed))
+        const FieldRead<codec::PackedNumber> stock = readPastedStock(cell);
+        if (!stock.ok())
             return PastedCell::BadFormat;
-        const codec::Result<codec::PackedNumber> packed = codec::StrToPacked(trimmed);
-        if (!packed)
-            return PastedCell::BadFormat;
-        (code == FieldCode::PStock ? record.PSTOCK : record.WARNSTOCK) = packed.value();
+        (code == FieldCode::PStock ? record.PSTOCK : record.WARNSTOCK) = stock.value;
         return PastedCell::Stored;
     }
     case FieldCode::DeptNo:

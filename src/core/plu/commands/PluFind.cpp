@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plu/commands/PluFind.h"
 
-#include "core/codec/PackedNumber.h"
+#include "core/plu/PriceText.h"
 
 namespace plu {
 
@@ -29,15 +29,13 @@ bool matchesFind(const PluRecord& record, int item, QStringView value)
         return number >= 0 && quint32(number) == record.BATCHNO;
     }
     case FindField::UnitPrice:
-        return codec::DecimalTextToInt(value) == qint64(record.UNITPRICE);
+        return findPriceValue(value) == qint64(record.UNITPRICE);
     case FindField::IncomingPrice:
-        return codec::DecimalTextToInt(value) == qint64(record.INCOMINGPRICE);
+        return findPriceValue(value) == qint64(record.INCOMINGPRICE);
     case FindField::WarnStock:
     case FindField::PStock: {
-        const codec::Result<codec::PackedNumber> packed = codec::StrToPacked(value);
-        if (!packed)
-            return false;
-        return packed.value() == (FindField(item) == FindField::PStock ? record.PSTOCK : record.WARNSTOCK);
+        const std::optional<codec::PackedNumber> stock = findStockValue(value);
+        return stock && *stock == (FindField(item) == FindField::PStock ? record.PSTOCK : record.WARNSTOCK);
     }
     case FindField::DeptNo:
         return integerOr0(value) == record.DEPTNO;

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plu/edit/FlagsEdit.h"
 
-#include <QLocale>
+#include "core/plu/PriceText.h"
 
-#include <cmath>
 #include <optional>
-
-using namespace Qt::StringLiterals;
 
 namespace plu::edit {
 
@@ -25,23 +22,6 @@ std::optional<int> readWhole(const QString& text, int max)
     return value;
 }
 
-/// The period discount 0.00 to 100.00 in hundredths, rounded; an empty edit is 0.
-std::optional<int> readPeriodDiscount(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    for (QChar c : trimmed) {
-        if (!(c.isDigit() || c == u'.'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || value < 0 || value > 100.0)
-        return std::nullopt;
-    return int(std::lround(value * 100.0));
-}
-
 } // namespace
 
 FlagsDialogValues flagsDialogFrom(const PluRecord& record)
@@ -55,8 +35,7 @@ FlagsDialogValues flagsDialogFrom(const PluRecord& record)
         values.discountText = QString::number(record.DISCOUNT);
     } else {
         values.discountMode = 1;
-        values.zDiscountText =
-            u"%1.%2"_s.arg(record.DISCOUNT / 100).arg(record.DISCOUNT % 100, 2, 10, QChar(u'0'));
+        values.zDiscountText = HundredthsFixedText(record.DISCOUNT);
     }
     return values;
 }

@@ -5,6 +5,7 @@
 #include "core/codec/PackedNumber.h"
 #include "core/lang/UiText.h"
 #include "core/plu/FieldRules.h"
+#include "core/plu/PriceText.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,9 +20,6 @@ constexpr QChar Backspace = QChar(8);
 constexpr QChar Enter = QChar(13);
 constexpr QChar Tab = QChar(9);
 
-/// Ten-thousandths: the resolution of a currency value.
-constexpr qint64 CurrencyScale = 10000;
-
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -30,74 +28,6 @@ bool isDigit(QChar c)
 bool isAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-/// A text read as a currency value (StrToCurr): blanks around, an optional sign, digits
-/// with at most one ".", at least one digit; no exponent. Ten-thousandths, the fifth
-/// decimal rounded. Nothing when the text is not such a number or is out of range.
-std::optional<qint64> readCurrency(QStringView text)
-{
-    text = text.trimmed();
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
-        negative = text.front() == u'-';
-        text = text.mid(1);
-    }
-    qint64 whole = 0;
-    qint64 fraction = 0;
-    int fractionDigits = 0;
-    bool roundUp = false;
-    bool dot = false;
-    int digits = 0;
-    for (QChar c : text) {
-        if (c == u'.') {
-            if (dot)
-                return std::nullopt;
-            dot = true;
-            continue;
-        }
-        if (!isDigit(c))
-            return std::nullopt;
-        ++digits;
-        const int d = c.unicode() - u'0';
-        if (!dot) {
-            if (whole > 99'999'999'999'999)
-                return std::nullopt;
-            whole = whole * 10 + d;
-        } else if (fractionDigits < 4) {
-            fraction = fraction * 10 + d;
-            ++fractionDigits;
-        } else if (fractionDigits == 4) {
-            roundUp = d >= 5;
-            ++fractionDigits;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt;
-    for (int i = std::min(fractionDigits, 4); i < 4; ++i)
-        fraction *= 10;
-    qint64 value = whole * CurrencyScale + fraction + (roundUp ? 1 : 0);
-    return negative ? -value : value;
-}
-
-/// A currency value with decimals places, rounded half away from zero ("%.Nf").
-QString formatFixed(qint64 value, int decimals)
-{
-    qint64 divisor = 1;
-    for (int i = decimals; i < 4; ++i)
-        divisor *= 10;
-    const bool negative = value < 0;
-    qint64 magnitude = negative ? -value : value;
-    magnitude = (magnitude + divisor / 2) / divisor;
-    qint64 unit = 1;
-    for (int i = 0; i < decimals; ++i)
-        unit *= 10;
-    QString text = QString::number(magnitude / unit);
-    if (decimals > 0)
-        text += u'.' + QString::number(magnitude % unit).rightJustified(decimals, u'0');
-    if (negative && magnitude != 0)
-        text.prepend(u'-');
-    return text;
 }
 
 /// A whole number (StrToInt): blanks around, an optional sign, digits only.
@@ -171,10 +101,10 @@ KeyVerdict checkDecimalNumber(FieldCode code, const PluRecord& record, QChar key
     lengthRule(dot >= 0 && cur.size() - (dot + 1) >= d && key != u'.', refused, state, editor);
     lengthRule(cur.size() >= 6 && !state.dotTyped && dot < 0 && key != u'.', refused, state, editor);
     const QString next = cur + key;
-    const std::optional<qint64> value = readCurrency(next);
+    const std::optional<qint64> value = readTypedAmount(next);
     if (!value)
         return verdict(refused);
-    if (*value > 999999 * CurrencyScale)
+    if (*value > 999999 * TypedAmountScale)
         return tooLarge(editor, u"999999!"_s);
     if (!price) {
         const std::optional<qint64> digits = readWhole(QString(next).remove(u'.'));
@@ -276,8 +206,8 @@ KeyVerdict checkValueLength(FieldCode code, const PluRecord& record, QChar key, 
         return verdict(refused);
     }
     case FieldCode::Discount: {
-        const std::optional<qint64> value = readCurrency(cur + key);
-        if (value && *value > 9999 * CurrencyScale / 100)
+        const std::optional<qint64> value = readTypedAmount(cur + key);
+        if (value && *value > 9999 * TypedAmountScale / 100)
             return tooLarge(editor, u"99.99!"_s);
         return {};
     }
@@ -371,25 +301,22 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
     }
     case FieldCode::UnitPrice:
     case FieldCode::IncomingPrice: {
-        const qint64 amount = readCurrency(hidden).value_or(0);
-        const QString text = formatFixed(amount, format.isDotHave ? 2 : 0);
-        const qint64 stored = codec::DecimalTextToInt(text);
-        if (amount < 0 || stored < 0 || stored > qint64(0xFFFF'FFFFu))
+        const FieldRead<quint32> price = storedTypedPrice(hidden, format.isDotHave);
+        if (!price.ok())
             return {StoreResult::BadFormat};
         if (record.DECIMAL == 0)
             record.DECIMAL = 2;
-        (code == FieldCode::UnitPrice ? record.UNITPRICE : record.INCOMINGPRICE) = quint32(stored);
+        (code == FieldCode::UnitPrice ? record.UNITPRICE : record.INCOMINGPRICE) = price.value;
         break;
     }
     case FieldCode::PStock:
     case FieldCode::WarnStock: {
-        const qint64 amount = readCurrency(hidden).value_or(0);
-        const auto packed = codec::StrToPacked(formatFixed(amount, 3));
-        if (!packed)
+        const FieldRead<codec::PackedNumber> stock = storedTypedStock(hidden);
+        if (!stock.ok())
             return {StoreResult::BadFormat};
         if (record.DECIMAL == 0)
             record.DECIMAL = 3;
-        (code == FieldCode::PStock ? record.PSTOCK : record.WARNSTOCK) = packed.value();
+        (code == FieldCode::PStock ? record.PSTOCK : record.WARNSTOCK) = stock.value;
         break;
     }
     case FieldCode::DeptNo:
@@ -419,11 +346,11 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
         break;
     }
     case FieldCode::Discount: {
-        const qint64 amount = readCurrency(hidden).value_or(0);
-        const qint64 stored = codec::DecimalTextToInt(formatFixed(amount, 2));
-        if (amount < 0 || stored < 0 || stored > qint64(maxValue(PluField::Discount)))
+        // Typed as an amount with two decimals, stored in hundredths.
+        const FieldRead<quint32> discount = storedTypedPrice(hidden, true);
+        if (!discount.ok() || discount.value > maxValue(PluField::Discount))
             return {StoreResult::BadFormat};
-        record.DISCOUNT = quint16(stored);
+        record.DISCOUNT = quint16(discount.value);
         break;
     }
     case FieldCode::ExtraCode:

@@ -115,29 +115,6 @@ void writeField(XlsxWriter& writer, int row, int column, PluField field, const Q
         writeNumeric(writer, row, column, text);
 }
 
-/// A price in whole units (a language without IsDotHave): a whole number, a point followed
-/// only by zeros allowed; a price with cents cannot be kept.
-FieldRead<quint32> readWholeUnits(QStringView text)
-{
-    text = text.trimmed();
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0) {
-        const QStringView fraction = text.mid(point + 1);
-        for (QChar c : fraction) {
-            if (c < u'0' || c > u'9')
-                return {0, ValueProblem::NotANumber};
-        }
-        for (QChar c : fraction) {
-            if (c != u'0')
-                return {0, ValueProblem::DoesNotFit};
-        }
-        text = text.left(point);
-        if (text.isEmpty() || text == u"-")
-            text = u"0";
-    }
-    return ReadWhole(text, 0xFFFF'FFFFu, ReadMode::Strict);
-}
-
 QString sheetColumnLabel(int column, const QString& title)
 {
     const QString letters = columnLetters(column);
@@ -191,7 +168,7 @@ PluImport ReadPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
             const QString text = fixedFieldText(*field, cells.text(sheetRow, c + 1)).trimmed();
             ValueProblem problem = ValueProblem::None;
             if (isPrice(*field) && !layout.isDotHave) {
-                const FieldRead<quint32> read = readWholeUnits(text);
+                const FieldRead<quint32> read = ReadWholeUnitPrice(text);
                 problem = read.problem;
                 if (read.ok())
                     (*field == PluField::UnitPrice ? record.UNITPRICE : record.INCOMINGPRICE) = read.value;
