@@ -78,12 +78,12 @@ std::optional<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!encoder.isValid() || !decoder.isValid()) {
-        *error = lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage);
+        *error = lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage);
         return std::nullopt;
     }
     QString header;
     for (QStringView key : headerKeys)
-        header += codec::PadWithNul(lang::UiText::text(key), ColumnChars);
+        header += codec::PadWithNul(lang::UiText::textForKey(key), ColumnChars);
     QByteArray bytes = encoder.encode(header);
     bytes += "\r\n";
     int rowNumber = 0;
@@ -99,7 +99,8 @@ std::optional<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
                 if (missing && !missing.value().isEmpty()) {
                     const char32_t c = missing.value().first().character;
                     *error = lang::UiText::format(
-                        u"STR_PLUX_UNENCODABLE", rowNumber, pluFieldName(field), QString::fromUcs4(&c, 1),
+                        lang::key::STR_PLUX_UNENCODABLE, rowNumber, pluFieldName(field),
+                        QString::fromUcs4(&c, 1),
                         QString::number(quint32(c), 16).toUpper().rightJustified(4, u'0'), codePage);
                     return std::nullopt;
                 }
@@ -116,7 +117,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
     PluImport result;
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!decoder.isValid()) {
-        result.errors.append(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        result.errors.append(lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
         return result;
     }
     const QString text = decoder.decode(bytes);
@@ -126,7 +127,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const int row = int(i);
         if (row > MaxPluCount) {
-            result.errors.append(lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, row));
+            result.errors.append(lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, row));
             break;
         }
         QStringView line = lines[i];
@@ -161,7 +162,7 @@ PluImport PluTextFile::read(const QString& path, const PluFileOptions& options) 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         PluImport result;
-        result.errors.append(lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString()));
+        result.errors.append(lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, file.errorString()));
         return result;
     }
     return decode(file.readAll(), options.codePage);
@@ -175,7 +176,7 @@ bool PluTextFile::write(const QString& path, std::span<const PluRecord> rows, co
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return false;
     }
     return true;

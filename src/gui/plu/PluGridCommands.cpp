@@ -107,8 +107,8 @@ void PluGridCommands::paste()
     }
     if (plan.target == plu::PasteTarget::AskShape) {
         const auto answer =
-            Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(u"STR_SYSTEM_ERR"),
-                             UiText::text(u"STR_GOON_PASTE"), QMessageBox::Ok | QMessageBox::Cancel);
+            Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
+                             UiText::text(lang::key::STR_GOON_PASTE), QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_view.viewport()->update();
             return;
@@ -119,7 +119,7 @@ void PluGridCommands::paste()
         plu::PasteText(m_view.pluModel().table(), codes(), plan.block, text, lastRow());
     changed(plan.block.top, plan.block.bottom);
     if (outcome.failed)
-        Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
                          outcome.errorText);
 }
 
