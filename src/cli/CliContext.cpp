@@ -28,7 +28,7 @@ bool CliContext::openHome()
 {
     const app::AppHome resolved = home();
     if (!resolved.hasConfigFile()) {
-        fail(lang::UiText::text(u"STR_CFGFILE_LOST") + u" ("_s + resolved.iniPath() + u')');
+        fail(lang::UiText::text(lang::key::STR_CFGFILE_LOST) + u" ("_s + resolved.iniPath() + u')');
         return false;
     }
     m_dm = std::make_unique<app::HomeDatabases>(resolved);

@@ -49,7 +49,7 @@ void TestGuiStartup::startReadsSettingsAndExitWritesThemBack()
         QVERIFY(started.window);
         QCOMPARE(started.window->objectName(), u"FrmMain"_s);
         QCOMPARE(started.window->windowTitle(), u"SCALE MANAGER"_s);
-        QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(u"STR_SYSTEM_TITLE"));
+        QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(lang::key::STR_SYSTEM_TITLE));
         QCOMPARE(started.window->commSettings().scale_NO, 1);
         QCOMPARE(started.window->commSettings().PluNum, 20);
 

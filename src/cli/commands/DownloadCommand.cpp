@@ -41,7 +41,7 @@ int DownloadCommand::run(CliContext& context, const QStringList& arguments)
     worker.lists().clear();
     for (qsizetype i = 0; i < words.size(); i += 3) {
         const QFileInfo file(words[i]);
-        const QString prompt = plu && i == 0 ? lang::UiText::text(u"STR_PLU_DATA") : file.fileName();
+        const QString prompt = plu && i == 0 ? lang::UiText::text(lang::key::STR_PLU_DATA) : file.fileName();
         worker.lists().add(words[i + 1], words[i + 2], prompt, file.absoluteFilePath());
     }
     JobRunner runner(context, worker);

@@ -299,10 +299,10 @@ private:
             m_context.printJson(object);
         } else if (plan.ok()) {
             if (dryRun) {
-                m_context.out() << lang::UiText::text(u"STR_PLUCOUNT") << u": "_s << plan.pluCount
+                m_context.out() << lang::UiText::text(lang::key::STR_PLUCOUNT) << u": "_s << plan.pluCount
                                 << Qt::endl;
                 if (plan.pluCount == 0)
-                    m_context.out() << lang::UiText::text(u"STR_ERASE_ALL")
+                    m_context.out() << lang::UiText::text(lang::key::STR_ERASE_ALL)
                                     << u" (plu download needs --erase-empty for this)"_s << Qt::endl;
                 else if (sizes)
                     m_context.out() << u"hash sizes: PLU %1, batch %2 (%3)"_s.arg(sizes->plu)
@@ -366,7 +366,7 @@ public:
         QString line;
         if (outcome.ok)
             // No PLU on the scale: the stored list stays as it is.
-            line = noData ? lang::UiText::text(u"STR_ERR_NOPLU") : QString::number(count);
+            line = noData ? lang::UiText::text(lang::key::STR_ERR_NOPLU) : QString::number(count);
         if (outcome.ok && !m_context.json)
             m_context.out() << line << Qt::endl;
         return JobRunner::finish(m_context, u"plu upload"_s, outcome,

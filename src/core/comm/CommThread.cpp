@@ -34,7 +34,7 @@ constexpr int JoinedReportLength = 320;
 constexpr quint32 PluCountP1 = 0x05000000;
 constexpr quint32 HashSizeP1 = 0x06FFFFFF;
 
-QString ui(QStringView key)
+QString ui(lang::UiKey key)
 {
     return lang::UiText::text(key);
 }
@@ -361,13 +361,13 @@ void CommThread::blockDone(int bytes, const QByteArray& reply, int payloadLength
             m_dispatcher.Decorde(reply, payloadLength);
     });
     if (!handedOver)
-        throw CommError(CommError::Kind::UserCancel, ui(u"STR_USER_CANCEL"));
+        throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
 }
 
 void CommThread::decode(const QByteArray& reply, int payloadLength)
 {
     if (!runOnMainThread([this, reply, payloadLength] { m_dispatcher.Decorde(reply, payloadLength); }))
-        throw CommError(CommError::Kind::UserCancel, ui(u"STR_USER_CANCEL"));
+        throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
 }
 
 // Job 1 ---------------------------------------------------------------------------------
@@ -381,19 +381,19 @@ void CommThread::jobLinkTest()
         LinkSession& session = openSession();
         QString text;
         if (m_link.useUdp) {
-            showPrompt(lang::UiText::format(u"STR_DETECTING", m_link.udpHost, int(m_link.udpPort)));
+            showPrompt(lang::UiText::format(lang::key::STR_DETECTING, m_link.udpHost, int(m_link.udpPort)));
             session.OpenLink(m_link.maxBaudRate);
-            text = lang::UiText::format(u"STR_COMMU_OK", m_link.udpHost, int(m_link.udpPort));
+            text = lang::UiText::format(lang::key::STR_COMMU_OK, m_link.udpHost, int(m_link.udpPort));
         } else {
-            showPrompt(ui(u"STR_DETECTING2") + m_link.serialPort);
+            showPrompt(ui(lang::key::STR_DETECTING2) + m_link.serialPort);
             session.OpenLink(m_link.maxBaudRate);
             session.SetLinkBaudRate(9600);
-            text = m_link.serialPort + ui(u"STR_OK");
+            text = m_link.serialPort + ui(lang::key::STR_OK);
         }
         showPrompt(text);
-        const QString title = ui(u"STR_SYSTEM_MSG");
+        const QString title = ui(lang::key::STR_SYSTEM_MSG);
         if (!runOnMainThread([this, title, text] { emit information(title, text); }))
-            throw CommError(CommError::Kind::UserCancel, ui(u"STR_USER_CANCEL"));
+            throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
         ok = true;
     } catch (const CommError& e) {
         // A port that cannot be opened says why (rights, busy), which the user can fix.
@@ -403,7 +403,7 @@ void CommThread::jobLinkTest()
     }
     closeSession();
     if (!ok) {
-        const QString text = ui(u"STR_DETECT_ERR");
+        const QString text = ui(lang::key::STR_DETECT_ERR);
         setError(1, cause.isEmpty() ? text : text + u'\n' + cause);
         showPrompt(text);
     }
@@ -426,8 +426,8 @@ void CommThread::jobUpload(bool fromUsb)
             const quint8 cmd = quint8(listValue(lists.CmdList, i));
             const quint32 p1 = listValue(lists.ParaList, i);
             m_mem1.clear();
-            startTable(ui(u"STR_UPLOADING") + lists.PromptList.value(i) + u"..........."_s, UploadBarTotal,
-                       -1);
+            startTable(ui(lang::key::STR_UPLOADING) + lists.PromptList.value(i) + u"..........."_s,
+                       UploadBarTotal, -1);
             if (fromUsb)
                 uploadFromUsb(cmd, p1);
             else
@@ -438,11 +438,11 @@ void CommThread::jobUpload(bool fromUsb)
             journalPass(fromUsb);
         if (!fromUsb)
             m_session->SetLinkBaudRate(9600);
-        const QString done = ui(u"STR_UP_OK");
+        const QString done = ui(lang::key::STR_UP_OK);
         emit progressEnded(done, true);
         showPrompt(done);
         const bool empty = m_noData.load();
-        const QString result = empty ? ui(u"STR_NODATA") : done;
+        const QString result = empty ? ui(lang::key::STR_NODATA) : done;
         {
             QMutexLocker lock(&m_textMutex);
             m_resultText = result;
@@ -499,9 +499,9 @@ void CommThread::uploadFromUsb(quint8 cmd, quint32 p1)
         reader.setPosition(0);
         const FileFrameReader::Result found = reader.read(cmd, p1, {}, &m_cancel);
         if (found.status == FileFrameReader::Status::Cancelled)
-            throw CommError(CommError::Kind::UserCancel, ui(u"STR_USER_CANCEL"));
+            throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
         if (!found.ok())
-            throw CommError(CommError::Kind::Communication, ui(u"STR_COMMUNICATE_FAIL"));
+            throw CommError(CommError::Kind::Communication, ui(lang::key::STR_COMMUNICATE_FAIL));
         frame = found.frame;
         size = frame.size();
         ++p1;
@@ -550,7 +550,8 @@ void CommThread::journalPass(bool fromUsb)
         const quint8 cmd = quint8(listValue(lists.CmdList, i));
         quint32 p1 = listValue(lists.ParaList, i);
         m_mem1.clear();
-        startTable(ui(u"STR_UPLOADING") + lists.PromptList.value(i) + u"..........."_s, UploadBarTotal, -1);
+        startTable(ui(lang::key::STR_UPLOADING) + lists.PromptList.value(i) + u"..........."_s,
+                   UploadBarTotal, -1);
         const QByteArray number = bigEndian32(*record);
         QByteArray recordBuffer;
         qsizetype collected = 0;
@@ -562,9 +563,9 @@ void CommThread::journalPass(bool fromUsb)
                 if (usbFileExists) {
                     const FileFrameReader::Result found = reader.read(cmd, p1, number, &m_cancel);
                     if (found.status == FileFrameReader::Status::Cancelled)
-                        throw CommError(CommError::Kind::UserCancel, ui(u"STR_USER_CANCEL"));
+                        throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
                     if (!found.ok())
-                        throw CommError(CommError::Kind::Communication, ui(u"STR_COMMUNICATE_FAIL"));
+                        throw CommError(CommError::Kind::Communication, ui(lang::key::STR_COMMUNICATE_FAIL));
                     reply = found.frame;
                 }
                 size = reply.size();
@@ -639,11 +640,11 @@ void CommThread::jobDownload()
         session.OpenLink(m_link.maxBaudRate);
         const JobLists lists = m_lists;
         quint8 current = Cmd::Erase;
-        const bool pluDownload = lists.PromptList.value(0) == ui(u"STR_PLU_DATA");
+        const bool pluDownload = lists.PromptList.value(0) == ui(lang::key::STR_PLU_DATA);
         if (pluDownload)
             sendDownloadFrame(Cmd::Erase, 0xFFFFFFFF, {});
-        const QString barcodeHash = ui(u"STR_PLU_BARCODE_HASH");
-        const QString batchHash = ui(u"STR_PLU_BATCHNO_HASH");
+        const QString barcodeHash = ui(lang::key::STR_PLU_BARCODE_HASH);
+        const QString batchHash = ui(lang::key::STR_PLU_BATCHNO_HASH);
         qsizetype firstFileSize = -1;
         for (qsizetype i = 0; i < lists.FileList.size(); ++i) {
             const QString path = lists.FileList[i];
@@ -664,7 +665,7 @@ void CommThread::jobDownload()
                     blocks += quint8(m_mem1[at]) != 0xFF ? 1 : 0;
             }
             const qint64 total = hashTable ? qint64(blocks + 1) * BlockSize : size;
-            startTable(ui(u"STR_DOWNLOADING") + prompt + u"..."_s, total, blocks);
+            startTable(ui(lang::key::STR_DOWNLOADING) + prompt + u"..."_s, total, blocks);
             for (qsizetype at = 0; at < size; at += BlockSize, ++p1) {
                 const QByteArrayView block =
                     QByteArrayView(m_mem1).sliced(at, qMin<qsizetype>(BlockSize, size - at));
@@ -681,10 +682,10 @@ void CommThread::jobDownload()
             sendDownloadFrame(Cmd::PluCountOrHashSizes, PluCountP1, bigEndian32(quint32(count)));
         }
         session.SetLinkBaudRate(9600);
-        const QString done = ui(u"STR_DL_OK");
+        const QString done = ui(lang::key::STR_DL_OK);
         showPrompt(done);
         emit progressEnded(done, true);
-        const QString result = current == Cmd::Erase ? ui(u"STR_ERASE_OK") : done;
+        const QString result = current == Cmd::Erase ? ui(lang::key::STR_ERASE_OK) : done;
         {
             QMutexLocker lock(&m_textMutex);
             m_resultText = result;
@@ -694,7 +695,7 @@ void CommThread::jobDownload()
         setError(1, e.text());
         emit progressEnded(QString(), false);
     } catch (...) {
-        setError(2, ui(u"STR_SYSTEM_ERR"));
+        setError(2, ui(lang::key::STR_SYSTEM_ERR));
         emit progressEnded(QString(), false);
     }
     closeSession();

@@ -35,7 +35,7 @@ void EcrHashSize::GetEcrHashSize(int flags, const LinkSettings& link)
             this, [this] { conclude(); }, Qt::QueuedConnection);
         return;
     }
-    emit messageShown(lang::UiText::text(u"STR_GETHASHSIZE"));
+    emit messageShown(lang::UiText::text(lang::key::STR_GETHASHSIZE));
     m_timer.start(m_waitLimit);
 }
 
@@ -58,14 +58,15 @@ void EcrHashSize::conclude()
     m_waiting = false;
     if (m_worker.BatchHashSize() == 0) {
         emit messageHidden();
-        m_errorText = lang::UiText::formatPattern(u"%s %s %s", {lang::UiText::text(u"STR_DETECT_ERR"),
-                                                                lang::UiText::text(u"STR_STRING_OR"),
-                                                                lang::UiText::text(u"STR_REPORT_NOTCLEAR")});
+        m_errorText =
+            lang::UiText::formatPattern(u"%s %s %s", {lang::UiText::text(lang::key::STR_DETECT_ERR),
+                                                      lang::UiText::text(lang::key::STR_STRING_OR),
+                                                      lang::UiText::text(lang::key::STR_REPORT_NOTCLEAR)});
         emit failed(m_errorText);
         emit finished(1);
         return;
     }
-    emit messageShown(lang::UiText::text(u"STR_GETHASHSIZE2"));
+    emit messageShown(lang::UiText::text(lang::key::STR_GETHASHSIZE2));
     emit messageHidden();
     m_known = true;
     if (m_flags & ShowSizes)

@@ -101,7 +101,7 @@ void LinkSession::SetLinkBaudRate(int speed)
     }
     m_link->setBaudRate(target);
     if (m_hooks.showPrompt)
-        m_hooks.showPrompt(lang::UiText::format(u"STR_SETBAUDRATE", target));
+        m_hooks.showPrompt(lang::UiText::format(lang::key::STR_SETBAUDRATE, target));
     pause(m_options.settleMs);
 }
 
@@ -221,7 +221,7 @@ int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView p
 {
     const QByteArray frame = buildSendFrame(wire(), cmd, p1, p2, payload);
     if (frame.isEmpty())
-        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+        fail(CommError::Kind::Communication, lang::UiText::text(lang::key::STR_DOWNLOAD_FAIL));
     m_awaitedAck = std::pair{quint8(cmd & 0xFF), quint16(p1 & 0xFFFF)};
     bool accepted = false;
     int sent = 0;
@@ -266,9 +266,9 @@ int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView p
     }
     m_awaitedAck.reset();
     if (cancelled())
-        fail(CommError::Kind::UserCancel, lang::UiText::text(u"STR_USER_CANCEL"));
+        fail(CommError::Kind::UserCancel, lang::UiText::text(lang::key::STR_USER_CANCEL));
     if (!accepted)
-        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+        fail(CommError::Kind::Communication, lang::UiText::text(lang::key::STR_DOWNLOAD_FAIL));
     return sent;
 }
 
@@ -276,7 +276,7 @@ QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteA
 {
     const QByteArray frame = buildRequestFrame(wire(), cmd, p1, p2, payload);
     if (frame.isEmpty())
-        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+        fail(CommError::Kind::Communication, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
     QByteArray reply;
     bool accepted = false;
     for (int attempt = 0; attempt < tries && !accepted && !cancelled(); ++attempt) {
@@ -300,7 +300,7 @@ QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteA
             if (wait == Wait::Cancelled)
                 break;
             if (wait == Wait::Failed)
-                fail(CommError::Kind::Communication, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+                fail(CommError::Kind::Communication, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
             if (wait == Wait::Timeout)
                 continue;
             const FrameHeader header(datagram);
@@ -315,9 +315,9 @@ QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteA
         }
     }
     if (cancelled())
-        fail(CommError::Kind::UserCancel, lang::UiText::text(u"STR_USER_CANCEL"));
+        fail(CommError::Kind::UserCancel, lang::UiText::text(lang::key::STR_USER_CANCEL));
     if (!accepted)
-        fail(CommError::Kind::Communication, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+        fail(CommError::Kind::Communication, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
     return reply;
 }
 

@@ -52,7 +52,7 @@ void LinkSettings::readTiming(const app::IniFile& iapIni)
 
 QString LinkSettings::failureHint() const
 {
-    return timeoutMs == 0 ? lang::UiText::text(u"STR_TIMEOUT_ZERO") : QString();
+    return timeoutMs == 0 ? lang::UiText::text(lang::key::STR_TIMEOUT_ZERO) : QString();
 }
 
 QString LinkSettings::describe() const

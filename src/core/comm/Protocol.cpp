@@ -47,7 +47,8 @@ std::optional<quint32> readIniAddress(const app::IniFile& ini, QStringView secti
     const QString text = ini.value(section, key, u"0"_s);
     const std::optional<quint32> value = parseListValue(text);
     if (!value && error)
-        *error = lang::UiText::format(u"STR_INI_BAD_ADDRESS", section.toString(), key.toString(), text);
+        *error =
+            lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, section.toString(), key.toString(), text);
     return value;
 }
 

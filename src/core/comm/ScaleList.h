@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/lang/UiKey.h"
+#include "core/lang/UiTextKeys.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -41,14 +44,14 @@ class ScaleList
 {
 public:
     /// The UiText keys of the detail window's messages, in the order it checks them.
-    static constexpr QStringView MsgNoName = u"STR_COMMSET_NONAME";
-    static constexpr QStringView MsgNoScaleNo = u"STR_COMMSET_NOSCALENO";
-    static constexpr QStringView MsgScaleNoNotNumber = u"STR_COMMSET_SCALENO_NOTNUMBER";
-    static constexpr QStringView MsgNoAddress = u"STR_COMMSET_NOADDRESS";
-    static constexpr QStringView MsgAddressUsed = u"STR_COMMSET_ADDRESS_USED";
-    static constexpr QStringView MsgScaleNoUsed = u"STR_COMMSET_SCALENO_USED";
+    static constexpr lang::UiKey MsgNoName = lang::key::STR_COMMSET_NONAME;
+    static constexpr lang::UiKey MsgNoScaleNo = lang::key::STR_COMMSET_NOSCALENO;
+    static constexpr lang::UiKey MsgScaleNoNotNumber = lang::key::STR_COMMSET_SCALENO_NOTNUMBER;
+    static constexpr lang::UiKey MsgNoAddress = lang::key::STR_COMMSET_NOADDRESS;
+    static constexpr lang::UiKey MsgAddressUsed = lang::key::STR_COMMSET_ADDRESS_USED;
+    static constexpr lang::UiKey MsgScaleNoUsed = lang::key::STR_COMMSET_SCALENO_USED;
     /// The UiText key of the error of a change to a row that is not there (%d: its Index).
-    static constexpr QStringView MsgNoSuchScale = u"STR_COMMSET_NOSCALE";
+    static constexpr lang::UiKey MsgNoSuchScale = lang::key::STR_COMMSET_NOSCALE;
     /// The port the detail window always offers.
     static constexpr QStringView DefaultPort = u"5100";
 

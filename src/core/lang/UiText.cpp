@@ -257,7 +257,7 @@ void appendPadded(QString& out, const Placeholder& placeholder, const QString& b
 
 } // namespace
 
-QString UiText::text(QStringView key)
+QString UiText::textForKey(QStringView key)
 {
     const qsizetype position = catalogue().position(key);
     if (position < 0)
@@ -269,7 +269,7 @@ QString UiText::text(QStringView key)
 QString UiText::title(QStringView prefix, int index)
 {
     const QString key = prefix.toString() + QString::number(index);
-    return text(key);
+    return textForKey(key);
 }
 
 bool UiText::contains(QStringView key)

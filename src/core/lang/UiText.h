@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/lang/UiTextKeys.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QString>
@@ -69,9 +71,12 @@ public:
 
     UiText() = delete;
 
-    /// The current text of key. An unknown key is a programming error: it is logged and the
-    /// key itself is returned.
-    static QString text(QStringView key);
+    /// The current text of key (one of the constants of lang::key).
+    static QString text(UiKey key) { return textForKey(key.name()); }
+
+    /// The current text of a key computed at run time. An unknown key is a programming error:
+    /// it is logged and the key itself is returned.
+    static QString textForKey(QStringView key);
 
     /// The current text of entry index of the title group prefix, that is of the key made of
     /// prefix and index in decimal (title(u"ClkRptTitle", 2) reads "ClkRptTitle2").
@@ -116,14 +121,14 @@ public:
     }
 
     /// The current text of key formatted with args (see formatPattern()).
-    template <typename... Args> static QString format(QStringView key, const Args&... args)
+    template <typename... Args> static QString format(UiKey key, const Args&... args)
     {
         return formatPattern(text(key), {FormatArg(args)...});
     }
 };
 
 /// The current text of key: shorthand for UiText::text().
-inline QString uiText(QStringView key)
+inline QString uiText(UiKey key)
 {
     return UiText::text(key);
 }

@@ -133,7 +133,7 @@ std::optional<PluField> pluFieldOf(FieldCode code)
 
 QString tooLargeMessage(QStringView limit)
 {
-    return lang::UiText::text(u"InputErrorInfo1") + limit.toString();
+    return lang::UiText::text(lang::key::InputErrorInfo1) + limit.toString();
 }
 
 QString tooLargeLimit(PluField field)
@@ -264,11 +264,11 @@ QString describeProblem(int row, QStringView column, QStringView text, ValueProb
 {
     switch (kind) {
     case ValueProblem::NotANumber:
-        return lang::UiText::format(u"STR_PLUX_NOT_NUMBER", row, column, text);
+        return lang::UiText::format(lang::key::STR_PLUX_NOT_NUMBER, row, column, text);
     case ValueProblem::DoesNotFit:
-        return lang::UiText::format(u"STR_PLUX_NOT_FIT", row, column, text);
+        return lang::UiText::format(lang::key::STR_PLUX_NOT_FIT, row, column, text);
     case ValueProblem::TooLong:
-        return lang::UiText::format(u"STR_PLUX_TOO_LONG", row, column, text);
+        return lang::UiText::format(lang::key::STR_PLUX_TOO_LONG, row, column, text);
     case ValueProblem::None:
         break;
     }

@@ -15,16 +15,16 @@ QList<PluColumn> defaultPluColumns()
 {
     using lang::UiText;
     return {
-        {UiText::text(u"PluTitle0"), FieldCode::Barcode},
-        {UiText::text(u"PluTitle1"), FieldCode::Name},
-        {UiText::text(u"PluTitle2"), FieldCode::BatchNo},
-        {UiText::text(u"PluTitle3"), FieldCode::UnitPrice},
-        {UiText::text(u"PluTitle4"), FieldCode::IncomingPrice},
-        {UiText::text(u"PluTitle5"), FieldCode::WarnStock},
-        {UiText::text(u"PluTitle6"), FieldCode::DeptNo},
-        {UiText::text(u"HFisItem"), FieldCode::FisItem},
-        {UiText::text(u"HFlags"), FieldCode::Flags},
-        {UiText::text(u"PluTitle10"), FieldCode::PStock},
+        {UiText::text(lang::key::PluTitle0), FieldCode::Barcode},
+        {UiText::text(lang::key::PluTitle1), FieldCode::Name},
+        {UiText::text(lang::key::PluTitle2), FieldCode::BatchNo},
+        {UiText::text(lang::key::PluTitle3), FieldCode::UnitPrice},
+        {UiText::text(lang::key::PluTitle4), FieldCode::IncomingPrice},
+        {UiText::text(lang::key::PluTitle5), FieldCode::WarnStock},
+        {UiText::text(lang::key::PluTitle6), FieldCode::DeptNo},
+        {UiText::text(lang::key::HFisItem), FieldCode::FisItem},
+        {UiText::text(lang::key::HFlags), FieldCode::Flags},
+        {UiText::text(lang::key::PluTitle10), FieldCode::PStock},
     };
 }
 

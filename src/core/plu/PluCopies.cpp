@@ -17,7 +17,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return false;
     }
     return true;
@@ -31,7 +31,7 @@ std::optional<QByteArray> readIfThere(const QString& path, bool* failed, QString
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) {
         *failed = true;
-        *error = lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, file.errorString());
         return std::nullopt;
     }
     return file.readAll();

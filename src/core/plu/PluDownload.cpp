@@ -35,7 +35,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return false;
     }
     return true;
@@ -67,10 +67,10 @@ QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStri
         QStringView promptKey;
     };
     static constexpr Default defaults[] = {
-        {u"PluData", u"PluData.hex", u"STR_PLU_DATA"},
-        {u"PluStock", u"PluStock.hex", u"STR_PLU_STOCK_DATA"},
-        {u"PLUBarcodeHash", u"PLUBarcodeHash.hex", u"STR_PLU_BARCODE_HASH"},
-        {u"PLUBatchNoHash", u"PLUBatchNoHash.hex", u"STR_PLU_BATCHNO_HASH"},
+        {u"PluData", u"PluData.hex", lang::key::STR_PLU_DATA},
+        {u"PluStock", u"PluStock.hex", lang::key::STR_PLU_STOCK_DATA},
+        {u"PLUBarcodeHash", u"PLUBarcodeHash.hex", lang::key::STR_PLU_BARCODE_HASH},
+        {u"PLUBatchNoHash", u"PLUBatchNoHash.hex", lang::key::STR_PLU_BATCHNO_HASH},
     };
     QList<PluDownloadSection> sections;
     for (const Default& d : defaults) {
@@ -135,23 +135,24 @@ namespace {
 /// The UiText keys of each preparation step: its progress text and its failure text.
 struct PrepareStepKeys
 {
-    const char16_t* text;
-    const char16_t* error;
+    lang::UiKey text;
+    lang::UiKey error;
 };
 
 PrepareStepKeys prepareStepKeys(PrepareStep step)
 {
     switch (step) {
     case PrepareStep::PluData:
-        return {u"STR_PREPARE_PLU_DATA", u"STR_ERR_PLUDATA"};
+        return {lang::key::STR_PREPARE_PLU_DATA, lang::key::STR_ERR_PLUDATA};
     case PrepareStep::PluStock:
-        return {u"STR_PREPARE_PLUSTOCK_DATA", u"STR_ERR_PLUSTOCK_DATA"};
+        return {lang::key::STR_PREPARE_PLUSTOCK_DATA, lang::key::STR_ERR_PLUSTOCK_DATA};
     case PrepareStep::BarcodeHash:
-        return {u"STR_PREPARE_PLUBARCODE_HASH_DATA", u"STR_ERR_BARCODEHASH_DATA"};
+        return {lang::key::STR_PREPARE_PLUBARCODE_HASH_DATA, lang::key::STR_ERR_BARCODEHASH_DATA};
     case PrepareStep::BatchNoHash:
-        return {u"STR_PREPARE_PLUBATCH_HASH_DATA", u"STR_ERR_BATCHHASH_DATA"};
+        return {lang::key::STR_PREPARE_PLUBATCH_HASH_DATA, lang::key::STR_ERR_BATCHHASH_DATA};
     }
-    return {u"", u""};
+    Q_UNREACHABLE();
+    return {lang::key::STR_SYSTEM_ERR, lang::key::STR_SYSTEM_ERR};
 }
 
 } // namespace
@@ -226,7 +227,7 @@ public:
     {
         if (!m_plan.cancelled && m_progress.cancelled && m_progress.cancelled()) {
             m_plan.cancelled = true;
-            m_plan.errors.append(lang::UiText::text(u"STR_USER_CANCEL"));
+            m_plan.errors.append(lang::UiText::text(lang::key::STR_USER_CANCEL));
         }
         return m_plan.cancelled;
     }
@@ -290,7 +291,8 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
     const QDir home(options.homeDir);
     const QString dataDir = home.filePath(u"Data"_s);
     if (!QDir().mkpath(dataDir)) {
-        steps.fail(PrepareStep::PluData, lang::UiText::format(u"STR_PLUX_FILE_WRITE", dataDir, QString()));
+        steps.fail(PrepareStep::PluData,
+                   lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, dataDir, QString()));
         return plan;
     }
     const QByteArray images[] = {data.take(), stock, *barcode, *batch};
@@ -338,12 +340,12 @@ void QueuePluDownload(comm::CommThread& worker, const PluDownloadPlan& plan)
     worker.lists().clear();
     if (plan.entries.isEmpty()) {
         // The erase-only job: the first prompt marks a PLU download, no file follows.
-        worker.PromptList().append(lang::UiText::text(u"STR_PLU_DATA"));
+        worker.PromptList().append(lang::UiText::text(lang::key::STR_PLU_DATA));
         return;
     }
     for (const PluDownloadEntry& entry : plan.entries)
-        worker.lists().add(entry.section.pos, entry.section.addr, lang::UiText::text(entry.section.promptKey),
-                           entry.path);
+        worker.lists().add(entry.section.pos, entry.section.addr,
+                           lang::UiText::textForKey(entry.section.promptKey), entry.path);
     worker.setPluRecordCount(plan.pluCount);
 }
 
@@ -418,7 +420,8 @@ bool PluDownload::startChecked(std::span<const PluRecord> rows, const PluDownloa
             QMetaObject::invokeMethod(this, &PluDownload::jobRunning, Qt::QueuedConnection);
         else
             QMetaObject::invokeMethod(
-                this, [this] { finish(false, lang::UiText::text(u"STR_SYSTEM_ERR")); }, Qt::QueuedConnection);
+                this, [this] { finish(false, lang::UiText::text(lang::key::STR_SYSTEM_ERR)); },
+                Qt::QueuedConnection);
         return true;
     }
     m_hashSize->GetEcrHashSize(comm::EcrHashSize::ForceRequest, m_link);
@@ -495,9 +498,9 @@ void PluDownload::prepared()
     if (cancelled) {
         if (!m_plan.cancelled) {
             m_plan.cancelled = true;
-            m_plan.errors.append(lang::UiText::text(u"STR_USER_CANCEL"));
+            m_plan.errors.append(lang::UiText::text(lang::key::STR_USER_CANCEL));
         }
-        finish(false, lang::UiText::text(u"STR_USER_CANCEL"));
+        finish(false, lang::UiText::text(lang::key::STR_USER_CANCEL));
         return;
     }
     if (!m_plan.ok()) {
@@ -510,7 +513,7 @@ void PluDownload::prepared()
     if (m_jobStarted)
         emit jobRunning();
     else
-        finish(false, lang::UiText::text(u"STR_SYSTEM_ERR"));
+        finish(false, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
 }
 
 void PluDownload::jobEnded(int work, bool ok, const QString& text)

@@ -33,7 +33,7 @@ PluImport readPluFile(const QString& path, const PluFileOptions& options)
     const auto format = pluFileFormatFor(path);
     if (!format) {
         PluImport result;
-        result.errors.append(lang::UiText::format(u"STR_PLUX_UNKNOWN_FORMAT", path));
+        result.errors.append(lang::UiText::format(lang::key::STR_PLUX_UNKNOWN_FORMAT, path));
         return result;
     }
     return format->read(path, options);
@@ -44,7 +44,7 @@ bool writePluFile(const QString& path, std::span<const PluRecord> rows, const Pl
 {
     const auto format = pluFileFormatFor(path);
     if (!format) {
-        *error = lang::UiText::format(u"STR_PLUX_UNKNOWN_FORMAT", path);
+        *error = lang::UiText::format(lang::key::STR_PLUX_UNKNOWN_FORMAT, path);
         return false;
     }
     return format->write(path, rows, options, error);

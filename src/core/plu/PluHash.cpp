@@ -142,11 +142,11 @@ private:
 codec::Result<HashTableImage> sizeError(quint32 tableSize, size_t rows, int capacity)
 {
     if (tableSize == 0)
-        return codec::Result<HashTableImage>::failure(lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO"));
+        return codec::Result<HashTableImage>::failure(lang::UiText::text(lang::key::STR_PLUX_HASH_SIZE_ZERO));
     const quint64 highest = quint64(tableSize) - 1 + rows / size_t(capacity);
     if (highest > MaxHashBucket)
         return codec::Result<HashTableImage>::failure(
-            lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", highest));
+            lang::UiText::format(lang::key::STR_PLUX_HASH_TOO_BIG, highest));
     return codec::Result<HashTableImage>::failure({});
 }
 
@@ -189,7 +189,7 @@ std::array<quint8, 16> BarcodeKey(const PluRecord& record)
 codec::Result<quint32> BarcodeHash(QStringView keyHex, quint32 tableSize)
 {
     if (tableSize == 0)
-        return codec::Result<quint32>::failure(lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO"));
+        return codec::Result<quint32>::failure(lang::UiText::text(lang::key::STR_PLUX_HASH_SIZE_ZERO));
     QString text = keyHex.trimmed().toString();
     while (text.size() < 32)
         text += u'0';
@@ -230,7 +230,7 @@ codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, 
         codec::writeBigEndian16(entry + 16, quint16(row));
         if (!store.add(keySum(key) % tableSize, entry))
             return codec::Result<HashTableImage>::failure(
-                lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
+                lang::UiText::format(lang::key::STR_PLUX_HASH_TOO_BIG, MaxHashBucket + 1));
     }
     return codec::Result<HashTableImage>::success(store.image());
 }
@@ -257,7 +257,7 @@ codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, 
         store.touch(primary);
         if (!store.add(primary, entry))
             return codec::Result<HashTableImage>::failure(
-                lang::UiText::format(u"STR_PLUX_HASH_TOO_BIG", MaxHashBucket + 1));
+                lang::UiText::format(lang::key::STR_PLUX_HASH_TOO_BIG, MaxHashBucket + 1));
     }
     return codec::Result<HashTableImage>::success(store.image());
 }

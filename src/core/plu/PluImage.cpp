@@ -228,7 +228,8 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!encoder.isValid() || !decoder.isValid()) {
-        addIssue(check.errors, 0, PluField::Name, lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        addIssue(check.errors, 0, PluField::Name,
+                 lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
         return check;
     }
     int row = 0;
@@ -241,7 +242,7 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
                 const auto missing = codec::UnencodableChars(name, codePage);
                 for (const auto& c : missing.valueOr({}))
                     addIssue(check.errors, row, PluField::Name,
-                             lang::UiText::format(u"STR_PLUX_UNENCODABLE", row, u"NAME"_s,
+                             lang::UiText::format(lang::key::STR_PLUX_UNENCODABLE, row, u"NAME"_s,
                                                   QString::fromUcs4(&c.character, 1),
                                                   characterText(c.character), codePage));
             } else if (bytes.size() > NameBytes) {
@@ -250,14 +251,15 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
                 const QString kept =
                     codec::BytesToStr(QByteArrayView(cut, written.valueOr(0)), codePage).valueOr({});
                 addIssue(check.warnings, row, PluField::Name,
-                         lang::UiText::format(u"STR_PLUX_NAME_CUT", row, u"NAME"_s, name, NameBytes, kept));
+                         lang::UiText::format(lang::key::STR_PLUX_NAME_CUT, row, u"NAME"_s, name, NameBytes,
+                                              kept));
             }
         }
         const auto wideChars = [&](std::span<const char16_t> field, PluField which) {
             for (char16_t c : field) {
                 if (c > 0xFF)
                     addIssue(check.errors, row, which,
-                             lang::UiText::format(u"STR_PLUX_UNENCODABLE", row, pluFieldName(which),
+                             lang::UiText::format(lang::key::STR_PLUX_UNENCODABLE, row, pluFieldName(which),
                                                   QString(QChar(c)), characterText(c), u"ISO-8859-1"_s));
             }
         };
@@ -300,7 +302,7 @@ bool PluDataImageBuilder::isValid() const
 
 QString PluDataImageBuilder::error() const
 {
-    return isValid() ? QString() : lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", m_state->codePage);
+    return isValid() ? QString() : lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, m_state->codePage);
 }
 
 void PluDataImageBuilder::append(std::span<const PluRecord> rows)

@@ -13,7 +13,7 @@ PluRecord SamplePlu(int k)
     record.clear();
     record.setBarcode(QString::number(k));
     record.BATCHNO = quint32(k);
-    record.setName(lang::UiText::text(u"STR_PLU") + QString::number(k));
+    record.setName(lang::UiText::text(lang::key::STR_PLU) + QString::number(k));
     record.UNITPRICE = 100u * quint32(k);
     record.INCOMINGPRICE = 100u * quint32(k);
     record.WARNSTOCK = codec::PackedNumber::fromParts(1000, 0, false);

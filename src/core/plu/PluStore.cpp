@@ -127,7 +127,8 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
     };
     while (query.next()) {
         if (rows.size() >= MaxPluCount) {
-            m_warnings.append(lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, MaxPluCount + 1));
+            m_warnings.append(
+                lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, MaxPluCount + 1));
             break;
         }
         PluRecord r;

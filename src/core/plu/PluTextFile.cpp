@@ -77,10 +77,10 @@ codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!encoder.isValid() || !decoder.isValid())
-        return codec::Result<QByteArray>::failure(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        return codec::Result<QByteArray>::failure(lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
     QString header;
     for (QStringView key : headerKeys)
-        header += codec::PadWithNul(lang::UiText::text(key), ColumnChars);
+        header += codec::PadWithNul(lang::UiText::textForKey(key), ColumnChars);
     QByteArray bytes = encoder.encode(header);
     bytes += "\r\n";
     int rowNumber = 0;
@@ -96,7 +96,7 @@ codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
                 if (missing && !missing.value().isEmpty()) {
                     const char32_t c = missing.value().first().character;
                     return codec::Result<QByteArray>::failure(lang::UiText::format(
-                        u"STR_PLUX_UNENCODABLE", rowNumber, pluFieldName(field), QString::fromUcs4(&c, 1),
+                        lang::key::STR_PLUX_UNENCODABLE, rowNumber, pluFieldName(field), QString::fromUcs4(&c, 1),
                         QString::number(quint32(c), 16).toUpper().rightJustified(4, u'0'), codePage));
                 }
             }
@@ -112,7 +112,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
     PluImport result;
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!decoder.isValid()) {
-        result.errors.append(lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage));
+        result.errors.append(lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
         return result;
     }
     const QString text = decoder.decode(bytes);
@@ -122,7 +122,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const int row = int(i);
         if (row > MaxPluCount) {
-            result.errors.append(lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, row));
+            result.errors.append(lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, row));
             break;
         }
         QStringView line = lines[i];
@@ -157,7 +157,7 @@ PluImport PluTextFile::read(const QString& path, const PluFileOptions& options) 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         PluImport result;
-        result.errors.append(lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString()));
+        result.errors.append(lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, file.errorString()));
         return result;
     }
     return decode(file.readAll(), options.codePage);
@@ -174,7 +174,7 @@ bool PluTextFile::write(const QString& path, std::span<const PluRecord> rows, co
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() ||
         !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return false;
     }
     return true;

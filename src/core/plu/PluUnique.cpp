@@ -77,15 +77,16 @@ QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount)
             for (size_t n = i; n < j; ++n) {
                 const RowKey& k = keys[byKey[n]];
                 if (seen.contains(k.batchNo))
-                    report.add(lang::UiText::format(u"STR_CHECKPLU_BARCODEERR", report.nextNumber(), key));
+                    report.add(
+                        lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR, report.nextNumber(), key));
                 seen.insert(k.batchNo);
                 if (k.batchNo == 0)
-                    report.add(lang::UiText::format(u"STR_CHECKPLU_PLUNO", key));
+                    report.add(lang::UiText::format(lang::key::STR_CHECKPLU_PLUNO, key));
             }
             if (seen.size() > maxCount) {
-                const QString head =
-                    lang::UiText::format(u"STR_CHECKPLU_BARCODEERR1", report.nextNumber(), key, maxCount);
-                report.add(lang::UiText::format(u"STR_CHECKPLU_QTY", head, int(seen.size())));
+                const QString head = lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1,
+                                                          report.nextNumber(), key, maxCount);
+                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_QTY, head, int(seen.size())));
             }
         }
         i = j;
@@ -104,9 +105,9 @@ QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount)
             for (size_t n = i; n < j; ++n)
                 values.insert(keys[byArticle[n]].keyValue);
             if (values.size() > maxCount) {
-                const QString head = lang::UiText::format(u"STR_CHECKPLU_PLUNO1", report.nextNumber(),
+                const QString head = lang::UiText::format(lang::key::STR_CHECKPLU_PLUNO1, report.nextNumber(),
                                                           keys[byArticle[i]].article, maxCount);
-                report.add(lang::UiText::format(u"STR_CHECKPLU_ERRCOUNT", head, int(values.size())));
+                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT, head, int(values.size())));
             }
         }
         i = j;
@@ -119,7 +120,7 @@ bool WriteCheckPluUnique(const QString& path, const QStringList& lines, const QS
 {
     QStringEncoder encoder(codePage.toLatin1().constData());
     if (!encoder.isValid()) {
-        *error = lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage);
+        *error = lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage);
         return false;
     }
     QByteArray bytes;
@@ -129,7 +130,7 @@ bool WriteCheckPluUnique(const QString& path, const QStringList& lines, const QS
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return false;
     }
     return true;

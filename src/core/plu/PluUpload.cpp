@@ -56,8 +56,8 @@ bool PluUpload::start(const comm::LinkSettings& link)
     m_decodeError.clear();
     registerPluDecoders(m_worker, m_table, m_codePage, &m_decodeError);
     m_worker.lists().clear();
-    m_worker.lists().add(u"$82"_s, u"$1000001"_s, lang::UiText::text(u"STR_PLU_DATA"));
-    m_worker.lists().add(u"$82"_s, u"$2000001"_s, lang::UiText::text(u"STR_PLU_STOCK_DATA"));
+    m_worker.lists().add(u"$82"_s, u"$1000001"_s, lang::UiText::text(lang::key::STR_PLU_DATA));
+    m_worker.lists().add(u"$82"_s, u"$2000001"_s, lang::UiText::text(lang::key::STR_PLU_STOCK_DATA));
     m_running = m_worker.StartWork(comm::WorkUpload, link, 0x100FFFF, 256);
     return m_running;
 }

@@ -23,9 +23,9 @@ AboutDialog::AboutDialog(lang::Language& language, const QString& picturePath, Q
     m_image = new QLabel(this);
     m_image->setObjectName(u"Image1"_s);
     m_image->setAlignment(Qt::AlignCenter);
-    m_version = new QLabel(lang::UiText::text(u"STR_VERSION"), this);
+    m_version = new QLabel(lang::UiText::text(lang::key::STR_VERSION), this);
     m_version->setObjectName(u"LblVersion"_s);
-    m_build = new QLabel(lang::UiText::text(u"STR_BUILD_DATETIME"), this);
+    m_build = new QLabel(lang::UiText::text(lang::key::STR_BUILD_DATETIME), this);
     m_build->setObjectName(u"LblBuild"_s);
     m_ok = new QPushButton(u"OK"_s, this);
     m_ok->setObjectName(u"BtnOK"_s);
@@ -48,8 +48,8 @@ AboutDialog::AboutDialog(lang::Language& language, const QString& picturePath, Q
     QImageReader reader(picturePath);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        m_pictureError = lang::UiText::format(u"STR_PLUX_FILE_READ", QDir::toNativeSeparators(picturePath),
-                                              reader.errorString());
+        m_pictureError = lang::UiText::format(lang::key::STR_PLUX_FILE_READ,
+                                              QDir::toNativeSeparators(picturePath), reader.errorString());
         m_image->setMinimumSize(320, 120);
     } else {
         m_image->setPixmap(QPixmap::fromImage(picture));
@@ -57,8 +57,8 @@ AboutDialog::AboutDialog(lang::Language& language, const QString& picturePath, Q
 
     lang::TranslateForm(language, objectName(), this);
     // The labels show the interface texts whatever the window rows say.
-    m_version->setText(lang::UiText::text(u"STR_VERSION"));
-    m_build->setText(lang::UiText::text(u"STR_BUILD_DATETIME"));
+    m_version->setText(lang::UiText::text(lang::key::STR_VERSION));
+    m_build->setText(lang::UiText::text(lang::key::STR_BUILD_DATETIME));
     setFixedSize(sizeHint());
 }
 

@@ -9,14 +9,14 @@ GuiStartup GuiStartup::start(const QString& homeOption, const QString& executabl
     GuiStartup started;
     const app::AppHome home = app::AppHome::resolve(homeOption, executableDir);
     if (!home.hasConfigFile()) {
-        Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                         lang::UiText::text(u"STR_CFGFILE_LOST"));
+        Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                         lang::UiText::text(lang::key::STR_CFGFILE_LOST));
         started.exitCode = 1;
         return started;
     }
     started.dm = std::make_unique<app::HomeDatabases>(home);
     if (!started.dm->open()) {
-        Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          started.dm->errorString());
         started.dm.reset();
         started.exitCode = 1;

@@ -82,7 +82,7 @@ MainWindow::MainWindow(app::HomeDatabases& dm, QWidget* parent)
 
     loadLanguage();
     buildLanguageMenu();
-    QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    QApplication::setApplicationDisplayName(lang::UiText::text(lang::key::STR_SYSTEM_TITLE));
     applyStartupFlags();
 
     buildWindows();
@@ -291,7 +291,7 @@ void MainWindow::loadLanguage()
     if (!language().ReadConstString(&error))
         errors.append(error);
     if (!errors.isEmpty())
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          errors.join(u'\n'));
 }
 
@@ -310,13 +310,13 @@ bool MainWindow::switchLanguage(const QString& code)
     QString error;
     if (!language().switchTo(code, &error) || !lang::TranslateForm(language(), objectName(), this, &error) ||
         !language().ReadConstString(&error)) {
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
         return false;
     }
     lang::checkLanguageItem(m_menus->languageMenu(), language().code());
     updateTitle();
     applyLanguageToGrid(m_listLoaded);
-    QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    QApplication::setApplicationDisplayName(lang::UiText::text(lang::key::STR_SYSTEM_TITLE));
     emit languageChanged();
     return true;
 }
@@ -331,7 +331,8 @@ void MainWindow::applyLanguageToGrid(bool reloadTitles)
         QString error;
         const QList<plu::PluColumn> stored = plu::LoadGridTitle(language().db(), language().code(), &error);
         if (!error.isEmpty())
-            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
+                             error);
         QList<plu::PluColumn> columns = m_model->columns();
         for (plu::PluColumn& column : columns) {
             for (const plu::PluColumn& translated : stored) {
@@ -459,20 +460,21 @@ void MainWindow::onJobFailed(int work, int errNo, const QString& errorText)
         return;
     // A job over the link that failed with a 0 ms time-out gets the connection window's
     // explanation.
-    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                      work == comm::WorkUsbUpload ? errorText : m_commSet->explainFailure(errorText));
     m_pane1->clear();
 }
 
 void MainWindow::onTransferFinished(int /*work*/, const QString& resultText)
 {
-    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"), resultText);
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                     resultText);
 }
 
 void MainWindow::onNoData(int /*work*/)
 {
-    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                     lang::UiText::text(u"STR_ERR_NOPLU"));
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                     lang::UiText::text(lang::key::STR_ERR_NOPLU));
 }
 
 void MainWindow::onInformation(const QString& title, const QString& text)
@@ -528,7 +530,7 @@ void MainWindow::AboutActExecute()
 {
     AboutDialog about(language(), m_dm.home().filePath(u"about.jpg"), this);
     if (!about.pictureError().isEmpty())
-        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          about.pictureError());
     about.adjustSize();
     RoundfrmRect(&about, this);
@@ -541,8 +543,8 @@ void MainWindow::N37Click()
     if (openHelpFile(helpFile, m_dm.home().path(),
                      app::AppHome::installedDataDir(QApplication::applicationDirPath())))
         return;
-    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
-                     helpFile + u' ' + lang::UiText::text(u"STR_HELPFILE_ERR"));
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
+                     helpFile + u' ' + lang::UiText::text(lang::key::STR_HELPFILE_ERR));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -596,7 +598,7 @@ void MainWindow::loadListAndLayout()
     updateTitle();
     applyLanguageToGrid(false);
     if (!errors.isEmpty())
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          errors.join(u'\n'));
 }
 
@@ -621,8 +623,8 @@ bool MainWindow::confirmClose()
     if (!m_model->isModified())
         return true;
     const QMessageBox::StandardButton answer =
-        Dialogs::message(this, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                         lang::UiText::text(u"STR_SAVE_CHANGES"),
+        Dialogs::message(this, QMessageBox::Question, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                         lang::UiText::text(lang::key::STR_SAVE_CHANGES),
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save)
         return m_pluActions->save();
@@ -645,7 +647,7 @@ void MainWindow::writePluCopies()
     m_wroteCopies = true;
     QString error;
     if (!plu::DownPluASUSB(*m_table, pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
 }
 
 void MainWindow::writeBackSettings()
@@ -658,12 +660,12 @@ void MainWindow::writeBackSettings()
     app::Config config = m_dm.config();
     QStringList errors;
     if (!m_comm.save(config))
-        errors.append(lang::UiText::text(u"STR_SAVE_FAIL") + u"\n"_s + config.errorString());
+        errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + config.errorString());
     // The column layout is stored only when it was loaded; otherwise it is unchanged.
     QString error;
     if (m_listLoaded && !plu::StoreGridTitle(language().db(), language().code(), gridColumns(), &error))
         errors.append(error);
     if (!errors.isEmpty())
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          errors.join(u'\n'));
 }

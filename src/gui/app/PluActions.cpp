@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ui(QStringView key)
+QString ui(lang::UiKey key)
 {
     return lang::UiText::text(key);
 }
@@ -160,18 +160,18 @@ bool PluActions::refuseWhileBusy()
 {
     if (m_job == Job::None && !m_worker.isBusy())
         return false;
-    showInfo(ui(u"STR_DOING"));
+    showInfo(ui(lang::key::STR_DOING));
     return true;
 }
 
 void PluActions::showError(const QString& text)
 {
-    Dialogs::message(m_window, QMessageBox::Critical, ui(u"STR_SYSTEM_ERR"), text);
+    Dialogs::message(m_window, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR), text);
 }
 
 void PluActions::showInfo(const QString& text)
 {
-    Dialogs::message(m_window, QMessageBox::Information, ui(u"STR_SYSTEM_MSG"), text);
+    Dialogs::message(m_window, QMessageBox::Information, ui(lang::key::STR_SYSTEM_MSG), text);
 }
 
 QString PluActions::dialogFolder() const
@@ -206,7 +206,7 @@ bool PluActions::save()
         return false;
     plu::PluStore store(m_dm.mainConnection());
     if (!store.save(m_settings.scale_NO, m_table.plus(recordCount()))) {
-        showError(ui(u"STR_SAVE_FAIL") + u'\n' + store.errorString());
+        showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + store.errorString());
         emit saved(false);
         return false;
     }
@@ -233,11 +233,11 @@ void PluActions::saveAs()
     };
     const auto done = [this, path, outcome] {
         if (!outcome->ok)
-            showError(ui(u"STR_SAVE_FAIL") + u'\n' + outcome->error);
+            showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + outcome->error);
         emit saveAsFinished(outcome->ok, path);
     };
     if (!runOffThread(work, done)) {
-        showError(ui(u"STR_SAVE_ERR"));
+        showError(ui(lang::key::STR_SAVE_ERR));
         emit saveAsFinished(false, path);
     }
 }
@@ -258,7 +258,7 @@ void PluActions::refresh()
     // The list is what Save would store: nothing is left to save.
     m_model.setModified(false);
     if (!store.warnings().isEmpty())
-        Dialogs::message(m_window, QMessageBox::Warning, ui(u"STR_SYSTEM_MSG"),
+        Dialogs::message(m_window, QMessageBox::Warning, ui(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(store.warnings(), MaxReportLines));
 }
 
@@ -268,11 +268,11 @@ void PluActions::rebuild()
         return;
     QInputDialog dialog(m_window);
     dialog.setObjectName(u"InputPluCount"_s);
-    dialog.setWindowTitle(ui(u"STR_SYSTEM_MSG"));
+    dialog.setWindowTitle(ui(lang::key::STR_SYSTEM_MSG));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(plu::MinSampleCount, plu::MaxSampleCount);
     dialog.setIntValue(qBound(plu::MinSampleCount, m_model.pluNum(), plu::MaxSampleCount));
-    dialog.setLabelText(ui(u"STR_RECREATE") + u'\n' + ui(u"STR_PLUCOUNT"));
+    dialog.setLabelText(ui(lang::key::STR_RECREATE) + u'\n' + ui(lang::key::STR_PLUCOUNT));
     dialog.adjustSize();
     RoundfrmRect(&dialog, m_window);
     if (dialog.exec() != QDialog::Accepted) {
@@ -331,14 +331,15 @@ void PluActions::exportExcel()
         }
         emit exportFinished(true, path);
         // Offered, not forced: the file is the result, the spreadsheet program a convenience.
-        const auto answer = Dialogs::message(m_window, QMessageBox::Information, ui(u"STR_SYSTEM_MSG"),
-                                             ui(u"STR_SAVE_OK") + u'\n' + QDir::toNativeSeparators(path),
-                                             QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
+        const auto answer =
+            Dialogs::message(m_window, QMessageBox::Information, ui(lang::key::STR_SYSTEM_MSG),
+                             ui(lang::key::STR_SAVE_OK) + u'\n' + QDir::toNativeSeparators(path),
+                             QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
         if (answer == QMessageBox::Open && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             showError(QDir::toNativeSeparators(path));
     };
     if (!runOffThread(work, done)) {
-        showError(ui(u"STR_SAVE_ERR"));
+        showError(ui(lang::key::STR_SAVE_ERR));
         emit exportFinished(false, path);
     }
 }
@@ -378,7 +379,7 @@ void PluActions::download()
         // The whole report is in CheckPluUnique.txt; the box shows its beginning.
         const QString file =
             QDir::toNativeSeparators(QDir(m_dm.home().path()).filePath(u"CheckPluUnique.txt"_s));
-        Dialogs::message(m_window, QMessageBox::Critical, ui(u"STR_SYSTEM_MSG"),
+        Dialogs::message(m_window, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(plan.errors, MaxReportLines, file));
         stop(plan.errors.join(u'\n'));
         return;
@@ -389,15 +390,16 @@ void PluActions::download()
         return;
     }
     if (!plan.warnings.isEmpty() &&
-        Dialogs::message(m_window, QMessageBox::Warning, ui(u"STR_SYSTEM_MSG"),
+        Dialogs::message(m_window, QMessageBox::Warning, ui(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(plan.warnings, MaxReportLines),
                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
     }
     if (plan.eraseOnly() &&
-        Dialogs::message(m_window, QMessageBox::Question, ui(u"STR_SYSTEM_MSG"), ui(u"STR_ERASE_ALL"),
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
+        Dialogs::message(m_window, QMessageBox::Question, ui(lang::key::STR_SYSTEM_MSG),
+                         ui(lang::key::STR_ERASE_ALL), QMessageBox::Ok | QMessageBox::Cancel,
+                         QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
     }
@@ -406,8 +408,8 @@ void PluActions::download()
     m_downloadRunning = false;
     if (!m_download->startChecked(rows, plan, m_link())) {
         m_job = Job::None;
-        showError(ui(u"STR_SYSTEM_ERR"));
-        stop(ui(u"STR_SYSTEM_ERR"));
+        showError(ui(lang::key::STR_SYSTEM_ERR));
+        stop(ui(lang::key::STR_SYSTEM_ERR));
     }
 }
 
@@ -415,7 +417,7 @@ void PluActions::downloadPreparing()
 {
     // The window's Cancel sets the worker's CommCancel, which stops the preparation; the
     // window stays open into the job, which then takes over its texts.
-    m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+    m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::downloadRunning()
@@ -424,7 +426,7 @@ void PluActions::downloadRunning()
     if (m_job == Job::Erase)
         emit statusText({});
     if (!m_progress.isVisible())
-        m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+        m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::downloadEnded(bool ok, const QString& text)
@@ -435,7 +437,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
     if (m_downloadRunning) {
         closeProgress();
         if (!ok && message.isEmpty())
-            message = ui(u"STR_SYSTEM_ERR");
+            message = ui(lang::key::STR_SYSTEM_ERR);
         if (ok && job == Job::Erase) {
             // The scale holds no PLU now; neither does the list.
             if (m_view)
@@ -447,7 +449,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
     } else if (m_download->plan().cancelled) {
         // Cancelled while the images were built: nothing was sent.
         closeProgress();
-        emit statusText(ui(u"STR_USER_CANCEL"));
+        emit statusText(ui(lang::key::STR_USER_CANCEL));
         emit downloadFinished(ok, message);
         return;
     } else if (!m_download->plan().ok()) {
@@ -478,7 +480,7 @@ void PluActions::exportFromIniFiles()
         return;
     }
     if (lists.size() == 0) {
-        showError(ui(u"STR_NODATA"));
+        showError(ui(lang::key::STR_NODATA));
         return;
     }
     m_worker.lists() = lists;
@@ -489,11 +491,11 @@ void PluActions::exportFromIniFiles()
         m_worker.StartWork(comm::WorkDownload, m_link(), plu::actions::LastAddressPara(lists), 256);
     if (!m_jobStarted) {
         m_job = Job::None;
-        showError(ui(u"STR_SYSTEM_ERR"));
-        emit tableDownloadFinished(false, ui(u"STR_SYSTEM_ERR"));
+        showError(ui(lang::key::STR_SYSTEM_ERR));
+        emit tableDownloadFinished(false, ui(lang::key::STR_SYSTEM_ERR));
         return;
     }
-    m_progress.execModal(ui(u"STR_PREPARE_DATA"));
+    m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::jobEnded(int work, bool ok, const QString& text)
@@ -506,7 +508,7 @@ void PluActions::jobEnded(int work, bool ok, const QString& text)
     closeProgress();
     QString message = ok ? m_worker.ResultText() : text;
     if (!ok && message.isEmpty())
-        message = ui(u"STR_SYSTEM_ERR");
+        message = ui(lang::key::STR_SYSTEM_ERR);
     // The result itself is shown by the main window's handlers of the worker's messages.
     emit statusText({});
     emit tableDownloadFinished(ok, message);
@@ -524,11 +526,11 @@ void PluActions::upload()
     m_jobStarted = m_upload->start(m_link());
     if (!m_jobStarted) {
         m_job = Job::None;
-        showError(ui(u"STR_SYSTEM_ERR"));
-        emit uploadFinished(false, false, ui(u"STR_SYSTEM_ERR"));
+        showError(ui(lang::key::STR_SYSTEM_ERR));
+        emit uploadFinished(false, false, ui(lang::key::STR_SYSTEM_ERR));
         return;
     }
-    m_progress.execModal(ui(u"STR_UPLOAD_PLU"));
+    m_progress.execModal(ui(lang::key::STR_UPLOAD_PLU));
 }
 
 void PluActions::uploadEnded(bool ok, bool noData, const QString& message)

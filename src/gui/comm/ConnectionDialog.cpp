@@ -272,7 +272,7 @@ void ConnectionDialog::btnSelectScaleClick()
     m_edIP->setText(chosen->ipAddress);
     m_edPort->setText(chosen->ipPort);
     if (!list->scaleList().setCurrent(chosen->index))
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          list->scaleList().errorString());
     list->refresh();
     emit currentScaleChanged(chosen->scaleNo);

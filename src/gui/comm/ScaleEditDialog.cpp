@@ -116,7 +116,7 @@ void ScaleEditDialog::RzBitBtn1Click()
     input.ipAddress = m_edit4->text();
     const QString message = m_list.check(input);
     if (!message.isEmpty()) {
-        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(u"STR_SYSTEM_ERR"), message);
+        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(lang::key::STR_SYSTEM_ERR), message);
         return;
     }
     accept();

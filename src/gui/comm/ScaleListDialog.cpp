@@ -176,7 +176,7 @@ void ScaleListDialog::selectIndex(int index)
 
 void ScaleListDialog::showDatabaseError()
 {
-    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                      m_list.errorString());
 }
 
@@ -223,9 +223,10 @@ void ScaleListDialog::AHMOfficeButton3Click()
     const std::optional<comm::ScaleRow> selected = selectedRow();
     if (!selected)
         return; // nothing to delete: no question either
-    const auto answer = Dialogs::message(this, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                                         lang::UiText::text(u"STR_ISDELETE_COMMSET"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        Dialogs::message(this, QMessageBox::Question, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                         lang::UiText::text(lang::key::STR_ISDELETE_COMMSET),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     if (!m_list.remove(selected->index))

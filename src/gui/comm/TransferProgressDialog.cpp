@@ -184,7 +184,7 @@ void TransferProgressDialog::Timer1Timer()
 
 void TransferProgressDialog::showUsedTime(int seconds)
 {
-    m_lblTime->setText(lang::UiText::format(u"STR_USED_TIME", seconds));
+    m_lblTime->setText(lang::UiText::format(lang::key::STR_USED_TIME, seconds));
 }
 
 void TransferProgressDialog::blockTransferred(int bytes)
@@ -239,6 +239,6 @@ void TransferProgressDialog::progressEnded(const QString& label, bool closeWindo
 
 void TransferProgressDialog::blocksRepeated(int repeated)
 {
-    m_lblRepeated->setText(lang::UiText::format(u"STR_BLOCKS_REPEATED", repeated));
+    m_lblRepeated->setText(lang::UiText::format(lang::key::STR_BLOCKS_REPEATED, repeated));
     m_lblRepeated->setVisible(repeated > 0);
 }

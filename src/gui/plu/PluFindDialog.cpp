@@ -77,6 +77,6 @@ void PluFindDialog::BtnFindClick()
         m_view.selectWholeRow(row);
         return;
     }
-    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                     lang::UiText::text(u"STR_NODATA"));
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                     lang::UiText::text(lang::key::STR_NODATA));
 }

@@ -108,8 +108,8 @@ plu::edit::FlagsDialogValues PluFlagsDialog::values() const
 void PluFlagsDialog::accept()
 {
     if (plu::edit::checkFlagsDialog(values()) != plu::edit::FlagsProblem::None) {
-        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                         lang::UiText::text(u"InputErrorInfo"));
+        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                         lang::UiText::text(lang::key::InputErrorInfo));
         return;
     }
     QDialog::accept();

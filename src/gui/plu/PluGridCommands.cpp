@@ -84,8 +84,8 @@ void PluGridCommands::paste()
     }
     if (plan.target == plu::PasteTarget::AskShape) {
         const auto answer =
-            Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(u"STR_SYSTEM_ERR"),
-                             UiText::text(u"STR_GOON_PASTE"), QMessageBox::Ok | QMessageBox::Cancel);
+            Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
+                             UiText::text(lang::key::STR_GOON_PASTE), QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_view.viewport()->update();
             return;
@@ -95,7 +95,7 @@ void PluGridCommands::paste()
     const plu::PasteOutcome outcome = m_view.pluModel().pasteText(plan.block, text);
     m_view.viewport()->update();
     if (outcome.failed)
-        Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(m_dialogParent, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
                          outcome.errorText);
 }
 

@@ -303,7 +303,7 @@ void PluGridView::enterKey()
     const plu::edit::EnterAction action =
         plu::edit::enterKey(pluNum + 1, pluNum, row, col, m_model.columnCount(), m_model.fieldCode(col));
     if (action.overflowMessage) {
-        Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
+        Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
                          plu::edit::pluCountOverflowMessage(pluNum));
     }
     if (action.moveToRow >= 1 && action.moveToRow <= m_model.rowCount())
@@ -464,10 +464,10 @@ void PluGridView::reportRefusedLater(const QModelIndex& cell, const plu::edit::S
 void PluGridView::reportRefused(const plu::edit::StoreResult& result)
 {
     if (result.kind == plu::edit::StoreResult::DuplicateName)
-        Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
+        Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
                          result.duplicateMessage());
     else
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          plu::edit::StoreResult::badFormatMessage());
 }
 

@@ -20,8 +20,9 @@ bool choosePluPicture(QWidget* parent, PluTableModel& model, int gridRow, const 
     const plu::edit::PictureDecision decision = plu::edit::decidePicture(homeDir, chosen);
     bool replace = false;
     if (decision.action == plu::edit::PictureDecision::AskReplace) {
-        replace = Dialogs::message(parent, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"),
-                                   question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        replace =
+            Dialogs::message(parent, QMessageBox::Question, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                             question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     return model.applyPicture(gridRow, decision, chosen, replace);
 }

@@ -14,7 +14,7 @@ using namespace commtest;
 
 namespace {
 
-QString ui(QStringView key)
+QString ui(lang::UiKey key)
 {
     return lang::UiText::text(key);
 }
@@ -132,7 +132,7 @@ void TestCommThread::linkTest()
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(end.work, int(WorkLinkTest));
     QCOMPARE(information.count(), 1);
-    QCOMPARE(information.front().at(0).toString(), ui(u"STR_SYSTEM_MSG"));
+    QCOMPARE(information.front().at(0).toString(), ui(lang::key::STR_SYSTEM_MSG));
     const QString expected = transport == u"udp"_s ? u"127.0.0.1:%1通讯成功！"_s.arg(sim.udpPort())
                                                    : sim.ptyDevice() + u"通讯成功"_s;
     QCOMPARE(information.front().at(1).toString(), expected);
@@ -145,7 +145,7 @@ void TestCommThread::linkTest()
         QCOMPARE(sim.requestCount(u"$31"_s), 2);
         QVERIFY(log.startsWith(u"打开"_s + sim.ptyDevice() + u' '));
         QVERIFY(log.contains(u"\n关闭"_s + sim.ptyDevice() + u' '));
-        QVERIFY(prompts.contains(QVariantList{lang::UiText::format(u"STR_SETBAUDRATE", 115200)}));
+        QVERIFY(prompts.contains(QVariantList{lang::UiText::format(lang::key::STR_SETBAUDRATE, 115200)}));
     } else {
         QCOMPARE(sim.requestCount(u"$31"_s), 0);
         QVERIFY(log.startsWith(u"发送16字节数据"_s) || log.startsWith(u"发送24字节数据"_s));
@@ -187,9 +187,9 @@ void TestCommThread::downloadThenReadBack()
     QCOMPARE(blocks.count(), expectedBlocks);
     QCOMPARE(blocks.back().at(0).toInt(), size % 256 == 0 ? 256 : size % 256);
     QCOMPARE(transferred.count(), 1);
-    QCOMPARE(transferred.front().at(1).toString(), ui(u"STR_DL_OK"));
-    QCOMPARE(worker.ResultText(), ui(u"STR_DL_OK"));
-    QCOMPARE(started.front().at(0).toString(), ui(u"STR_DOWNLOADING") + u"departments..."_s);
+    QCOMPARE(transferred.front().at(1).toString(), ui(lang::key::STR_DL_OK));
+    QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
+    QCOMPARE(started.front().at(0).toString(), ui(lang::key::STR_DOWNLOADING) + u"departments..."_s);
     QCOMPARE(started.front().at(1).toLongLong(), qint64(size));
 
     // Read it back: every block reaches the decoder, and the whole reply stream is stored.
@@ -218,7 +218,7 @@ void TestCommThread::downloadThenReadBack()
     const QByteArray replies = readFile(storedPath);
     QCOMPARE(replies.size(), uploadBlocks * 16 + size);
     QCOMPARE(payloadsOf(replies), table);
-    QCOMPARE(worker.ResultText(), ui(u"STR_UP_OK"));
+    QCOMPARE(worker.ResultText(), ui(lang::key::STR_UP_OK));
 }
 
 void TestCommThread::passwordsNeverReachDebugLog_data()
@@ -310,8 +310,9 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QVERIFY(writeFile(home.filePath(u"PLUBarcodeHash.hex"_s), hash));
     QVERIFY(sim.writeState(u"dl-0C-03.bin"_s, QByteArray(1000, 'o'))); // erased first
     worker.lists().clear();
-    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(u"STR_PLU_DATA"), home.filePath(u"PluData.hex"_s));
-    worker.lists().add(u"$0C"_s, u"$03000001"_s, ui(u"STR_PLU_BARCODE_HASH"),
+    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(lang::key::STR_PLU_DATA),
+                       home.filePath(u"PluData.hex"_s));
+    worker.lists().add(u"$0C"_s, u"$03000001"_s, ui(lang::key::STR_PLU_BARCODE_HASH),
                        home.filePath(u"PLUBarcodeHash.hex"_s));
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
     QSignalSpy started(&worker, &CommThread::progressStarted);
@@ -330,7 +331,7 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QCOMPARE(started.at(1).at(2).toInt(), 2);
     QVERIFY(sim.log().contains(u"$0C P1 $03--0003"_s));
     QVERIFY(!sim.log().contains(u"$0C P1 $03--0002"_s));
-    QCOMPARE(worker.ResultText(), ui(u"STR_DL_OK"));
+    QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
 }
 
 void TestCommThread::emptyPluListOnlyErases()
@@ -340,7 +341,7 @@ void TestCommThread::emptyPluListOnlyErases()
     testsupport::TestHome home;
     CommThread worker(home.path());
     worker.lists().clear();
-    worker.PromptList() << ui(u"STR_PLU_DATA");
+    worker.PromptList() << ui(lang::key::STR_PLU_DATA);
     const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(worker.ResultText(), u"Data Erase Success!"_s);
@@ -410,7 +411,7 @@ void TestCommThread::errorReplyToUploadIsTriedAgain()
     worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
     const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s, 300));
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
+    QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
     QCOMPARE(sim.requestCount(u"$95"_s), 3);
 }
 
@@ -446,7 +447,7 @@ void TestCommThread::retriesAfterDroppedReplies()
     QCOMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
     QCOMPARE(decodedBlocks, ok ? 2 : 0);
     if (!ok)
-        QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
+        QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
 }
 
 void TestCommThread::linkTestFailsAfterTwoTries()
@@ -458,8 +459,8 @@ void TestCommThread::linkTestFailsAfterTwoTries()
     QSignalSpy prompts(&worker, &CommThread::promptChanged);
     JobEnd end = runJob(worker, WorkLinkTest, linkTo(sim, u"udp"_s, 200));
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(u"STR_DETECT_ERR"));
-    QCOMPARE(prompts.back().at(0).toString(), ui(u"STR_DETECT_ERR"));
+    QCOMPARE(end.error, ui(lang::key::STR_DETECT_ERR));
+    QCOMPARE(prompts.back().at(0).toString(), ui(lang::key::STR_DETECT_ERR));
     QCOMPARE(sim.requestCount(u"$30"_s), 2);
     // The drops are used up: the next test passes at the first try.
     end = runJob(worker, WorkLinkTest, linkTo(sim, u"udp"_s, 2000));
@@ -489,7 +490,7 @@ void TestCommThread::unansweredDownloadBlockFails()
     settings.downloadTries = tries;
     const JobEnd end = runJob(worker, WorkDownload, settings);
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(u"STR_DOWNLOAD_FAIL"));
+    QCOMPARE(end.error, ui(lang::key::STR_DOWNLOAD_FAIL));
     QCOMPARE(sim.requestCount(u"$0E"_s), tries);
 }
 
@@ -527,12 +528,14 @@ void TestCommThread::pluDownloadSurvivesLostFrames()
     QVERIFY(writeFile(home.filePath(u"PluData.hex"_s), plus));
     QVERIFY(writeFile(home.filePath(u"PluStock.hex"_s), stock));
     worker.lists().clear();
-    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(u"STR_PLU_DATA"), home.filePath(u"PluData.hex"_s));
-    worker.lists().add(u"$0C"_s, u"$02000001"_s, ui(u"STR_PLU_STOCK_DATA"), home.filePath(u"PluStock.hex"_s));
+    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(lang::key::STR_PLU_DATA),
+                       home.filePath(u"PluData.hex"_s));
+    worker.lists().add(u"$0C"_s, u"$02000001"_s, ui(lang::key::STR_PLU_STOCK_DATA),
+                       home.filePath(u"PluStock.hex"_s));
     QSignalSpy repeats(&worker, &CommThread::blocksRepeated);
     const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport, 300));
     QVERIFY2(end.ok, qPrintable(end.error));
-    QCOMPARE(worker.ResultText(), ui(u"STR_DL_OK"));
+    QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
     // The scale holds what a download without loss leaves.
     QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plus);
     QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), stock);
@@ -585,7 +588,7 @@ void TestCommThread::cancelDuringDownload()
     const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport));
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(u"STR_USER_CANCEL"));
+    QCOMPARE(end.error, ui(lang::key::STR_USER_CANCEL));
     QVERIFY(blocks < 10);
     QVERIFY(sim.readState(u"dl-0F-FF.bin"_s).size() < table.size());
     QVERIFY(!worker.isBusy());
@@ -605,7 +608,7 @@ void TestCommThread::cancelDuringLongWait()
     QTRY_COMPARE_WITH_TIMEOUT(sim.requestCount(u"$30"_s), 1, 30000);
     worker.StopComm();
     QVERIFY(failed.wait(30000));
-    QCOMPARE(failed.front().at(2).toString(), ui(u"STR_USER_CANCEL"));
+    QCOMPARE(failed.front().at(2).toString(), ui(lang::key::STR_USER_CANCEL));
 }
 
 void TestCommThread::hashSizes_data()
@@ -636,7 +639,7 @@ void TestCommThread::hashSizes()
     QVERIFY(failing.start(ScaleSim::Udp | ScaleSim::Pty, {u"--fail"_s, u"0B=01"_s}));
     end = runJob(worker, WorkHashSize, linkTo(failing, transport, 200));
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+    QCOMPARE(end.error, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
     QCOMPARE(worker.PluHashSize(), 1234u);
     QCOMPARE(worker.BatchHashSize(), 5678u);
     QVERIFY(!QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"Get Hash Size"_s));
@@ -752,7 +755,7 @@ void TestCommThread::journalOverLink()
     QList<QByteArray> records;
     registerJournalDecoders(worker, &records);
     worker.lists().clear();
-    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(u"STR_UPLOAD_WASTEINDEX"));
+    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(lang::key::STR_UPLOAD_WASTEINDEX));
     const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);
@@ -814,7 +817,7 @@ void TestCommThread::usbJournal()
     QList<QByteArray> records;
     registerJournalDecoders(worker, &records);
     worker.lists().clear();
-    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(u"STR_UPLOAD_WASTEINDEX"));
+    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(lang::key::STR_UPLOAD_WASTEINDEX));
     LinkSettings settings;
     settings.uploadPauseMs = 0;
     const JobEnd end = runJob(worker, WorkUsbUpload, settings);
@@ -848,7 +851,7 @@ void TestCommThread::usbMissingFileEndsQuietly()
     QVERIFY(writeFile(worker.usbFilePath(1, 0x95), buildReplyFrame(0x83, 1, 1, QByteArray(8, 'x'))));
     end = runJob(worker, WorkUsbUpload, settings);
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
+    QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
 }
 
 void TestCommThread::debugLogRewrittenForEveryJob()
@@ -895,7 +898,7 @@ void TestCommThread::serialPortInUse()
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$30"_s) >= 1 || !firstFailed.isEmpty(), 30000);
     const JobEnd end = runJob(second, WorkLinkTest, linkTo(sim, u"pty"_s, 5000));
     QCOMPARE(end.errNo, 1);
-    QVERIFY2(end.error.startsWith(ui(u"STR_DETECT_ERR") + u'\n'), qPrintable(end.error));
+    QVERIFY2(end.error.startsWith(ui(lang::key::STR_DETECT_ERR) + u'\n'), qPrintable(end.error));
     QVERIFY2(end.error.contains(u"in use by another program"_s), qPrintable(end.error));
     QTRY_VERIFY_WITH_TIMEOUT(!firstFinished.isEmpty() || !firstFailed.isEmpty(), 60000);
     QVERIFY(!firstFinished.isEmpty());

@@ -45,8 +45,8 @@ void TestEcrHashSize::learnsSizesOnce()
     QCOMPARE(worker.BatchHashSize(), 400u);
     QVERIFY(request.sizesKnown());
     QCOMPARE(shown.count(), 2);
-    QCOMPARE(shown.at(0).at(0).toString(), lang::UiText::text(u"STR_GETHASHSIZE"));
-    QCOMPARE(shown.at(1).at(0).toString(), lang::UiText::text(u"STR_GETHASHSIZE2"));
+    QCOMPARE(shown.at(0).at(0).toString(), lang::UiText::text(lang::key::STR_GETHASHSIZE));
+    QCOMPARE(shown.at(1).at(0).toString(), lang::UiText::text(lang::key::STR_GETHASHSIZE2));
     QCOMPARE(hidden.count(), 1);
     QTRY_COMPARE(sim.requestCount(u"$0B"_s), 1);
 

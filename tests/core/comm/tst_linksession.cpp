@@ -225,10 +225,10 @@ void TestLinkSession::zeroTriesSendNothing()
     ScriptedPeer peer([](int, const QByteArray&) { return QList<QByteArray>{reply(0x30, "x")}; });
     QString error =
         runExchange(peer.port(), 500, [](LinkSession& session) { session.SendFrame(0x0E, 1, 0, {}, 0); });
-    QCOMPARE(error, lang::UiText::text(u"STR_DOWNLOAD_FAIL"));
+    QCOMPARE(error, lang::UiText::text(lang::key::STR_DOWNLOAD_FAIL));
     error =
         runExchange(peer.port(), 500, [](LinkSession& session) { session.RequestFrame(0x95, 1, 0, {}, 0); });
-    QCOMPARE(error, lang::UiText::text(u"STR_COMMUNICATE_FAIL"));
+    QCOMPARE(error, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
     QVERIFY(peer.requests().isEmpty());
 }
 

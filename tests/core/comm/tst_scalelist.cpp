@@ -245,7 +245,7 @@ void TestScaleList::checks()
     input.connectionName = name;
     input.scaleNo = scaleNo;
     input.ipAddress = address;
-    QCOMPARE(list.check(input), message.isEmpty() ? QString() : lang::UiText::text(message));
+    QCOMPARE(list.check(input), message.isEmpty() ? QString() : lang::UiText::textForKey(message));
 }
 
 void TestScaleList::hostileTextsAreValues()

@@ -175,14 +175,14 @@ void TestLanguage::switchAndBack()
     QString error;
     QVERIFY(language.init(&error));
     QVERIFY(language.ReadConstString(&error));
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     QVERIFY(language.switchTo(u"002", &error));
     QVERIFY(language.ReadConstString(&error));
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"System Message"_s);
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
     QCOMPARE(language.ReadLangItem(u"Const.STR_SYSTEM_MSG", {}), u"System Message"_s);
     QVERIFY(language.switchTo(u"001", &error));
     QVERIFY(language.ReadConstString(&error));
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(language.isDotHave());
     QCOMPARE(m_db->defaults().value(u"001"_s), 1);
@@ -266,7 +266,7 @@ void TestLanguage::choiceSurvivesRestart()
         QCOMPARE(dm.language().code(), u"001"_s);
         QVERIFY(dm.language().isDotHave());
         QVERIFY(dm.language().ReadConstString(&error));
-        QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+        QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
         QVERIFY(dm.language().switchTo(u"002", &error));
     }
     {
@@ -276,7 +276,7 @@ void TestLanguage::choiceSurvivesRestart()
         QVERIFY(dm.language().init(&error));
         QCOMPARE(dm.language().code(), u"002"_s);
         QVERIFY(dm.language().ReadConstString(&error));
-        QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"System Message"_s);
+        QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
     }
 }
 

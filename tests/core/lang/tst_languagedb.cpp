@@ -223,8 +223,8 @@ void TestLanguageDb::readConstStringOnEmptyTableKeepsDefaults()
     QString error;
     QVERIFY2(lang::ReadConstString(db, u"002", &error), qPrintable(error));
     for (const QString& key : UiText::keys())
-        QCOMPARE(UiText::text(key), UiText::defaultText(key));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"Dudov收银秤管理软件"_s);
+        QCOMPARE(UiText::textForKey(key), UiText::defaultText(key));
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
 }
 
 void TestLanguageDb::readConstStringEmptyCellGivesEmptyText()
@@ -235,10 +235,10 @@ void TestLanguageDb::readConstStringEmptyCellGivesEmptyText()
     LanguageDb db(m_db->connection());
     QString error;
     QVERIFY2(lang::ReadConstString(db, u"002", &error), qPrintable(error));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_MSG"), u""_s);
-    QCOMPARE(UiText::text(u"STR_SYSTEM_ERR"), u""_s);
-    QCOMPARE(UiText::text(u"STR_OK"), u"Link OK"_s);
-    QCOMPARE(UiText::text(u"STR_NODATA"), UiText::defaultText(u"STR_NODATA"));
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), u""_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_ERR), u""_s);
+    QCOMPARE(UiText::text(lang::key::STR_OK), u"Link OK"_s);
+    QCOMPARE(UiText::text(lang::key::STR_NODATA), UiText::defaultText(u"STR_NODATA"));
 }
 
 void TestLanguageDb::readConstStringSwitchAndBack()
@@ -248,15 +248,15 @@ void TestLanguageDb::readConstStringSwitchAndBack()
     LanguageDb db(m_db->connection());
     QString error;
     QVERIFY(lang::ReadConstString(db, u"002", &error));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"Scale Manager"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
     QCOMPARE(UiText::title(u"PluTitle", 3), u"Unit Price"_s);
     QVERIFY(lang::ReadConstString(db, u"003", &error));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"مدير"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"مدير"_s);
     QVERIFY(lang::ReadConstString(db, u"001", &error));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"Dudov收银秤管理软件"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
     QCOMPARE(UiText::title(u"PluTitle", 3), u"单价"_s);
     QVERIFY(lang::ReadConstString(db, u"002", &error));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"Scale Manager"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
 }
 
 void TestLanguageDb::readConstStringFailureChangesNothing()
@@ -268,8 +268,8 @@ void TestLanguageDb::readConstStringFailureChangesNothing()
     QVERIFY(!lang::ReadConstString(db, u"042", &error));
     QVERIFY2(error.contains(u"\"042\""_s), qPrintable(error));
     // The texts of the last good load stay, all of them.
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"Scale Manager"_s);
-    QCOMPARE(UiText::text(u"STR_SYSTEM_MSG"), UiText::defaultText(u"STR_SYSTEM_MSG"));
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), UiText::defaultText(u"STR_SYSTEM_MSG"));
 }
 
 void TestLanguageDb::translatedPlaceholders()
@@ -279,9 +279,9 @@ void TestLanguageDb::translatedPlaceholders()
     LanguageDb db(m_db->connection());
     QString error;
     QVERIFY(lang::ReadConstString(db, u"002", &error));
-    QCOMPARE(UiText::format(u"STR_FINDDEVICE", 3), u"Device found on port 3"_s);
+    QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), u"Device found on port 3"_s);
     QVERIFY(lang::ReadConstString(db, u"003", &error));
-    QCOMPARE(UiText::format(u"STR_FINDDEVICE", 3), u"Device found"_s);
+    QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), u"Device found"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageDb)

@@ -340,7 +340,7 @@ void TestShippedLanguages::newHomeFollowsLocale()
     QVERIFY(language.init(&error));
     QCOMPARE(language.code(), code);
     QVERIFY(language.ReadConstString(&error));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_MSG"), code == u"001"_s ? u"系统提示"_s : u"System Message"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), code == u"001"_s ? u"系统提示"_s : u"System Message"_s);
 }
 
 void TestShippedLanguages::applyIsIdempotent()

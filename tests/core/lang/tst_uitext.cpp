@@ -101,7 +101,7 @@ void TestUiText::keysAreCompleteAndUnique()
 
     for (const QString& key : keys) {
         QVERIFY2(UiText::contains(key), qPrintable(key));
-        QVERIFY2(!UiText::text(key).isEmpty(), qPrintable(key));
+        QVERIFY2(!UiText::textForKey(key).isEmpty(), qPrintable(key));
     }
 }
 
@@ -234,21 +234,20 @@ void TestUiText::sharedDefaults()
 {
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    QCOMPARE(UiText::text(key), expected);
+    QCOMPARE(UiText::textForKey(key), expected);
     QCOMPARE(UiText::defaultText(key), expected);
-    QCOMPARE(lang::uiText(key), expected);
 }
 
 void TestUiText::lineBreaks()
 {
     // The two sort errors are shown joined round an error text with bare carriage returns.
-    const QString before = UiText::text(u"STR_SORT_ERR1");
-    const QString after = UiText::text(u"STR_SORT_ERR2");
+    const QString before = UiText::text(lang::key::STR_SORT_ERR1);
+    const QString after = UiText::text(lang::key::STR_SORT_ERR2);
     QVERIFY(before.endsWith(u'\r'));
     QVERIFY(!before.contains(u'\n'));
     QVERIFY(after.startsWith(u'\r'));
     QVERIFY(!after.contains(u'\n'));
-    QCOMPARE(UiText::text(u"STR_DEVICE_CONNECT_FAIL").count(u"\r\n"_s), qsizetype(4));
+    QCOMPARE(UiText::text(lang::key::STR_DEVICE_CONNECT_FAIL).count(u"\r\n"_s), qsizetype(4));
 }
 
 void TestUiText::compiledTextsMatchDataFile()
@@ -369,7 +368,7 @@ void TestUiText::unknownKey()
     const QRegularExpression warning(u"Unknown interface text key"_s);
 
     QTest::ignoreMessage(QtWarningMsg, warning);
-    QCOMPARE(UiText::text(u"STR_NO_SUCH_TEXT"), u"STR_NO_SUCH_TEXT"_s);
+    QCOMPARE(UiText::textForKey(u"STR_NO_SUCH_TEXT"), u"STR_NO_SUCH_TEXT"_s);
     QTest::ignoreMessage(QtWarningMsg, warning);
     QCOMPARE(UiText::title(u"ClkRptTitle", 4), u"ClkRptTitle4"_s);
     QTest::ignoreMessage(QtWarningMsg, warning);
@@ -384,7 +383,7 @@ void TestUiText::installReplacesAll()
 {
     QVERIFY(UiText::install(generationTable(7)));
     for (const QString& key : UiText::keys())
-        QCOMPARE(UiText::text(key), u"7:"_s + key);
+        QCOMPARE(UiText::textForKey(key), u"7:"_s + key);
     // The built-in texts stay available while a translation is installed.
     QCOMPARE(UiText::defaultText(u"STR_SYSTEM_MSG"), u"系统提示"_s);
     QCOMPARE(UiText::defaults().value(u"STR_SYSTEM_MSG"_s), u"系统提示"_s);
@@ -393,8 +392,8 @@ void TestUiText::installReplacesAll()
     UiText::Table table = UiText::defaults();
     table[u"STR_SYSTEM_MSG"_s] = QString();
     QVERIFY(UiText::install(table));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_MSG"), QString());
-    QCOMPARE(UiText::text(u"STR_SYSTEM_ERR"), u"系统错误！"_s);
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), QString());
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_ERR), u"系统错误！"_s);
 }
 
 void TestUiText::installRefusesBadTable_data()
@@ -426,7 +425,7 @@ void TestUiText::installRefusesBadTable()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Interface text table refused"_s));
     QVERIFY(!UiText::install(table));
     for (const QString& key : UiText::keys())
-        QCOMPARE(UiText::text(key), u"1:"_s + key);
+        QCOMPARE(UiText::textForKey(key), u"1:"_s + key);
 }
 
 void TestUiText::resetToDefaults()
@@ -435,8 +434,8 @@ void TestUiText::resetToDefaults()
     UiText::resetToDefaults();
     const UiText::Table defaults = UiText::defaults();
     for (const QString& key : UiText::keys())
-        QCOMPARE(UiText::text(key), defaults.value(key));
-    QCOMPARE(UiText::text(u"STR_SYSTEM_TITLE"), u"Dudov收银秤管理软件"_s);
+        QCOMPARE(UiText::textForKey(key), defaults.value(key));
+    QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
 }
 
 void TestUiText::readerSeesCompleteTables()
@@ -462,7 +461,7 @@ void TestUiText::readerSeesCompleteTables()
         int newest = 0;
         while (!stop.stop_requested()) {
             for (const QString& key : keys) {
-                const QString text = UiText::text(key);
+                const QString text = UiText::textForKey(key);
                 reads.fetch_add(1, std::memory_order_relaxed);
                 if (text == defaults.value(key))
                     continue;
@@ -590,17 +589,17 @@ void TestUiText::formatTranslated()
         table[u"STR_FINDDEVICE"_s] = translation;
         QVERIFY(UiText::install(table));
     }
-    QCOMPARE(UiText::format(u"STR_FINDDEVICE", 3), expected);
+    QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), expected);
 }
 
 void TestUiText::formatLocale()
 {
     const QLocale german(QLocale::German, QLocale::Germany);
-    QCOMPARE(UiText::formatPattern(UiText::text(u"STR_CURRENCY"), {1234.5}, german), u"1234,50"_s);
-    QCOMPARE(UiText::formatPattern(UiText::text(u"STR_CURRENCY"), {1234.5}), u"1234.50"_s);
-    QCOMPARE(UiText::format(u"STR_CURRENCY", 1234.5), u"1234.50"_s);
-    QCOMPARE(UiText::format(u"STR_COMMU_OK", u"10.0.0.7", 5000u), u"10.0.0.7:5000通讯成功！"_s);
-    QCOMPARE(UiText::format(u"STR_USED_TIME", qint64(12)), u"Used Time:12 s"_s);
+    QCOMPARE(UiText::formatPattern(UiText::text(lang::key::STR_CURRENCY), {1234.5}, german), u"1234,50"_s);
+    QCOMPARE(UiText::formatPattern(UiText::text(lang::key::STR_CURRENCY), {1234.5}), u"1234.50"_s);
+    QCOMPARE(UiText::format(lang::key::STR_CURRENCY, 1234.5), u"1234.50"_s);
+    QCOMPARE(UiText::format(lang::key::STR_COMMU_OK, u"10.0.0.7", 5000u), u"10.0.0.7:5000通讯成功！"_s);
+    QCOMPARE(UiText::format(lang::key::STR_USED_TIME, qint64(12)), u"Used Time:12 s"_s);
 }
 
 QTEST_GUILESS_MAIN(TestUiText)

@@ -329,7 +329,7 @@ void TestPluCli::ctrlCCancelsDownload()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
-    QVERIFY2(err.contains(lang::UiText::text(u"STR_USER_CANCEL")), qPrintable(err));
+    QVERIFY2(err.contains(lang::UiText::text(lang::key::STR_USER_CANCEL)), qPrintable(err));
     QVERIFY(sim.requestCount(u"$0C"_s) < 100);
     QVERIFY(sim.readState(u"plu-count.txt"_s).isEmpty());
 }

@@ -37,7 +37,7 @@ void TestPluSamples::rebuild()
     QCOMPARE(table->GetRecordCount(), 3);
     for (int k = 1; k <= 3; ++k) {
         const plu::PluRecord& r = (*table)[k];
-        QCOMPARE(r.name(), lang::UiText::text(u"STR_PLU") + QString::number(k));
+        QCOMPARE(r.name(), lang::UiText::text(lang::key::STR_PLU) + QString::number(k));
         QCOMPARE(r.barcode(), QString::number(k));
         QCOMPARE(r.BATCHNO, quint32(k));
         QCOMPARE(r.UNITPRICE, quint32(100 * k));
@@ -147,7 +147,7 @@ void TestPluSamples::defaultColumns()
         codes.append(int(column.code));
     }
     QCOMPARE(codes, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 6}));
-    QCOMPARE(columns[9].title, lang::UiText::text(u"PluTitle10"));
+    QCOMPARE(columns[9].title, lang::UiText::text(lang::key::PluTitle10));
 }
 
 QTEST_GUILESS_MAIN(TestPluSamples)

@@ -56,8 +56,8 @@ void TestPluTextFile::layout()
     const QStringList lines = text.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 3); // header, one PLU, the empty end after the last CR LF
     QCOMPARE(lines[0].size(), 13 * 20);
-    QVERIFY(lines[0].startsWith(lang::UiText::text(u"HBarCode")));
-    QCOMPARE(lines[0].mid(20).section(QChar(0), 0, 0), lang::UiText::text(u"HBatchNo"));
+    QVERIFY(lines[0].startsWith(lang::UiText::text(lang::key::HBarCode)));
+    QCOMPARE(lines[0].mid(20).section(QChar(0), 0, 0), lang::UiText::text(lang::key::HBatchNo));
     const QString line = lines[1];
     QCOMPARE(line.size(), 13 * 20 + 255);
     const auto column = [&](int c) {

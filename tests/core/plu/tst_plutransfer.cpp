@@ -95,7 +95,7 @@ void TestPluTransfer::downloadThenUpload()
     QVERIFY(download.start(rows, link(sim)));
     QVERIFY(done.wait(WaitMs));
     QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
-    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(u"STR_DL_OK"));
+    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(lang::key::STR_DL_OK));
 
     // The scale holds exactly the images, the PLU count and the sizes it reported.
     const auto& plan = download.plan();
@@ -143,7 +143,7 @@ void TestPluTransfer::emptyListErasesOnly()
     QVERIFY(download.start({}, link(sim)));
     QVERIFY(done.wait(WaitMs));
     QVERIFY(done.at(0).at(0).toBool());
-    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(u"STR_ERASE_OK"));
+    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(lang::key::STR_ERASE_OK));
     QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
     QVERIFY(sim.readState(u"dl-0C-01.bin"_s).isEmpty());
     QVERIFY(sim.readState(u"plu-count.txt"_s).isEmpty());
@@ -257,10 +257,10 @@ void TestPluTransfer::addresses()
     // A malformed value is named with its section and key.
     ini.setContents(u"[PluStock]\nADDR=$0200000G\n[PLUBatchNoHash]\nADDR=$\n"_s);
     plu::readPluDownloadSections(ini, &errors);
-    QCOMPARE(
-        errors,
-        (QStringList{lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PluStock"_s, u"ADDR"_s, u"$0200000G"_s),
-                     lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"PLUBatchNoHash"_s, u"ADDR"_s, u"$"_s)}));
+    QCOMPARE(errors, (QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"PluStock"_s,
+                                                       u"ADDR"_s, u"$0200000G"_s),
+                                  lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"PLUBatchNoHash"_s,
+                                                       u"ADDR"_s, u"$"_s)}));
     QVERIFY(errors[0].contains(u"[PluStock] ADDR"_s));
 }
 
@@ -326,9 +326,10 @@ void TestPluTransfer::preparationSteps()
     QFile stock(plan.entries[1].path);
     QVERIFY(stock.open(QIODevice::ReadOnly));
     QCOMPARE(stock.readAll(), plu::BuildPluStockImage(rows));
-    QCOMPARE(plu::prepareStepText(plu::PrepareStep::PluData), lang::UiText::text(u"STR_PREPARE_PLU_DATA"));
+    QCOMPARE(plu::prepareStepText(plu::PrepareStep::PluData),
+             lang::UiText::text(lang::key::STR_PREPARE_PLU_DATA));
     QCOMPARE(plu::prepareStepText(plu::PrepareStep::BatchNoHash),
-             lang::UiText::text(u"STR_PREPARE_PLUBATCH_HASH_DATA"));
+             lang::UiText::text(lang::key::STR_PREPARE_PLUBATCH_HASH_DATA));
 }
 
 void TestPluTransfer::preparationCancelled()
@@ -349,7 +350,7 @@ void TestPluTransfer::preparationCancelled()
         plu::BuildCheckedPluDownload(rows, plu::CheckPluDownload(rows, options), 1000, 1000, options, told);
     QVERIFY(plan.cancelled);
     QVERIFY(!plan.ok());
-    QCOMPARE(plan.errors, QStringList{lang::UiText::text(u"STR_USER_CANCEL")});
+    QCOMPARE(plan.errors, QStringList{lang::UiText::text(lang::key::STR_USER_CANCEL)});
     QCOMPARE(chunks, 4);
     QVERIFY(plan.entries.isEmpty());
     QVERIFY(QDir(home.filePath(u"Data"_s)).entryList(QDir::Files).isEmpty());
@@ -363,12 +364,13 @@ void TestPluTransfer::preparationFailures_data()
     QTest::addColumn<bool>("dataIsAFile");
     QTest::addColumn<QString>("errorKey");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("unknown code page") << u"NO-SUCH-PAGE"_s << 10u << 10u << false << u"STR_ERR_PLUDATA"_s
-                                       << lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", u"NO-SUCH-PAGE"_s);
+    QTest::newRow("unknown code page")
+        << u"NO-SUCH-PAGE"_s << 10u << 10u << false << u"STR_ERR_PLUDATA"_s
+        << lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, u"NO-SUCH-PAGE"_s);
     QTest::newRow("barcode hash size 0") << u"GBK"_s << 0u << 10u << false << u"STR_ERR_BARCODEHASH_DATA"_s
-                                         << lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO");
+                                         << lang::UiText::text(lang::key::STR_PLUX_HASH_SIZE_ZERO);
     QTest::newRow("article hash size 0") << u"GBK"_s << 10u << 0u << false << u"STR_ERR_BATCHHASH_DATA"_s
-                                         << lang::UiText::text(u"STR_PLUX_HASH_SIZE_ZERO");
+                                         << lang::UiText::text(lang::key::STR_PLUX_HASH_SIZE_ZERO);
     QTest::newRow("Data cannot be made")
         << u"GBK"_s << 10u << 10u << true << u"STR_ERR_PLUDATA"_s << QString();
 }
@@ -395,7 +397,7 @@ void TestPluTransfer::preparationFailures()
     QVERIFY(!plan.ok());
     QVERIFY(!plan.cancelled);
     // The error text of the image that failed, then what went wrong.
-    QCOMPARE(plan.errors.value(0), lang::UiText::text(errorKey));
+    QCOMPARE(plan.errors.value(0), lang::UiText::textForKey(errorKey));
     QCOMPARE(plan.errors.size(), 2);
     if (!reason.isEmpty())
         QCOMPARE(plan.errors.value(1), reason);
@@ -425,9 +427,9 @@ void TestPluTransfer::cancelWhilePreparingSendsNothing()
     QVERIFY(download.start(samples(20000), link(sim)));
     QVERIFY(done.wait(WaitMs));
     QVERIFY(!done.at(0).at(0).toBool());
-    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(u"STR_USER_CANCEL"));
+    QCOMPARE(done.at(0).at(1).toString(), lang::UiText::text(lang::key::STR_USER_CANCEL));
     QVERIFY(download.plan().cancelled);
-    QCOMPARE(texts.value(0), lang::UiText::text(u"STR_PREPARE_PLU_DATA"));
+    QCOMPARE(texts.value(0), lang::UiText::text(lang::key::STR_PREPARE_PLU_DATA));
     QCOMPARE(running.count(), 0);
     QCOMPARE(sim.requestCount(u"$0A"_s), 0);
     QCOMPARE(sim.requestCount(u"$0C"_s), 0);

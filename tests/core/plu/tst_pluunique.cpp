@@ -41,24 +41,28 @@ void TestPluUnique::report_data()
 
     QTest::newRow("clean") << QList<plu::PluRecord>{plu_(u"1"_s, 1), plu_(u"2"_s, 2)} << QStringList();
     QTest::newRow("duplicate PLU") << QList<plu::PluRecord>{plu_(u"123"_s, 7), plu_(u"123"_s, 7)}
-                                   << QStringList{UiText::format(u"STR_CHECKPLU_BARCODEERR", 1, u"123"_s)};
+                                   << QStringList{
+                                          UiText::format(lang::key::STR_CHECKPLU_BARCODEERR, 1, u"123"_s)};
     QList<plu::PluRecord> five;
     for (quint32 k = 1; k <= 5; ++k)
         five.append(plu_(u"123"_s, k));
     QTest::newRow("five article numbers for one barcode")
         << five
-        << QStringList{UiText::format(u"STR_CHECKPLU_QTY",
-                                      UiText::format(u"STR_CHECKPLU_BARCODEERR1", 1, u"123"_s, 4), 5)};
+        << QStringList{UiText::format(lang::key::STR_CHECKPLU_QTY,
+                                      UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1, 1, u"123"_s, 4),
+                                      5)};
     QTest::newRow("four pass") << five.mid(0, 4) << QStringList();
     QTest::newRow("no barcode, no article number")
-        << QList<plu::PluRecord>{plu_({}, 0)} << QStringList{UiText::format(u"STR_CHECKPLU_PLUNO", u"0"_s)};
+        << QList<plu::PluRecord>{plu_({}, 0)}
+        << QStringList{UiText::format(lang::key::STR_CHECKPLU_PLUNO, u"0"_s)};
     QList<plu::PluRecord> article;
     for (int k = 1; k <= 5; ++k)
         article.append(plu_(QString::number(k), 9));
     QTest::newRow("five barcodes for one article number")
         << article
-        << QStringList{UiText::format(u"STR_CHECKPLU_ERRCOUNT",
-                                      UiText::format(u"STR_CHECKPLU_PLUNO1", 1, u"0000000009"_s, 4), 5)};
+        << QStringList{UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT,
+                                      UiText::format(lang::key::STR_CHECKPLU_PLUNO1, 1, u"0000000009"_s, 4),
+                                      5)};
     QTest::newRow("keys differing in case are different")
         << QList<plu::PluRecord>{plu_(u"ab"_s, 3), plu_(u"AB"_s, 3)} << QStringList();
     QTest::newRow("13 zeros exempt") << QList<plu::PluRecord>{plu_(u"0000000000000"_s, 0),
@@ -88,11 +92,12 @@ void TestPluUnique::ordering()
     for (int k = 1; k <= 5; ++k)
         rows.append(plu_(QString::number(100 + k), 77));
     const QStringList expected = {
-        UiText::format(u"STR_CHECKPLU_PLUNO", u"A"_s),
-        UiText::format(u"STR_CHECKPLU_BARCODEERR", 2, u"b"_s),
-        UiText::format(u"STR_CHECKPLU_QTY", UiText::format(u"STR_CHECKPLU_BARCODEERR1", 3, u"b"_s, 4), 5),
-        UiText::format(u"STR_CHECKPLU_ERRCOUNT",
-                       UiText::format(u"STR_CHECKPLU_PLUNO1", 4, u"0000000077"_s, 4), 5),
+        UiText::format(lang::key::STR_CHECKPLU_PLUNO, u"A"_s),
+        UiText::format(lang::key::STR_CHECKPLU_BARCODEERR, 2, u"b"_s),
+        UiText::format(lang::key::STR_CHECKPLU_QTY,
+                       UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1, 3, u"b"_s, 4), 5),
+        UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT,
+                       UiText::format(lang::key::STR_CHECKPLU_PLUNO1, 4, u"0000000077"_s, 4), 5),
     };
     QCOMPARE(plu::CheckPluUnique(rows), expected);
 }

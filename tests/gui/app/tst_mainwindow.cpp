@@ -379,7 +379,7 @@ void TestMainWindow::languageMenuAbsentKeepsDefaultLanguage()
     QVERIFY(started.window);
     QVERIFY(!started.window->menu(u"mnuLanguage")->menuAction()->isVisible());
     QCOMPARE(started.window->language().code(), u"001"_s);
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     started.window->show();
     QCOMPARE(started.window->action(u"NClearAct")->text(), u"清除所选内容"_s);
     QCOMPARE(started.window->gridColumns().value(0).title, u"商品条码"_s);
@@ -410,9 +410,9 @@ void TestMainWindow::messagePanel()
     auto* panel = started.window->findChild<QLabel*>(u"MsgPanel"_s);
     QVERIFY(panel);
     QVERIFY(!panel->isVisible());
-    started.window->ShowProcessMessage(lang::UiText::text(u"STR_GETHASHSIZE"));
+    started.window->ShowProcessMessage(lang::UiText::text(lang::key::STR_GETHASHSIZE));
     QVERIFY(panel->isVisible());
-    QCOMPARE(panel->text(), lang::UiText::text(u"STR_GETHASHSIZE"));
+    QCOMPARE(panel->text(), lang::UiText::text(lang::key::STR_GETHASHSIZE));
     const QPoint centre = panel->geometry().center();
     QVERIFY(qAbs(centre.x() - started.window->width() / 2) <= 1);
     QVERIFY(qAbs(centre.y() - started.window->height() / 2) <= 1);
@@ -443,24 +443,24 @@ void TestMainWindow::workerMessages()
     emit worker.jobFailed(comm::WorkDownload, 1, u"No reply"_s);
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Critical);
-    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
     QCOMPARE(Dialogs::shownMessages()[0].text, u"No reply"_s);
     QCOMPARE(window.statusText(1), QString());
     Dialogs::clearShownMessages();
 
     // 0x404: ResultText in an information box.
-    emit worker.transferFinished(comm::WorkDownload, lang::UiText::text(u"STR_DL_OK"));
+    emit worker.transferFinished(comm::WorkDownload, lang::UiText::text(lang::key::STR_DL_OK));
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Information);
-    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
-    QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(u"STR_DL_OK"));
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
+    QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(lang::key::STR_DL_OK));
     Dialogs::clearShownMessages();
 
     // 0x406: STR_ERR_NOPLU, whatever the worker's text.
-    emit worker.noData(comm::WorkUpload, lang::UiText::text(u"STR_NODATA"));
+    emit worker.noData(comm::WorkUpload, lang::UiText::text(lang::key::STR_NODATA));
     QCOMPARE(Dialogs::shownMessages().size(), 1);
-    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
-    QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(u"STR_ERR_NOPLU"));
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
+    QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(lang::key::STR_ERR_NOPLU));
 }
 
 void TestMainWindow::pauseAfterEveryJobButUpload_data()
@@ -523,7 +523,7 @@ void TestMainWindow::hintWhileJobRunsLeavesStatusBar()
     QVERIFY(failed.wait(10000));
     QCOMPARE(failed[0][1].toInt(), 1);
     QTRY_COMPARE(Dialogs::shownMessages().size(), 1);
-    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+    QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
     QCOMPARE(Dialogs::shownMessages()[0].text, failed[0][2].toString());
     QCOMPARE(window.statusText(1), QString());
     QTRY_VERIFY(!window.worker().isBusy());
@@ -581,8 +581,8 @@ void TestMainWindow::failedTestExplainsZeroTimeout()
     QVERIFY(failed.wait(20000));
     QTRY_COMPARE(Dialogs::shownMessages().size(), 1);
     const QString text = Dialogs::shownMessages()[0].text;
-    QVERIFY2(text.startsWith(lang::UiText::text(u"STR_DETECT_ERR")), qPrintable(text));
-    QCOMPARE(text.contains(lang::UiText::text(u"STR_TIMEOUT_ZERO")), explained);
+    QVERIFY2(text.startsWith(lang::UiText::text(lang::key::STR_DETECT_ERR)), qPrintable(text));
+    QCOMPARE(text.contains(lang::UiText::text(lang::key::STR_TIMEOUT_ZERO)), explained);
     QTRY_VERIFY(!window.worker().isBusy());
 }
 
@@ -620,8 +620,9 @@ void TestMainWindow::aboutPicture()
     if (!shown)
         QVERIFY2(about.pictureError().contains(QDir::toNativeSeparators(path)),
                  qPrintable(about.pictureError()));
-    QCOMPARE(about.findChild<QLabel*>(u"LblVersion"_s)->text(), lang::UiText::text(u"STR_VERSION"));
-    QCOMPARE(about.findChild<QLabel*>(u"LblBuild"_s)->text(), lang::UiText::text(u"STR_BUILD_DATETIME"));
+    QCOMPARE(about.findChild<QLabel*>(u"LblVersion"_s)->text(), lang::UiText::text(lang::key::STR_VERSION));
+    QCOMPARE(about.findChild<QLabel*>(u"LblBuild"_s)->text(),
+             lang::UiText::text(lang::key::STR_BUILD_DATETIME));
     // Translated: the English title and button of the shipped rows (tests start in English).
     QCOMPARE(about.windowTitle(), u"About ScaleDesk"_s);
     QCOMPARE(about.findChild<QPushButton*>(u"BtnOK"_s)->text(), u"OK"_s);
@@ -692,7 +693,7 @@ void TestMainWindow::helpFailureNamesTheFile()
     QVERIFY(catcher.urls.isEmpty());
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, helpFile + u' ' + lang::UiText::text(u"STR_HELPFILE_ERR"));
+    QCOMPARE(shown[0].text, helpFile + u' ' + lang::UiText::text(lang::key::STR_HELPFILE_ERR));
 }
 
 void TestMainWindow::languageSwitchChangesCaptionsAndTitles()
@@ -741,8 +742,8 @@ void TestMainWindow::languageSwitchChangesCaptionsAndTitles()
     }
     QVERIFY(priceColumn >= 0);
     QCOMPARE(window.pluModel()->index(0, priceColumn).data().toString().trimmed(), u"1250"_s);
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
-    QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
+    QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(lang::key::STR_SYSTEM_TITLE));
     QVERIFY(Dialogs::shownMessages().isEmpty());
 }
 
@@ -813,7 +814,7 @@ void TestMainWindow::unreadableCopiesAreKept()
         started.window->show();
         const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+        QCOMPARE(shown[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
         QVERIFY(started.window->close());
     }
     // The copy that could not be read is not overwritten by the (empty) list at exit.
@@ -1274,7 +1275,7 @@ void TestMainWindow::refusedValueStopsTheAction()
     window.action(u"SaveAct")->trigger();
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
+    QCOMPARE(shown[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
     QVERIFY(window.pluGrid()->isEditing());
     QCOMPARE(window.pluTable()[2].name(), started.names.value(1));
     const auto rows = plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
@@ -1316,7 +1317,7 @@ void TestMainWindow::exitAsksAboutUnsavedChanges()
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, QMessageBox::Question);
-    QCOMPARE(shown[0].text, lang::UiText::text(u"STR_SAVE_CHANGES"));
+    QCOMPARE(shown[0].text, lang::UiText::text(lang::key::STR_SAVE_CHANGES));
     const auto rows = plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
     QVERIFY(rows);
     QCOMPARE(rows->size(), storedRows);

@@ -242,8 +242,8 @@ void TestScaleListWindows::detailChecks()
         QCOMPARE(detail.findChild<QLineEdit*>(u"Edit4"_s)->text(), u"10.0.0.3"_s);
     } else {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.at(0).text, lang::UiText::text(message));
-        QCOMPARE(shown.at(0).caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+        QCOMPARE(shown.at(0).text, lang::UiText::textForKey(message));
+        QCOMPARE(shown.at(0).caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
         QVERIFY(detail.isVisible()); // the window stays open
     }
 }
@@ -305,8 +305,8 @@ void TestScaleListWindows::deleteAsksFirst()
     m_window->AHMOfficeButton3Click();
     QCOMPARE(m_list->rows().size(), 2);
     QCOMPARE(Dialogs::shownMessages().size(), 1);
-    QCOMPARE(Dialogs::shownMessages().at(0).text, lang::UiText::text(u"STR_ISDELETE_COMMSET"));
-    QCOMPARE(Dialogs::shownMessages().at(0).caption, lang::UiText::text(u"STR_SYSTEM_MSG"));
+    QCOMPARE(Dialogs::shownMessages().at(0).text, lang::UiText::text(lang::key::STR_ISDELETE_COMMSET));
+    QCOMPARE(Dialogs::shownMessages().at(0).caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
 
     Dialogs::answerNextMessage(QMessageBox::Yes);
     m_window->AHMOfficeButton3Click();

@@ -138,7 +138,7 @@ void TestTransferProgressDialog::showingResetsTheWindow()
     QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4, "centred over the main window");
     QCOMPARE(bar()->value(), 0);
     QCOMPARE(label("LblInfo")->text(), u"second"_s);
-    QCOMPARE(label("LblTime")->text(), lang::UiText::format(u"STR_USED_TIME", 0));
+    QCOMPARE(label("LblTime")->text(), lang::UiText::format(lang::key::STR_USED_TIME, 0));
     QCOMPARE(m_window->seconds(), 0);
     QVERIFY(m_window->timerActive());
     QVERIFY(button("BtnCancel")->isEnabled());
@@ -177,7 +177,8 @@ void TestTransferProgressDialog::timerCountsSeconds()
 {
     m_window->showNonModal(u"waiting"_s);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->seconds() >= 2, 10000);
-    QTRY_COMPARE(label("LblTime")->text(), lang::UiText::format(u"STR_USED_TIME", m_window->seconds() - 1));
+    QTRY_COMPARE(label("LblTime")->text(),
+                 lang::UiText::format(lang::key::STR_USED_TIME, m_window->seconds() - 1));
     m_window->BtnCancelClick();
     QVERIFY(!m_window->timerActive());
     QCOMPARE(m_window->seconds(), 0);
@@ -197,13 +198,13 @@ void TestTransferProgressDialog::modalDownloadClosesAtTheEnd()
     m_worker->lists().clear();
     m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
     QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
-    const int result = m_window->execModal(lang::UiText::text(u"STR_PREPARE_DATA"));
+    const int result = m_window->execModal(lang::UiText::text(lang::key::STR_PREPARE_DATA));
 
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->timerActive());
     QCOMPARE(m_window->seconds(), 0);
-    QCOMPARE(label("LblInfo")->text(), lang::UiText::text(u"STR_DL_OK"));
+    QCOMPARE(label("LblInfo")->text(), lang::UiText::text(lang::key::STR_DL_OK));
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(blocks.count(), 3);
     // The bar has advanced by each block before the worker asks for the next one.
@@ -228,10 +229,10 @@ void TestTransferProgressDialog::repeatedBlocksAreCounted()
     m_worker->lists().clear();
     m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
     QVERIFY(m_worker->StartWork(comm::WorkDownload, settings));
-    QCOMPARE(m_window->execModal(lang::UiText::text(u"STR_PREPARE_DATA")), int(QDialog::Accepted));
-    QCOMPARE(label("LblInfo")->text(), lang::UiText::text(u"STR_DL_OK"));
-    QCOMPARE(shown, (QStringList{QString(), lang::UiText::format(u"STR_BLOCKS_REPEATED", 1),
-                                 lang::UiText::format(u"STR_BLOCKS_REPEATED", 2)}));
+    QCOMPARE(m_window->execModal(lang::UiText::text(lang::key::STR_PREPARE_DATA)), int(QDialog::Accepted));
+    QCOMPARE(label("LblInfo")->text(), lang::UiText::text(lang::key::STR_DL_OK));
+    QCOMPARE(shown, (QStringList{QString(), lang::UiText::format(lang::key::STR_BLOCKS_REPEATED, 1),
+                                 lang::UiText::format(lang::key::STR_BLOCKS_REPEATED, 2)}));
     QCOMPARE(m_worker->RepeatedBlocks(), 2);
     QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s).size(), 700);
 
@@ -276,7 +277,7 @@ void TestTransferProgressDialog::cancelStopsTheJob()
     QCOMPARE(secondsAfterCancel, 0);
     QVERIFY(!m_window->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
-    QCOMPARE(failed.front().at(2).toString(), lang::UiText::text(u"STR_USER_CANCEL"));
+    QCOMPARE(failed.front().at(2).toString(), lang::UiText::text(lang::key::STR_USER_CANCEL));
     QCOMPARE(finished.count(), 0);
     QVERIFY(sim.readState(u"dl-0F-FF.bin"_s).size() < 256 * 40);
 }

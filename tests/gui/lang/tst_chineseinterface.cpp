@@ -190,7 +190,7 @@ void TestChineseInterface::windows_data()
             return owned.get();
         });
     QTest::newRow("progress") << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
-        main.progressWindow()->showNonModal(lang::UiText::text(u"STR_PLU_DATA"));
+        main.progressWindow()->showNonModal(lang::UiText::text(lang::key::STR_PLU_DATA));
         return main.progressWindow();
     });
     QTest::newRow("PLU flags") << Opener([](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {

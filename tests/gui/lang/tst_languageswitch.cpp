@@ -84,8 +84,8 @@ void TestLanguageSwitch::newHomeStartsInTheLocalesLanguage()
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
     QCOMPARE(started.window->language().code(), code);
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), message);
-    QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), message);
+    QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(lang::key::STR_SYSTEM_TITLE));
     QVERIFY(Dialogs::shownMessages().isEmpty());
 }
 
@@ -103,7 +103,7 @@ void TestLanguageSwitch::switchTranslatesAndPersists()
         QVERIFY(window.switchLanguage(u"001"_s));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(window.language().code(), u"001"_s);
-        QCOMPARE(lang::UiText::text(u"STR_SYSTEM_ERR"), u"系统错误！"_s);
+        QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_ERR), u"系统错误！"_s);
         QCOMPARE(QApplication::applicationDisplayName(), u"Dudov收银秤管理软件"_s);
         QCOMPARE(window.windowTitle(), u"收银秤管理软件"_s);
         QCOMPARE(menus.clear->text(), u"清除所选内容"_s);
@@ -112,7 +112,7 @@ void TestLanguageSwitch::switchTranslatesAndPersists()
         QCOMPARE(menus.language->findChild<QAction*>(u"mnuLang001"_s)->text(), u"简体中文"_s);
 
         QVERIFY(window.switchLanguage(u"002"_s));
-        QCOMPARE(lang::UiText::text(u"STR_SYSTEM_ERR"), u"System Error!"_s);
+        QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_ERR), u"System Error!"_s);
         QCOMPARE(QApplication::applicationDisplayName(), u"Dudov Cash Register Scale Manager"_s);
         QCOMPARE(menus.clear->text(), u"Clear &Selection"_s);
         QCOMPARE(menus.language->findChild<QAction*>(u"mnuLang002"_s)->text(), u"English"_s);
@@ -124,7 +124,7 @@ void TestLanguageSwitch::switchTranslatesAndPersists()
         GuiStartup again = GuiStartup::start(home.path(), {});
         QVERIFY(again.window);
         QCOMPARE(again.window->language().code(), u"001"_s);
-        QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+        QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
         const Menus menus = addMenus(*again.window);
         QVERIFY(menus.language->findChild<QAction*>(u"mnuLang001"_s)->isChecked());
         QVERIFY(!menus.language->findChild<QAction*>(u"mnuLang002"_s)->isChecked());
@@ -146,7 +146,7 @@ void TestLanguageSwitch::unknownCodeIsReported()
     QCOMPARE(shown[0].caption, u"System Error!"_s);
     QVERIFY2(shown[0].text.contains(u"\"009\""_s), qPrintable(shown[0].text));
     QCOMPARE(started.window->language().code(), u"002"_s);
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"System Message"_s);
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
 }
 
 void TestLanguageSwitch::unusableDefaultFallsBack()
@@ -165,7 +165,7 @@ void TestLanguageSwitch::unusableDefaultFallsBack()
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
     QCOMPARE(started.window->language().code(), u"001"_s);
-    QCOMPARE(lang::UiText::text(u"STR_SYSTEM_MSG"), u"系统提示"_s);
+    QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].text.contains(u"\"009\""_s), qPrintable(shown[0].text));

@@ -221,7 +221,7 @@ void TestPluCommands::pasteErrorStops()
     key(Qt::Key_V, Qt::ControlModifier);
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+    QCOMPARE(shown[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
     QCOMPARE(shown[0].text, u"您输入的数据格式不对，请输入正确的数据！"_s);
     QCOMPARE(cell(2, 5), u"x1"_s);
     QCOMPARE(cell(3, 5), u"5"_s);
@@ -320,7 +320,7 @@ void TestPluCommands::fillArticleNumbers_data()
     // Counting past the largest article number writes nothing, with the message of typing.
     QTest::newRow("past 999999") << 999998u
                                  << QStringList{u"999998"_s, u"12"_s, QString(), QString(), QString()}
-                                 << lang::UiText::text(u"InputErrorInfo1") + u"999999!"_s;
+                                 << lang::UiText::text(lang::key::InputErrorInfo1) + u"999999!"_s;
 }
 
 void TestPluCommands::fillArticleNumbers()
@@ -337,7 +337,7 @@ void TestPluCommands::fillArticleNumbers()
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
         QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(boxes[0].caption, lang::UiText::text(u"STR_SYSTEM_ERR"));
+        QCOMPARE(boxes[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
         QCOMPARE(boxes[0].text, message);
     }
 }

@@ -43,7 +43,7 @@ PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& 
     const auto cells = exchange::XlsxReader::readFirstSheet(path);
     if (!cells) {
         PluImport failed;
-        failed.errors.append(lang::UiText::format(u"STR_PLUX_FILE_READ", path, cells.error()));
+        failed.errors.append(lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, cells.error()));
         return failed;
     }
     if (exchange::isNamedPluSheet(cells.value()))
@@ -55,7 +55,7 @@ QString ReportText(const QStringList& lines, int maxLines, const QString& footer
 {
     QStringList shown = lines.mid(0, qMax(0, maxLines));
     if (lines.size() > shown.size())
-        shown.append(lang::UiText::text(u"STR_PLUX_MORE_ERRORS"));
+        shown.append(lang::UiText::text(lang::key::STR_PLUX_MORE_ERRORS));
     if (!footer.isEmpty())
         shown.append(footer);
     return shown.join(u'\n');

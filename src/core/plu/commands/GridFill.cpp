@@ -98,13 +98,13 @@ QString FillOutcome::message() const
 {
     switch (stop) {
     case FillStop::NotInteger:
-        return lang::UiText::text(u"STR_NOTINT_ERR");
+        return lang::UiText::text(lang::key::STR_NOTINT_ERR);
     case FillStop::InputError:
-        return lang::UiText::text(u"InputErrorInfo");
+        return lang::UiText::text(lang::key::InputErrorInfo);
     case FillStop::TooLarge:
         if (const auto field = pluFieldOf(code))
             return tooLargeMessage(*field);
-        return lang::UiText::text(u"InputErrorInfo");
+        return lang::UiText::text(lang::key::InputErrorInfo);
     case FillStop::None:
     case FillStop::BelowOne:
         break;
@@ -114,7 +114,8 @@ QString FillOutcome::message() const
 
 QString FillOutcome::caption() const
 {
-    return lang::UiText::text(stop == FillStop::NotInteger ? u"STR_SYSTEM_MSG" : u"STR_SYSTEM_ERR");
+    return lang::UiText::text(stop == FillStop::NotInteger ? lang::key::STR_SYSTEM_MSG
+                                                           : lang::key::STR_SYSTEM_ERR);
 }
 
 FillOutcome FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,

@@ -115,8 +115,9 @@ PasteOutcome PasteText(PluTable& table, const ColumnCodes& codes, const GridRect
             const PastedCell stored = storePastedText(table[row], code, cell);
             if (stored != PastedCell::Stored) {
                 outcome.failed = true;
-                outcome.errorText = stored == PastedCell::TooLarge ? tooLargeMessage(*pluFieldOf(code))
-                                                                   : lang::UiText::text(u"InputErrorInfo");
+                outcome.errorText = stored == PastedCell::TooLarge
+                                        ? tooLargeMessage(*pluFieldOf(code))
+                                        : lang::UiText::text(lang::key::InputErrorInfo);
                 return outcome;
             }
             if (code != FieldCode::None)

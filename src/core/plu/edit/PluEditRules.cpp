@@ -123,7 +123,7 @@ QString KeyVerdict::message() const
 
 QString KeyVerdict::caption()
 {
-    return lang::UiText::text(u"STR_SYSTEM_ERR");
+    return lang::UiText::text(lang::key::STR_SYSTEM_ERR);
 }
 
 QChar CheckInputChar(FieldCode code, QChar key)
@@ -254,12 +254,12 @@ KeyVerdict checkKey(FieldCode code, const PluRecord& record, QChar key, EditStat
 
 QString StoreResult::duplicateMessage() const
 {
-    return lang::UiText::format(u"STR_PLUNAME_REPEAT", otherBatchNo);
+    return lang::UiText::format(lang::key::STR_PLUNAME_REPEAT, otherBatchNo);
 }
 
 QString StoreResult::badFormatMessage()
 {
-    return lang::UiText::text(u"InputErrorInfo");
+    return lang::UiText::text(lang::key::InputErrorInfo);
 }
 
 StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCode code, const QString& value,
@@ -425,8 +425,8 @@ EnterAction enterKey(int rowCount, int pluNum, int gridRow, int gridCol, int col
 
 QString pluCountOverflowMessage(int pluNum)
 {
-    return lang::UiText::text(u"STR_PLUCOUNT_OVERFLOW_1") + QString::number(pluNum) +
-           lang::UiText::text(u"STR_PLUCOUNT_OVERFLOW_2");
+    return lang::UiText::text(lang::key::STR_PLUCOUNT_OVERFLOW_1) + QString::number(pluNum) +
+           lang::UiText::text(lang::key::STR_PLUCOUNT_OVERFLOW_2);
 }
 
 } // namespace plu::edit

@@ -29,17 +29,17 @@ std::optional<QByteArray> readWholeFile(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, file.errorString());
         return std::nullopt;
     }
     if (file.size() > MaxFileBytes) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_READ", path,
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path,
                                       u"the file is larger than %1 MiB"_s.arg(MaxFileBytes / (1024 * 1024)));
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_READ", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, file.errorString());
         return std::nullopt;
     }
     return bytes;
@@ -64,14 +64,14 @@ PluImport XlsxPluFormat::read(const QString& path, const PluFileOptions&) const
         return failure(error);
     const auto cells = XlsxReader::parseFirstSheet(*bytes);
     if (!cells)
-        return failure(lang::UiText::format(u"STR_PLUX_FILE_READ", path, cells.error()));
+        return failure(lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, cells.error()));
     if (isNamedPluSheet(cells.value()))
         return ReadNamedPluSheet(cells.value());
     if (m_gridLayout)
         return ReadPluSheet(cells.value(), *m_gridLayout);
     if (cells.value().cellCount() == 0)
-        return failure(lang::UiText::text(u"STR_PLUX_NO_TITLES"));
-    return failure(lang::UiText::text(u"STR_PLUX_SHEET_TITLES"));
+        return failure(lang::UiText::text(lang::key::STR_PLUX_NO_TITLES));
+    return failure(lang::UiText::text(lang::key::STR_PLUX_SHEET_TITLES));
 }
 
 bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
@@ -84,7 +84,7 @@ bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, 
     else
         WriteNamedPluSheet(writer, rows);
     if (!writer.close()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, writer.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, writer.errorString());
         return false;
     }
     return true;
@@ -110,7 +110,7 @@ bool CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows, c
     const QByteArray bytes = PluCsv::encode(rows);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return false;
     }
     return true;

@@ -12,7 +12,7 @@ void addError(PluImport& import, const QString& error)
     if (import.errors.size() < MaxListedErrors)
         import.errors.append(error);
     else if (import.errors.size() == MaxListedErrors)
-        import.errors.append(lang::UiText::text(u"STR_PLUX_MORE_ERRORS"));
+        import.errors.append(lang::UiText::text(lang::key::STR_PLUX_MORE_ERRORS));
 }
 
 QString fixedFieldText(PluField field, const QString& text)
@@ -32,16 +32,19 @@ NamedColumns::NamedColumns(const QStringList& titles, int titleRow, bool skipEmp
         const QString title = titles[i].trimmed();
         if (title.isEmpty()) {
             if (!skipEmpty)
-                addError(import, lang::UiText::format(u"STR_PLUX_EMPTY_COLUMN", titleRow, m_label(i)));
+                addError(import,
+                         lang::UiText::format(lang::key::STR_PLUX_EMPTY_COLUMN, titleRow, m_label(i)));
             continue;
         }
         const std::optional<PluField> field = pluFieldFromName(title);
         if (!field) {
-            addError(import, lang::UiText::format(u"STR_PLUX_UNKNOWN_COLUMN", titleRow, m_label(i), title));
+            addError(import,
+                     lang::UiText::format(lang::key::STR_PLUX_UNKNOWN_COLUMN, titleRow, m_label(i), title));
             continue;
         }
         if (seen[size_t(*field)]) {
-            addError(import, lang::UiText::format(u"STR_PLUX_REPEATED_COLUMN", titleRow, m_label(i), title));
+            addError(import,
+                     lang::UiText::format(lang::key::STR_PLUX_REPEATED_COLUMN, titleRow, m_label(i), title));
             continue;
         }
         seen[size_t(*field)] = true;

@@ -43,14 +43,14 @@ PluImport PluCsv::decode(QByteArrayView bytes, const QString& fileName)
     limits.maxRecords = MaxPluCount + 2; // enough to see that there are too many
     const auto parsed = CsvReader::parse(bytes, limits);
     if (!parsed) {
-        result.errors.append(lang::UiText::format(u"STR_PLUX_FILE_READ", fileName, parsed.error()));
+        result.errors.append(lang::UiText::format(lang::key::STR_PLUX_FILE_READ, fileName, parsed.error()));
         return result;
     }
     QList<CsvRecord> records = parsed.value();
     while (!records.isEmpty() && isEmptyRecord(records.last()))
         records.removeLast();
     if (records.isEmpty()) {
-        result.errors.append(lang::UiText::text(u"STR_PLUX_NO_TITLES"));
+        result.errors.append(lang::UiText::text(lang::key::STR_PLUX_NO_TITLES));
         return result;
     }
 
@@ -63,7 +63,7 @@ PluImport PluCsv::decode(QByteArrayView bytes, const QString& fileName)
     for (qsizetype i = 1; i < records.size(); ++i) {
         const int row = int(i) + 1;
         if (i > MaxPluCount) {
-            addError(result, lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, row));
+            addError(result, lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, row));
             break;
         }
         const QStringList& fields = records[i].fields;
@@ -71,7 +71,7 @@ PluImport PluCsv::decode(QByteArrayView bytes, const QString& fileName)
         // was not quoted, which would shift every field after it.
         for (qsizetype extra = titles.size(); extra < fields.size(); ++extra) {
             if (!fields[extra].isEmpty()) {
-                addError(result, lang::UiText::format(u"STR_PLUX_EXTRA_FIELDS", row));
+                addError(result, lang::UiText::format(lang::key::STR_PLUX_EXTRA_FIELDS, row));
                 break;
             }
         }

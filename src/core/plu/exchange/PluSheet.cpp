@@ -156,7 +156,7 @@ PluImport ReadPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
         if (cells.text(sheetRow, 1).trimmed().isEmpty())
             break;
         if (r > MaxPluCount) {
-            addError(result, lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, sheetRow));
+            addError(result, lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, sheetRow));
             break;
         }
         PluRecord record = size_t(r - 1) < base.size() ? base[size_t(r - 1)] : PluRecord();
@@ -225,7 +225,7 @@ PluImport ReadNamedPluSheet(const SheetCells& cells)
     const int lastRow = cells.lastTextRow();
     for (int sheetRow = 2; sheetRow <= lastRow; ++sheetRow) {
         if (sheetRow - 1 > MaxPluCount) {
-            addError(result, lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", MaxPluCount, sheetRow));
+            addError(result, lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, sheetRow));
             break;
         }
         result.rows.append(

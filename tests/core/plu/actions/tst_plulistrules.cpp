@@ -102,7 +102,7 @@ void TestPluActionsRules::reportIsCut()
     const QStringList shown = ReportText(many, 40, u"footer"_s).split(u'\n');
     QCOMPARE(shown.size(), 42);
     QCOMPARE(shown[39], u"40"_s);
-    QCOMPARE(shown[40], lang::UiText::text(u"STR_PLUX_MORE_ERRORS"));
+    QCOMPARE(shown[40], lang::UiText::text(lang::key::STR_PLUX_MORE_ERRORS));
     QCOMPARE(shown[41], u"footer"_s);
 }
 
@@ -162,8 +162,8 @@ void TestPluActionsRules::iniTableDownload()
     malformed.setContents(u"[DATA]\nClerk=1\n[Clerk]\nPOS=$95\nADDR=$10x0\nFILE=Clerk.hex\n"_s);
     QStringList errors;
     IniTableDownloadLists(malformed, home.path(), &errors);
-    QCOMPARE(errors,
-             QStringList{lang::UiText::format(u"STR_INI_BAD_ADDRESS", u"Clerk"_s, u"ADDR"_s, u"$10x0"_s)});
+    QCOMPARE(errors, QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"Clerk"_s, u"ADDR"_s,
+                                                      u"$10x0"_s)});
 }
 
 void TestPluActionsRules::workbookInGridLayoutKeepsUncoveredFields()

@@ -213,9 +213,9 @@ void TestPluClipboard::pasteStopsAtError_data()
     QTest::addColumn<QString>("badCell");
     QTest::addColumn<int>("badColumn");
     QTest::addColumn<QString>("message");
-    const QString badFormat = lang::UiText::text(u"InputErrorInfo");
+    const QString badFormat = lang::UiText::text(lang::key::InputErrorInfo);
     // A value above its field's largest gets the message typing shows.
-    const QString tooLarge = lang::UiText::text(u"InputErrorInfo1");
+    const QString tooLarge = lang::UiText::text(lang::key::InputErrorInfo1);
     QTest::newRow("article number not an integer") << u"1x"_s << 4 << badFormat;
     QTest::newRow("article number empty") << QString() << 4 << badFormat;
     QTest::newRow("article number too large") << u"1000000"_s << 4 << tooLarge + u"999999!"_s;
@@ -288,7 +288,8 @@ void TestPluClipboard::pasteKeepsTheLimitsOfTyping()
     const plu::PasteOutcome outcome =
         plu::PasteText(*m_table, plu::ColumnCodes{code}, GridRect{1, 3, 1, 3}, cell + u"\t\r\n"_s, 100);
     QCOMPARE(outcome.failed, result != plu::PastedCell::Stored);
-    QCOMPARE(outcome.errorText, limit.isEmpty() ? QString() : lang::UiText::text(u"InputErrorInfo1") + limit);
+    QCOMPARE(outcome.errorText,
+             limit.isEmpty() ? QString() : lang::UiText::text(lang::key::InputErrorInfo1) + limit);
 }
 
 void TestPluClipboard::pasteStopsAtGridEnd()

@@ -78,8 +78,8 @@ void TestPluFill::articleNumbers()
     QCOMPARE(outcome.stop, stop);
     if (stop == FillStop::TooLarge) {
         QCOMPARE(outcome.code, FieldCode::BatchNo);
-        QCOMPARE(outcome.message(), lang::UiText::text(u"InputErrorInfo1") + u"999999!"_s);
-        QCOMPARE(outcome.caption(), lang::UiText::text(u"STR_SYSTEM_ERR"));
+        QCOMPARE(outcome.message(), lang::UiText::text(lang::key::InputErrorInfo1) + u"999999!"_s);
+        QCOMPARE(outcome.caption(), lang::UiText::text(lang::key::STR_SYSTEM_ERR));
     }
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE((*m_table)[2 + i].BATCHNO, rows[i]);

@@ -267,8 +267,8 @@ void TestPluExchange::largestList()
     }
     const PluImport tooMany = plu::readPluFile(tooManyPath, {});
     QVERIFY(!tooMany.ok());
-    QCOMPARE(tooMany.errors, QStringList{lang::UiText::format(u"STR_PLUX_TOO_MANY_ROWS", plu::MaxPluCount,
-                                                              plu::MaxPluCount + 2)});
+    QCOMPARE(tooMany.errors, QStringList{lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS,
+                                                              plu::MaxPluCount, plu::MaxPluCount + 2)});
 }
 
 void TestPluExchange::gridRoundTrip_data()
