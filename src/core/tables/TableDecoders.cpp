@@ -55,7 +55,8 @@ TableDecodeResult decodeBlock(QByteArrayView reply, int payloadLength, const QSt
 {
     TableDecodeResult result;
     if (reply.size() < HeaderSize) {
-        result.error = u"The reply holds %1 bytes, fewer than its %2-byte header"_s.arg(reply.size()).arg(HeaderSize);
+        result.error =
+            u"The reply holds %1 bytes, fewer than its %2-byte header"_s.arg(reply.size()).arg(HeaderSize);
         return result;
     }
     if (!QStringDecoder(codePage.toLatin1().constData()).isValid()) {
@@ -71,14 +72,16 @@ TableDecodeResult decodeBlock(QByteArrayView reply, int payloadLength, const QSt
     }
     const qint64 firstRow = qint64(block - 1) * layout.recordsPerBlock + 1;
     if (firstRow > layout.lastRow) {
-        result.error = u"Block %1 would start at row %2, beyond the table's %3 rows; the block is ignored"_s.arg(block)
-                           .arg(firstRow)
-                           .arg(layout.lastRow);
+        result.error =
+            u"Block %1 would start at row %2, beyond the table's %3 rows; the block is ignored"_s.arg(block)
+                .arg(firstRow)
+                .arg(layout.lastRow);
         return result;
     }
     const qsizetype received = reply.size() - HeaderSize;
     if (payloadLength < 0 || payloadLength > received) {
-        result.error = u"Block %1 announces %2 bytes but %3 arrived"_s.arg(block).arg(payloadLength).arg(received);
+        result.error =
+            u"Block %1 announces %2 bytes but %3 arrived"_s.arg(block).arg(payloadLength).arg(received);
         payloadLength = int(std::clamp<qsizetype>(payloadLength, 0, received));
     }
     const QByteArrayView payload = reply.sliced(HeaderSize, payloadLength);
@@ -91,10 +94,11 @@ TableDecodeResult decodeBlock(QByteArrayView reply, int payloadLength, const QSt
     }
     if (payload.size() < layout.recordSize) {
         if (result.error.isEmpty())
-            result.error = u"Block %1 holds %2 bytes, not one whole record of %3 bytes; the block is ignored"_s
-                               .arg(block)
-                               .arg(payload.size())
-                               .arg(layout.recordSize);
+            result.error =
+                u"Block %1 holds %2 bytes, not one whole record of %3 bytes; the block is ignored"_s
+                    .arg(block)
+                    .arg(payload.size())
+                    .arg(layout.recordSize);
         return result;
     }
     if (block == 1)
@@ -102,7 +106,8 @@ TableDecodeResult decodeBlock(QByteArrayView reply, int payloadLength, const QSt
     const TextReader reader(codePage);
     qsizetype at = 0;
     int row = int(firstRow);
-    for (; at + layout.recordSize <= payload.size() && row <= layout.lastRow; at += layout.recordSize, ++row) {
+    for (; at + layout.recordSize <= payload.size() && row <= layout.lastRow;
+         at += layout.recordSize, ++row) {
         decode(row, bytes + at, reader);
         if (result.firstRow == 0)
             result.firstRow = row;
@@ -110,11 +115,11 @@ TableDecodeResult decodeBlock(QByteArrayView reply, int payloadLength, const QSt
     }
     const qsizetype rest = payload.size() - at;
     if (row <= layout.lastRow && rest > 0 && rest < layout.recordSize && result.error.isEmpty())
-        result.error = u"Block %1 ends inside the record of row %2 (%3 of %4 bytes); that record is ignored"_s
-                           .arg(block)
-                           .arg(row)
-                           .arg(rest)
-                           .arg(layout.recordSize);
+        result.error =
+            u"Block %1 ends inside the record of row %2 (%3 of %4 bytes); that record is ignored"_s.arg(block)
+                .arg(row)
+                .arg(rest)
+                .arg(layout.recordSize);
     return result;
 }
 
@@ -196,20 +201,19 @@ TableDecodeResult decodeDefaultReply(DefaultTable& entries, QByteArrayView reply
 }
 
 void registerTableDecoders(comm::ReplyDispatcher& dispatcher, SettingsTables& tables, const QString& codePage,
-                           TableDecodedHandler onDecoded)
+                           const TableDecodedHandler& onDecoded)
 {
     const auto add = [&](quint8 command, TableKind kind, auto decode) {
-        dispatcher.registerDecoder(command, [kind, decode, codePage, onDecoded](const QByteArray& reply,
-                                                                                 int payloadLength) {
-            const TableDecodeResult result = decode(reply, payloadLength, codePage);
-            if (onDecoded)
-                onDecoded(kind, result);
-        });
+        dispatcher.registerDecoder(
+            command, [kind, decode, codePage, onDecoded](const QByteArray& reply, int payloadLength) {
+                const TableDecodeResult result = decode(reply, payloadLength, codePage);
+                if (onDecoded)
+                    onDecoded(kind, result);
+            });
     };
     SettingsTables* t = &tables;
-    add(ClerkReply, TableKind::Clerk, [t](const QByteArray& r, int l, const QString& c) {
-        return decodeClerkReply(t->clerks, r, l, c);
-    });
+    add(ClerkReply, TableKind::Clerk,
+        [t](const QByteArray& r, int l, const QString& c) { return decodeClerkReply(t->clerks, r, l, c); });
     add(DeptReply, TableKind::Dept, [t](const QByteArray& r, int l, const QString& c) {
         return decodeDeptReply(t->departments, r, l, c);
     });

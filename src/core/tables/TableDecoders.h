@@ -70,7 +70,7 @@ using TableDecodedHandler = std::function<void(TableKind kind, const TableDecode
 /// tables on the main thread as the blocks arrive. tables must outlive the registration;
 /// unregisterTableDecoders() takes the decoders back.
 void registerTableDecoders(comm::ReplyDispatcher& dispatcher, SettingsTables& tables, const QString& codePage,
-                           TableDecodedHandler onDecoded = {});
+                           const TableDecodedHandler& onDecoded = {});
 void unregisterTableDecoders(comm::ReplyDispatcher& dispatcher);
 
 } // namespace tables

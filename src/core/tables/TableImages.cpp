@@ -45,9 +45,9 @@ public:
         }
         if (!missing.value().isEmpty()) {
             const char32_t c = missing.value().first().character;
-            m_error = lang::UiText::format(u"STR_PLUX_UNENCODABLE", row, column.toString(),
-                                           QString::fromUcs4(&c, 1),
-                                           u"%1"_s.arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper(), m_codePage);
+            m_error = lang::UiText::format(
+                u"STR_PLUX_UNENCODABLE", row, column.toString(), QString::fromUcs4(&c, 1),
+                u"%1"_s.arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper(), m_codePage);
             return;
         }
         (void)codec::StrToFixedBytes(std::span<quint8>(out, size_t(size)), text, m_codePage);
@@ -146,7 +146,8 @@ codec::Result<QByteArray> buildDivisionImage(const DivisionTable& divisions, con
         quint8* out = recordAt(image, row, DivisionRecordSize);
         const qint64 hundredths = priceToHundredths(division.unitPrice);
         if (division.unitPrice < 0 || hundredths > qint64(0xFFFFFFFF)) {
-            fields.fail(u"Division %1: the price %2 cannot be sent"_s.arg(row).arg(priceToText(division.unitPrice)));
+            fields.fail(
+                u"Division %1: the price %2 cannot be sent"_s.arg(row).arg(priceToText(division.unitPrice)));
             break;
         }
         out[0] = quint8(hundredths >> 24);
@@ -194,7 +195,8 @@ codec::Result<QByteArray> buildDefaultImage(const DefaultTable& entries, const Q
     return finish(fields, image);
 }
 
-codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& tables, const QString& codePage)
+codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& tables,
+                                          const QString& codePage)
 {
     switch (kind) {
     case TableKind::Clerk:

@@ -47,7 +47,8 @@ codec::Result<QByteArray> buildPromoterImage(const PromoterTable& promoters, con
 codec::Result<QByteArray> buildDefaultImage(const DefaultTable& entries, const QString& codePage);
 
 /// The image of one of the six tables of tables (Default1/Default2 pick their list).
-codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& tables, const QString& codePage);
+codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& tables,
+                                          const QString& codePage);
 
 /// Writes image as Data/<imageFileName(kind)> of the home folder homeDir, making Data/ when
 /// missing. The file is replaced atomically: a failure leaves the old file and says why in

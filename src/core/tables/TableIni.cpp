@@ -31,8 +31,8 @@ quint8 byteValue(const app::IniFile& ini, QStringView section, QStringView key)
 QString iniText(QString text)
 {
     text.replace(u'\r', u' ').replace(u'\n', u' ');
-    const bool quoted = text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') &&
-                        text.back() == text.front();
+    const bool quoted =
+        text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
     if (quoted || text != text.trimmed())
         return u'"' + text + u'"';
     return text;

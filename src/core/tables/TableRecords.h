@@ -38,9 +38,9 @@ private:
 /// A clerk (cashier). The clerk number is the row number.
 struct ClerkRecord
 {
-    QString id;       ///< the clerk number as text (short text, up to 255 characters)
-    QString name;     ///< up to 10 bytes in the code page reach the scale
-    QString password; ///< in clear in memory; scrambled only in the database
+    QString id;          ///< the clerk number as text (short text, up to 255 characters)
+    QString name;        ///< up to 10 bytes in the code page reach the scale
+    QString password;    ///< in clear in memory; scrambled only in the database
     quint16 purview = 0; ///< rights bits (ClerkRight)
 
     friend bool operator==(const ClerkRecord&, const ClerkRecord&) = default;

@@ -131,8 +131,9 @@ std::optional<DeptTable> TableStore::loadDepartments(int scaleNo)
     m_warnings.clear();
     DeptTable departments;
     const bool ok = readRows(
-        m_connectionName, uR"(SELECT "ID", "Name", "RESERVED" FROM "DEPT" WHERE "ScaleNo" = ? ORDER BY "ID")"_s,
-        {scaleNo}, 1, DeptTable::ShownRows, u"DEPT", &m_warnings, &m_error, [&](int id, const QSqlQuery& row) {
+        m_connectionName,
+        uR"(SELECT "ID", "Name", "RESERVED" FROM "DEPT" WHERE "ScaleNo" = ? ORDER BY "ID")"_s, {scaleNo}, 1,
+        DeptTable::ShownRows, u"DEPT", &m_warnings, &m_error, [&](int id, const QSqlQuery& row) {
             DeptRecord& dept = departments[id];
             dept.id = QString::number(id);
             dept.name = row.value(1).toString();

@@ -41,7 +41,8 @@ tables::ClerkTable sampleClerks()
 {
     tables::ClerkTable clerks;
     for (int row = 1; row <= 99; ++row)
-        clerks[row] = {QString::number(row), u"收银%1"_s.arg(row), QString::number(row * 7 % 1000), quint16(row * 3)};
+        clerks[row] = {QString::number(row), u"收银%1"_s.arg(row), QString::number(row * 7 % 1000),
+                       quint16(row * 3)};
     clerks[5].password.clear();
     return clerks;
 }
@@ -171,7 +172,8 @@ void TestTableDecoders::defaultRoundTrip()
 {
     tables::DefaultTable entries;
     for (int row = 1; row <= 70; ++row)
-        entries[row] = {QString(), row % 3 ? u"默认值%1"_s.arg(row) : QString(), row % 3 ? u"x"_s : QString()};
+        entries[row] = {QString(), row % 3 ? u"默认值%1"_s.arg(row) : QString(),
+                        row % 3 ? u"x"_s : QString()};
     const auto image = tables::buildDefaultImage(entries, Gbk);
     QVERIFY(image);
     tables::DefaultTable back;
@@ -243,8 +245,9 @@ void TestTableDecoders::registeredWithDispatcher()
     comm::ReplyDispatcher dispatcher;
     tables::SettingsTables all;
     QList<tables::TableKind> seen;
-    tables::registerTableDecoders(dispatcher, all, Gbk,
-                                  [&](tables::TableKind kind, const tables::TableDecodeResult&) { seen.append(kind); });
+    tables::registerTableDecoders(
+        dispatcher, all, Gbk,
+        [&](tables::TableKind kind, const tables::TableDecodeResult&) { seen.append(kind); });
     for (quint8 command : {0x95, 0x83, 0x91, 0x96, 0xB0, 0xB1})
         QVERIFY(dispatcher.hasDecoder(command));
 

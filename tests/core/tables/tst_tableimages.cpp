@@ -22,8 +22,7 @@ QByteArray record(const char* hex, int size)
 
 /// An image of rows records of size bytes: the given records first, then filler(row) for
 /// the others.
-template <typename Filler>
-QByteArray image(const QList<QByteArray>& first, int rows, int size, Filler filler)
+template <typename Filler> QByteArray image(const QList<QByteArray>& first, int rows, int size, Filler filler)
 {
     QByteArray bytes;
     for (const QByteArray& r : first)
@@ -62,9 +61,9 @@ void TestTableImages::clerkImage()
 {
     tables::ClerkTable clerks;
     clerks[1] = {u"1"_s, u"ABCDEFGHIJKL"_s, u"1234"_s, 0x0105}; // 12 characters: the first 10 go
-    clerks[2] = {u"2"_s, u"张三李四王五"_s, QString(), 0};        // 12 GBK bytes: cut at 10 (5 characters)
-    clerks[3] = {QString(), QString(), u"99"_s, 0x8001};           // a password but no name: number 0
-    clerks[100] = {u"100"_s, u"hidden"_s, u"1"_s, 1};              // record 100 is not sent
+    clerks[2] = {u"2"_s, u"张三李四王五"_s, QString(), 0};      // 12 GBK bytes: cut at 10 (5 characters)
+    clerks[3] = {QString(), QString(), u"99"_s, 0x8001};        // a password but no name: number 0
+    clerks[100] = {u"100"_s, u"hidden"_s, u"1"_s, 1};           // record 100 is not sent
     const auto built = tables::buildClerkImage(clerks, Gbk);
     QVERIFY2(built, qPrintable(built.error()));
     const QByteArray expected = image(
@@ -108,7 +107,7 @@ void TestTableImages::divisionImage()
     divisions[1] = {u"1"_s, u"Meat"_s, 120500, 2, 3, 7, u"R"_s};
     divisions[2] = {u"2"_s, u"Fish"_s, 9900000000, 0, 0, 255, QString()};
     divisions[3] = {u"3"_s, u"Veg"_s, 123450, 0, 0, 0, QString()}; // 12.345 rounds to 12.35
-    divisions[4] = {u"4"_s, QString(), 50000, 2, 1, 1, u"x"_s};     // no name: all zero
+    divisions[4] = {u"4"_s, QString(), 50000, 2, 1, 1, u"x"_s};    // no name: all zero
     const auto built = tables::buildDivisionImage(divisions, Gbk);
     QVERIFY2(built, qPrintable(built.error()));
     const QByteArray expected = image(
@@ -153,7 +152,7 @@ void TestTableImages::defaultImage()
 {
     tables::DefaultTable entries;
     entries[1] = {u"1"_s, u"ABCDEFGHIJKLMNOPQRSTUVWXY"_s, u"res"_s}; // 25 characters: the first 20 go
-    entries[2] = {u"2"_s, QString(), u"zz"_s};                        // empty: FF at byte 20, nothing else
+    entries[2] = {u"2"_s, QString(), u"zz"_s};                       // empty: FF at byte 20, nothing else
     entries[3] = {u"3"_s, u"中文"_s, QString()};
     const auto built = tables::buildDefaultImage(entries, Gbk);
     QVERIFY2(built, qPrintable(built.error()));
@@ -206,7 +205,8 @@ void TestTableImages::writesUnderData()
     const auto built = tables::buildTableImage(tables::TableKind::Default2, all, Gbk);
     QVERIFY(built);
     QString error;
-    const QString path = tables::writeTableImage(home.path(), tables::TableKind::Default2, built.value(), &error);
+    const QString path =
+        tables::writeTableImage(home.path(), tables::TableKind::Default2, built.value(), &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
     QCOMPARE(path, QDir(home.path()).filePath(u"Data/Default2.hex"_s));
     QFile file(path);

@@ -92,14 +92,14 @@ void TestTableStore::clerksRoundTrip()
 
     // The database holds the password scrambled, never in clear.
     QSqlQuery query(app::Database::connection(m_connection));
-    QVERIFY(app::Database::exec(query, uR"(SELECT "Password" FROM "Clerk" WHERE "ScaleNo" = ? AND "ID" = ?)"_s,
-                                {3, 1}));
+    QVERIFY(app::Database::exec(
+        query, uR"(SELECT "Password" FROM "Clerk" WHERE "ScaleNo" = ? AND "ID" = ?)"_s, {3, 1}));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), codec::ScrambleText(u"1234"));
     QVERIFY(query.value(0).toString() != u"1234"_s);
     // '.', '%', '&' and '(' stay as they are.
-    QVERIFY(app::Database::exec(query, uR"(SELECT "Password" FROM "Clerk" WHERE "ScaleNo" = ? AND "ID" = ?)"_s,
-                                {3, 2}));
+    QVERIFY(app::Database::exec(
+        query, uR"(SELECT "Password" FROM "Clerk" WHERE "ScaleNo" = ? AND "ID" = ?)"_s, {3, 2}));
     QVERIFY(query.next());
     const QString stored = query.value(0).toString();
     QCOMPARE(stored, codec::ScrambleText(u"9.%&("));
@@ -198,7 +198,8 @@ void TestTableStore::failedSaveKeepsOldRows()
              qPrintable(app::Database::errorText(query)));
     QVERIFY(!store.saveClerks(1, tables::ClerkTable()));
     QVERIFY(!store.errorString().isEmpty());
-    QCOMPARE(count(uR"(SELECT COUNT(*) FROM "Clerk" WHERE "ScaleNo" = ? AND "Name" = ?)"_s, {1, u"Anna"_s}), 1);
+    QCOMPARE(count(uR"(SELECT COUNT(*) FROM "Clerk" WHERE "ScaleNo" = ? AND "Name" = ?)"_s, {1, u"Anna"_s}),
+             1);
 }
 
 void TestTableStore::oneRowPerNumber()
@@ -210,7 +211,8 @@ void TestTableStore::oneRowPerNumber()
     // The database itself refuses a second row for the same number, so two PCs saving at
     // once cannot leave duplicates.
     QSqlQuery query(app::Database::connection(m_connection));
-    const QString insert = uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?))"_s;
+    const QString insert =
+        uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?))"_s;
     QVERIFY(app::Database::exec(query, insert, {1, 1, 1, u"a"_s}));
     QVERIFY(app::Database::exec(query, insert, {1, 1, 2, u"b"_s}));
     QVERIFY(!app::Database::exec(query, insert, {1, 1, 1, u"c"_s}));
@@ -220,8 +222,8 @@ void TestTableStore::oneRowPerNumber()
                                  {1, 1, u"e"_s}));
     QVERIFY(app::Database::exec(query, uR"(INSERT INTO "Clerk" ("ID", "ScaleNo", "Name") VALUES (?, ?, ?))"_s,
                                 {1, 1, u"f"_s}));
-    QVERIFY(!app::Database::exec(query, uR"(INSERT INTO "Clerk" ("ID", "ScaleNo", "Name") VALUES (?, ?, ?))"_s,
-                                 {1, 1, u"g"_s}));
+    QVERIFY(!app::Database::exec(
+        query, uR"(INSERT INTO "Clerk" ("ID", "ScaleNo", "Name") VALUES (?, ?, ?))"_s, {1, 1, u"g"_s}));
 }
 
 void TestTableStore::migrationMergesDuplicates()
@@ -243,7 +245,8 @@ void TestTableStore::migrationMergesDuplicates()
     QVERIFY(app::Database::exec(query, insert, {7, 1, u"second"_s, QString(), 2}));
     QVERIFY(app::Database::exec(query, insert, {7, 2, u"other scale"_s, QString(), 3}));
     QVERIFY(app::Database::exec(
-        query, uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?), (?, ?, ?, ?))"_s,
+        query,
+        uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?), (?, ?, ?, ?))"_s,
         {3, 1, 2, u"x"_s, 3, 1, 2, u"y"_s}));
 
     QString error;

@@ -83,11 +83,12 @@ std::optional<CellBlock> decodeCellBlock(QByteArrayView bytes, QString* error)
     block.rows = quint8(bytes[1]);
     const qsizetype expected = 2 + qsizetype(block.columns) * block.rows * CellBytes;
     if (block.columns == 0 || block.rows == 0 || bytes.size() != expected) {
-        *error = u"The copied cells are garbled: %1 columns and %2 rows need %3 bytes, the clipboard holds %4"_s
-                     .arg(block.columns)
-                     .arg(block.rows)
-                     .arg(expected)
-                     .arg(bytes.size());
+        *error =
+            u"The copied cells are garbled: %1 columns and %2 rows need %3 bytes, the clipboard holds %4"_s
+                .arg(block.columns)
+                .arg(block.rows)
+                .arg(expected)
+                .arg(bytes.size());
         return std::nullopt;
     }
     for (qsizetype at = 2; at < bytes.size(); at += CellBytes) {
@@ -113,7 +114,8 @@ QString cellBlockText(const CellBlock& block, const QList<bool>& passwordColumns
     return text;
 }
 
-std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& selection, int lastColumn, int lastRow)
+std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& selection, int lastColumn,
+                                    int lastRow)
 {
     if (block.columns < 1 || block.rows < 1 || selection.isEmpty())
         return std::nullopt;
@@ -128,8 +130,8 @@ std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& sele
     return target;
 }
 
-bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target, const CellBlock& block,
-                QString* error)
+bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
+                const CellBlock& block, QString* error)
 {
     if (target.columnCount() != block.columns || target.rowCount() != block.rows ||
         block.cells.size() != qsizetype(block.columns) * block.rows) {
@@ -146,7 +148,8 @@ bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRe
             const FieldKind field = columnField(columns, column);
             const QString& text = block.cells[r * block.columns + c];
             const int cap = check.lengthCap(field);
-            const bool tooLong = (cap > 0 && text.size() > cap) || (field == FieldKind::Password && text.size() > 8);
+            const bool tooLong =
+                (cap > 0 && text.size() > cap) || (field == FieldKind::Password && text.size() > 8);
             const bool notNumber = field == FieldKind::Id && !isNumberText(text);
             if (field != FieldKind::None && (tooLong || notNumber || !check.storeText(field, row, text))) {
                 *error = u"Row %1, column %2: \"%3\" does not fit the column"_s.arg(row).arg(column).arg(

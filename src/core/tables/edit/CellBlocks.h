@@ -54,13 +54,14 @@ QString cellBlockText(const CellBlock& block, const QList<bool>& passwordColumns
 /// Where a pasted block goes: the selection when it has the block's shape, else from a
 /// single selected cell when the block fits in the grid (rows 1 to lastRow, columns 1 to
 /// lastColumn); nothing otherwise (STR_CANNOT_PASTE).
-std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& selection, int lastColumn, int lastRow);
+std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& selection, int lastColumn,
+                                    int lastRow);
 
 /// Pastes block into target: every cell is first checked against its column (as
 /// TableCells::setEditText() stores it, and the column's length cap); when any cell is
 /// refused nothing is written and false is returned with the row and column in *error.
-bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target, const CellBlock& block,
-                QString* error);
+bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
+                const CellBlock& block, QString* error);
 
 /// The texts of a rectangle kept for undo: column by column, each column top to bottom.
 struct RangeTexts

@@ -296,7 +296,9 @@ bool TableCells::storeText(FieldKind field, int row, const QString& text)
 int TableCells::lengthCap(FieldKind field) const
 {
     if (field == FieldKind::Name)
-        return m_kind == TableKind::Dept || m_kind == TableKind::Default1 || m_kind == TableKind::Default2 ? 20 : 10;
+        return m_kind == TableKind::Dept || m_kind == TableKind::Default1 || m_kind == TableKind::Default2
+                   ? 20
+                   : 10;
     if (field == FieldKind::Reserve && m_kind == TableKind::Promoter)
         return 5;
     return 0;
@@ -310,7 +312,9 @@ KeyVerdict TableCells::checkKey(FieldKind field, int row, QChar key, const CellE
         return KeyVerdict::Reject;
     // AcceptIfSelected: typing replaces a selection, or fills an empty editor.
     const bool replaces = editor.open && (editor.someSelected || editor.text.isEmpty());
-    const auto unlessSelected = [&](bool reject) { return reject && !replaces ? KeyVerdict::Reject : KeyVerdict::Accept; };
+    const auto unlessSelected = [&](bool reject) {
+        return reject && !replaces ? KeyVerdict::Reject : KeyVerdict::Accept;
+    };
     // CheckNumberLimit: a value above the limit passes only when it replaces the whole text.
     const auto numberLimit = [&](KeyVerdict message) {
         return editor.open && (editor.allSelected || editor.text.isEmpty()) ? KeyVerdict::Accept : message;
@@ -363,9 +367,11 @@ KeyVerdict TableCells::checkKey(FieldKind field, int row, QChar key, const CellE
         if (key == u'.')
             return point < 0 ? KeyVerdict::Accept : unlessSelected(true);
         const int decimals = m_tables.divisions[row].decimals == 0 ? 2 : m_tables.divisions[row].decimals;
-        if (point >= 0 && editor.text.size() - point - 1 >= decimals && unlessSelected(true) == KeyVerdict::Reject)
+        if (point >= 0 && editor.text.size() - point - 1 >= decimals &&
+            unlessSelected(true) == KeyVerdict::Reject)
             return KeyVerdict::Reject;
-        if (point < 0 && editor.text.size() >= PriceIntegerDigits && unlessSelected(true) == KeyVerdict::Reject)
+        if (point < 0 && editor.text.size() >= PriceIntegerDigits &&
+            unlessSelected(true) == KeyVerdict::Reject)
             return KeyVerdict::Reject;
         if (priceFromText(typed).value_or(0) > MaxDivisionPrice)
             return numberLimit(KeyVerdict::RejectPriceLimit);

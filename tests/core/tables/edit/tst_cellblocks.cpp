@@ -118,20 +118,23 @@ void TestCellBlocks::pasteChecksEveryCell()
     t.divisions[1] = {u"1"_s, u"Meat"_s, 10000, 0, 1, 2, QString()};
     const tables::SettingsTables before = t;
     tables::edit::TableCells cells(TableKind::Division, t);
-    const QList<FieldKind> columns{FieldKind::None, FieldKind::Id, FieldKind::Name, FieldKind::Price,
-                                   FieldKind::FiscalItem, FieldKind::Flags};
+    const QList<FieldKind> columns{FieldKind::None,  FieldKind::Id,         FieldKind::Name,
+                                   FieldKind::Price, FieldKind::FiscalItem, FieldKind::Flags};
     QString error;
     // The second cell is a flags value of 300: the whole paste is refused, nothing changes.
-    QVERIFY(!tables::edit::pasteCells(cells, columns, GridRect{5, 1, 5, 2}, {1, 2, {u"9"_s, u"300"_s}}, &error));
+    QVERIFY(
+        !tables::edit::pasteCells(cells, columns, GridRect{5, 1, 5, 2}, {1, 2, {u"9"_s, u"300"_s}}, &error));
     QVERIFY2(error.contains(u"Row 2"_s), qPrintable(error));
     QCOMPARE(t.divisions[1], before.divisions[1]);
     // A name longer than its column.
-    QVERIFY(!tables::edit::pasteCells(cells, columns, GridRect{2, 2, 2, 2}, {1, 1, {u"ABCDEFGHIJK"_s}}, &error));
+    QVERIFY(
+        !tables::edit::pasteCells(cells, columns, GridRect{2, 2, 2, 2}, {1, 1, {u"ABCDEFGHIJK"_s}}, &error));
     // A letter in an ID column.
     QVERIFY(!tables::edit::pasteCells(cells, columns, GridRect{1, 2, 1, 2}, {1, 1, {u"x"_s}}, &error));
     QCOMPARE(t.divisions[2], before.divisions[2]);
-    QVERIFY2(tables::edit::pasteCells(cells, columns, GridRect{2, 2, 3, 2}, {2, 1, {u"Fish"_s, u"3.5"_s}}, &error),
-             qPrintable(error));
+    QVERIFY2(
+        tables::edit::pasteCells(cells, columns, GridRect{2, 2, 3, 2}, {2, 1, {u"Fish"_s, u"3.5"_s}}, &error),
+        qPrintable(error));
     QCOMPARE(t.divisions[2].name, u"Fish"_s);
     QCOMPARE(t.divisions[2].unitPrice, qint64(35000));
 }
@@ -144,7 +147,8 @@ void TestCellBlocks::pasteBetweenLists()
     const QList<FieldKind> columns{FieldKind::None, FieldKind::Id, FieldKind::Name};
     tables::edit::TableCells list1(TableKind::Default1, t);
     tables::edit::TableCells list2(TableKind::Default2, t);
-    const auto bytes = tables::edit::encodeCellBlock(tables::edit::copyCells(list1, columns, GridRect{2, 1, 2, 1}));
+    const auto bytes =
+        tables::edit::encodeCellBlock(tables::edit::copyCells(list1, columns, GridRect{2, 1, 2, 1}));
     QVERIFY(bytes);
     QString error;
     const auto block = tables::edit::decodeCellBlock(*bytes, &error);

@@ -77,7 +77,8 @@ void TestTableCells::keys_data()
     QTest::addColumn<QChar>("key");
     QTest::addColumn<CellEditor>("state");
     QTest::addColumn<KeyVerdict>("verdict");
-    const auto add = [](const char* tag, TableKind t, FieldKind f, int row, QChar key, CellEditor e, KeyVerdict v) {
+    const auto add = [](const char* tag, TableKind t, FieldKind f, int row, QChar key, CellEditor e,
+                        KeyVerdict v) {
         QTest::newRow(tag) << t << f << row << key << e << v;
     };
     using enum KeyVerdict;
@@ -120,7 +121,8 @@ void TestTableCells::keys_data()
     add("price second dot", TableKind::Division, FieldKind::Price, 1, u'.', editor(u"12.5"_s), Reject);
     add("price second decimal", TableKind::Division, FieldKind::Price, 1, u'5', editor(u"12.0"_s), Accept);
     add("price third decimal", TableKind::Division, FieldKind::Price, 1, u'5', editor(u"12.05"_s), Reject);
-    add("price third decimal allowed", TableKind::Division, FieldKind::Price, 2, u'5', editor(u"12.05"_s), Accept);
+    add("price third decimal allowed", TableKind::Division, FieldKind::Price, 2, u'5', editor(u"12.05"_s),
+        Accept);
     add("price 7 digits", TableKind::Division, FieldKind::Price, 1, u'0', editor(u"990000"_s), Reject);
     add("price above limit", TableKind::Division, FieldKind::Price, 1, u'1', editor(u"990000."_s),
         RejectPriceLimit);
@@ -128,7 +130,8 @@ void TestTableCells::keys_data()
     // Promoters.
     add("promoter id 50", TableKind::Promoter, FieldKind::Id, 1, u'0', editor(u"5"_s), Accept);
     add("promoter id 51", TableKind::Promoter, FieldKind::Id, 1, u'1', editor(u"5"_s), Reject);
-    add("promoter reserve stored 10", TableKind::Promoter, FieldKind::Reserve, 1, u'x', editor(u"A"_s), Reject);
+    add("promoter reserve stored 10", TableKind::Promoter, FieldKind::Reserve, 1, u'x', editor(u"A"_s),
+        Reject);
     add("unknown column", TableKind::Dept, FieldKind::None, 1, u'1', editor({}), Reject);
     add("closed editor", TableKind::Clerk, FieldKind::Id, 5, u'1', closedEditor(), Accept);
 }
@@ -184,24 +187,29 @@ void TestTableCells::writeBack_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("shown");
     QTest::newRow("purview") << TableKind::Clerk << FieldKind::Purview << u"300"_s << true << u"300"_s;
-    QTest::newRow("purview empty is 0") << TableKind::Clerk << FieldKind::Purview << QString() << true << u"0"_s;
-    QTest::newRow("purview beyond 16 bits") << TableKind::Clerk << FieldKind::Purview << u"65536"_s << false
-                                            << u"5"_s;
-    QTest::newRow("purview not a number") << TableKind::Clerk << FieldKind::Purview << u"5%"_s << false << u"5"_s;
+    QTest::newRow("purview empty is 0")
+        << TableKind::Clerk << FieldKind::Purview << QString() << true << u"0"_s;
+    QTest::newRow("purview beyond 16 bits")
+        << TableKind::Clerk << FieldKind::Purview << u"65536"_s << false << u"5"_s;
+    QTest::newRow("purview not a number")
+        << TableKind::Clerk << FieldKind::Purview << u"5%"_s << false << u"5"_s;
     QTest::newRow("id cut at 255") << TableKind::Clerk << FieldKind::Id << QString(300, u'7') << true
                                    << QString(255, u'7');
     QTest::newRow("name as it is") << TableKind::Clerk << FieldKind::Name << u" a b "_s << true << u" a b "_s;
     QTest::newRow("price") << TableKind::Division << FieldKind::Price << u"12.345"_s << true << u"12.345"_s;
-    QTest::newRow("price empty keeps") << TableKind::Division << FieldKind::Price << QString() << true
-                                       << u"12.05"_s;
+    QTest::newRow("price empty keeps")
+        << TableKind::Division << FieldKind::Price << QString() << true << u"12.05"_s;
     QTest::newRow("price above") << TableKind::Division << FieldKind::Price << u"990000.01"_s << false
                                  << u"12.05"_s;
     QTest::newRow("price garbage") << TableKind::Division << FieldKind::Price << u"1,2,3"_s << false
                                    << u"12.05"_s;
-    QTest::newRow("flags 300 refused") << TableKind::Division << FieldKind::Flags << u"300"_s << false << u"3"_s;
-    QTest::newRow("flags empty keeps") << TableKind::Division << FieldKind::Flags << QString() << true << u"3"_s;
+    QTest::newRow("flags 300 refused")
+        << TableKind::Division << FieldKind::Flags << u"300"_s << false << u"3"_s;
+    QTest::newRow("flags empty keeps")
+        << TableKind::Division << FieldKind::Flags << QString() << true << u"3"_s;
     QTest::newRow("fis item") << TableKind::Division << FieldKind::FiscalItem << u"255"_s << true << u"255"_s;
-    QTest::newRow("fis item dot") << TableKind::Division << FieldKind::FiscalItem << u"."_s << false << u"7"_s;
+    QTest::newRow("fis item dot") << TableKind::Division << FieldKind::FiscalItem << u"."_s << false
+                                  << u"7"_s;
 }
 
 void TestTableCells::writeBack()
