@@ -97,7 +97,7 @@ void TestTableCells::keys_data()
     add("clerk name 11th", TableKind::Clerk, FieldKind::Name, 1, u'x', editor(u"ABCDEFGHIJ"_s), Reject);
     add("clerk name stored 20", TableKind::Clerk, FieldKind::Name, 2, u'x', editor(u"A"_s), Reject);
     // Purview: digits to 65535, nothing on an empty row.
-    add("purview digit", TableKind::Clerk, FieldKind::Purview, 1, u'6', editor(u"6553"_s), Accept);
+    add("purview digit", TableKind::Clerk, FieldKind::Purview, 1, u'5', editor(u"6553"_s), Accept);
     add("purview above", TableKind::Clerk, FieldKind::Purview, 1, u'6', editor(u"6554"_s), Reject);
     add("purview dot", TableKind::Clerk, FieldKind::Purview, 1, u'.', editor(u"1"_s), Reject);
     add("purview empty row", TableKind::Clerk, FieldKind::Purview, 9, u'1', editor({}), Reject);
