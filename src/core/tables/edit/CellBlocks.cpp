@@ -93,7 +93,7 @@ std::optional<CellBlock> decodeCellBlock(QByteArrayView bytes, QString* error)
     }
     for (qsizetype at = 2; at < bytes.size(); at += CellBytes) {
         QString cell(CellBlockChars, Qt::Uninitialized);
-        for (int i = 0; i < CellBlockChars; ++i)
+        for (qsizetype i = 0; i < CellBlockChars; ++i)
             cell[i] = QChar(char16_t(quint8(bytes[at + 2 * i]) | quint8(bytes[at + 2 * i + 1]) << 8));
         block.cells.append(trimCell(cell));
     }
