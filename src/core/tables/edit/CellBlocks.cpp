@@ -148,10 +148,11 @@ bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRe
             const FieldKind field = columnField(columns, column);
             const QString& text = block.cells[r * block.columns + c];
             const int cap = check.lengthCap(field);
-            const bool tooLong =
-                (cap > 0 && text.size() > cap) || (field == FieldKind::Password && text.size() > 8);
+            const bool tooLong = cap > 0 && text.size() > cap;
             const bool notNumber = field == FieldKind::Id && !isNumberText(text);
-            if (field != FieldKind::None && (tooLong || notNumber || !check.storeText(field, row, text))) {
+            const bool badPassword = field == FieldKind::Password && !isValidPassword(text);
+            if (field != FieldKind::None &&
+                (tooLong || notNumber || badPassword || !check.storeText(field, row, text))) {
                 *error = u"Row %1, column %2: \"%3\" does not fit the column"_s.arg(row).arg(column).arg(
                     field == FieldKind::Password ? codec::PasswordMask(text) : text);
                 return false;

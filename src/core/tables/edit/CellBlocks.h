@@ -58,7 +58,8 @@ std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& sele
                                     int lastRow);
 
 /// Pastes block into target: every cell is first checked against its column (as
-/// TableCells::setEditText() stores it, and the column's length cap); when any cell is
+/// TableCells::setEditText() stores it, the column's length cap, digits only in ID columns,
+/// the password characters and length); when any cell is
 /// refused nothing is written and false is returned with the row and column in *error.
 bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
                 const CellBlock& block, QString* error);

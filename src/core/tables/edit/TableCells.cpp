@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/tables/edit/TableCells.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tables::edit {
@@ -87,6 +89,17 @@ FieldKind fieldKindOf(TableKind table, int typeCode)
         return typeCode == 1 ? FieldKind::Id : typeCode == 2 ? FieldKind::Name : FieldKind::None;
     }
     return FieldKind::None;
+}
+
+bool isPasswordCharacter(QChar c)
+{
+    return isDigit(c) || c == u'%' || c == u'&' || c == u'(' || c == u'.';
+}
+
+bool isValidPassword(QStringView password)
+{
+    return password.size() <= MaxPasswordChars &&
+           std::all_of(password.begin(), password.end(), isPasswordCharacter);
 }
 
 int maxTypedId(TableKind table)
@@ -344,7 +357,7 @@ KeyVerdict TableCells::checkKey(FieldKind field, int row, QChar key, const CellE
         return unlessSelected(stored.size() >= 20);
     }
     case FieldKind::Password:
-        return unlessSelected(stored.size() >= 8);
+        return unlessSelected(stored.size() >= MaxPasswordChars);
     case FieldKind::Reserve:
         return unlessSelected(stored.size() >= 10 || (editor.open && editor.text.size() >= lengthCap(field)));
     case FieldKind::Purview: {

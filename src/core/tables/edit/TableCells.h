@@ -112,6 +112,14 @@ private:
     bool m_skipNextWriteBack = false;
 };
 
+/// The characters a clerk password may hold: '0' to '9', '%', '&', '(' and '.' (the keys the
+/// password dialog lets through, besides Backspace and Enter).
+bool isPasswordCharacter(QChar c);
+/// A password of at most 8 such characters.
+bool isValidPassword(QStringView password);
+/// The longest clerk password.
+inline constexpr int MaxPasswordChars = 8;
+
 /// The largest number an ID column takes (clerks 32 while typing, as the scale's own
 /// limit; departments 99; divisions 6; promoters 50; default entries 99).
 int maxTypedId(TableKind table);

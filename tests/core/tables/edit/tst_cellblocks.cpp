@@ -24,6 +24,8 @@ private slots:
     void pasteShapes_data();
     void pasteShapes();
     void pasteChecksEveryCell();
+    void pasteChecksPasswords_data();
+    void pasteChecksPasswords();
     void pasteBetweenLists();
     void undoRestoresNewest();
     void escapeLeavesSingleCell();
@@ -137,6 +139,34 @@ void TestCellBlocks::pasteChecksEveryCell()
         qPrintable(error));
     QCOMPARE(t.divisions[2].name, u"Fish"_s);
     QCOMPARE(t.divisions[2].unitPrice, qint64(35000));
+}
+
+void TestCellBlocks::pasteChecksPasswords_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("digits and signs") << u"12.%&(34"_s << true;
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("nine characters") << u"123456789"_s << false;
+    QTest::newRow("letter") << u"12a"_s << false;
+    QTest::newRow("apostrophe") << u"1'"_s << false;
+}
+
+void TestCellBlocks::pasteChecksPasswords()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, pasted);
+    tables::SettingsTables t;
+    t.clerks[1].password = u"old"_s;
+    tables::edit::TableCells cells(TableKind::Clerk, t);
+    const QList<FieldKind> columns{FieldKind::None, FieldKind::Id, FieldKind::Name, FieldKind::Password};
+    QString error;
+    QCOMPARE(tables::edit::pasteCells(cells, columns, GridRect{3, 1, 3, 1}, {1, 1, {password}}, &error),
+             pasted);
+    QCOMPARE(t.clerks[1].password, pasted ? password : u"old"_s);
+    // The message never shows the password itself.
+    if (!pasted)
+        QVERIFY2(!error.contains(password), qPrintable(error));
 }
 
 void TestCellBlocks::pasteBetweenLists()
