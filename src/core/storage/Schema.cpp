@@ -213,6 +213,9 @@ struct NumberedTable
 bool mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered, QString* error)
 {
     const QString table = QString::fromUtf16(numbered.table);
+    // A database that never had the table has nothing to merge or index.
+    if (!db.tables().contains(table, Qt::CaseInsensitive))
+        return true;
     QStringList keys;
     for (const char16_t* key : numbered.keys) {
         if (key)
