@@ -4,9 +4,11 @@
 #include "core/storage/Database.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 
+#include <array>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -197,7 +199,102 @@ bool seedConfig(QSqlDatabase& db, QString* error)
     return true;
 }
 
-constexpr Step mainSteps[] = {{1, mainV1, seedConfig}, {2, mainV2, moveExtraFields}};
+/// The settings tables keep one row per number: (ScaleNo, ID) in Clerk and DEPT, (ScaleNo,
+/// Type, ID) in DEFAULT. A row saved twice before (two PCs saving at once could do that)
+/// is merged into one, keeping the first row read, and a unique index makes the database
+/// refuse such a second row from then on.
+struct NumberedTable
+{
+    const char16_t* table;
+    const char16_t* index;
+    std::array<const char16_t*, 3> keys; ///< unused entries are null
+};
+
+bool mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered, QString* error)
+{
+    const QString table = QString::fromUtf16(numbered.table);
+    // A database that never had the table has nothing to merge or index.
+    if (!db.tables().contains(table, Qt::CaseInsensitive))
+        return true;
+    QStringList keys;
+    for (const char16_t* key : numbered.keys) {
+        if (key)
+            keys.append(u'"' + QString::fromUtf16(key) + u'"');
+    }
+    const QString keyList = keys.join(u", "_s);
+    QStringList match;
+    for (const QString& key : keys)
+        match.append(key + u" = ?"_s);
+    const QString where = match.join(u" AND "_s);
+
+    QSqlQuery duplicates(db);
+    duplicates.setForwardOnly(true);
+    // The names come from the fixed list above; only the values are bound.
+    if (!duplicates.exec(u"SELECT %1 FROM \"%2\" GROUP BY %1 HAVING COUNT(*) > 1"_s.arg(keyList, table))) {
+        *error = Database::errorText(duplicates);
+        return false;
+    }
+    QList<QVariantList> keyValues;
+    while (duplicates.next()) {
+        QVariantList values;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            values.append(duplicates.value(int(i)));
+        keyValues.append(values);
+    }
+    duplicates.finish();
+    QSqlQuery query(db);
+    for (const QVariantList& values : keyValues) {
+        if (!Database::exec(query, u"SELECT * FROM \"%1\" WHERE %2"_s.arg(table, where), values) ||
+            !query.next()) {
+            *error = Database::errorText(query);
+            return false;
+        }
+        const QSqlRecord kept = query.record();
+        query.finish();
+        if (!Database::exec(query, u"DELETE FROM \"%1\" WHERE %2"_s.arg(table, where), values)) {
+            *error = Database::errorText(query);
+            return false;
+        }
+        QStringList columns;
+        QStringList marks;
+        QVariantList columnValues;
+        for (int i = 0; i < kept.count(); ++i) {
+            columns.append(u'"' + kept.fieldName(i) + u'"');
+            marks.append(u"?"_s);
+            columnValues.append(kept.value(i));
+        }
+        if (!Database::exec(query,
+                            u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s),
+                                                                         marks.join(u", "_s)),
+                            columnValues)) {
+            *error = Database::errorText(query);
+            return false;
+        }
+    }
+    if (!query.exec(u"CREATE UNIQUE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)"_s.arg(
+            QString::fromUtf16(numbered.index), table, keyList))) {
+        *error = Database::errorText(query);
+        return false;
+    }
+    return true;
+}
+
+bool uniqueTableNumbers(QSqlDatabase& db, QString* error)
+{
+    const NumberedTable tables[] = {
+        {u"Clerk", u"Clerk_Number", {u"ScaleNo", u"ID", nullptr}},
+        {u"DEPT", u"DEPT_Number", {u"ScaleNo", u"ID", nullptr}},
+        {u"DEFAULT", u"DEFAULT_Number", {u"ScaleNo", u"Type", u"ID"}},
+    };
+    for (const NumberedTable& numbered : tables) {
+        if (!mergeDuplicateRows(db, numbered, error))
+            return false;
+    }
+    return true;
+}
+
+constexpr Step mainSteps[] = {
+    {1, mainV1, seedConfig}, {2, mainV2, moveExtraFields}, {3, {}, uniqueTableNumbers}};
 constexpr Step languageSteps[] = {{1, languageV1}, {2, languageV2}};
 
 std::span<const Step> stepsOf(Kind kind)
