@@ -61,7 +61,7 @@ void TestWorkspace::resolve_data()
     QTest::addColumn<int>("udpPort");
     QTest::addColumn<QString>("serialPort");
     QTest::addColumn<int>("speed");
-    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("timeout"); // a new database holds TIMEOUT 1000
     QTest::addColumn<int>("scaleNo");
 
     const QStringList ports{u"/dev/ttyS0"_s, u"/dev/ttyUSB0"_s};
@@ -85,21 +85,21 @@ void TestWorkspace::resolve_data()
     serialOption.baudRate = 115200;
 
     QTest::newRow("new home") << ConfigRows() << ports << none << false << true << u"192.168.2.100"_s << 5100
-                              << QString() << 9600 << 0 << 1;
+                              << QString() << 9600 << 1000 << 1;
     QTest::newRow("network") << network << ports << none << false << true << u"127.0.0.5"_s << 5101 << QString()
                              << 9600 << 700 << 4;
     QTest::newRow("network, empty address, port not a number")
         << ConfigRows{{u"COM"_s, u"0"_s}, {u"IP"_s, u" "_s}, {u"PORT"_s, u"x"_s}} << ports << none << false
-        << true << u"192.168.2.100"_s << 5100 << QString() << 9600 << 0 << 1;
+        << true << u"192.168.2.100"_s << 5100 << QString() << 9600 << 1000 << 1;
     QTest::newRow("serial port by path, not plugged in")
         << serial << ports << none << false << false << u"192.168.2.100"_s << 5100
         << u"/dev/serial/by-id/usb-B-port0"_s << 38400 << 900 << 1;
     QTest::newRow("serial, old index only") << ConfigRows{{u"COM"_s, u"2"_s}, {u"BAUDRATE"_s, u"4"_s}} << ports
                                             << none << false << false << u"192.168.2.100"_s << 5100
-                                            << u"/dev/ttyUSB0"_s << 115200 << 0 << 1;
+                                            << u"/dev/ttyUSB0"_s << 115200 << 1000 << 1;
     QTest::newRow("serial, old index past the end")
         << ConfigRows{{u"COM"_s, u"3"_s}} << ports << none << false << false << u"192.168.2.100"_s << 5100
-        << QString() << 9600 << 0 << 1;
+        << QString() << 9600 << 1000 << 1;
     QTest::newRow("scale chosen from the list") << network << ports << none << true << true << u"127.0.0.42"_s
                                                 << 5142 << QString() << 9600 << 700 << 42;
     QTest::newRow("command line network over a serial home") << serial << ports << udpOption << false << true
@@ -110,7 +110,7 @@ void TestWorkspace::resolve_data()
         << 700 << 4;
     QTest::newRow("command line serial over an old index")
         << ConfigRows{{u"COM"_s, u"2"_s}} << QStringList() << serialOption << false << false << u"192.168.2.100"_s
-        << 5100 << u"/dev/pts/7"_s << 115200 << 0 << 1;
+        << 5100 << u"/dev/pts/7"_s << 115200 << 1000 << 1;
 }
 
 void TestWorkspace::resolve()
