@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliContext.h"
+#include "cli/CliContext.h"
 
-#include "lang/Language.h"
-#include "lang/ShippedLanguages.h"
-#include "lang/UiText.h"
+#include "core/lang/Language.h"
+#include "core/lang/ShippedLanguages.h"
+#include "core/lang/UiText.h"
 
 #include <QJsonDocument>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/AppHome.h"
-#include "app/Workspace.h"
+#include "core/app/Workspace.h"
+#include "core/storage/AppHome.h"
 
 #include <QJsonObject>
 #include <QTextStream>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/UploadCommand.h"
+#include "cli/commands/UploadCommand.h"
 
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "comm/Protocol.h"
-#include "commands/LinkCommon.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/LinkCommon.h"
+#include "core/comm/Protocol.h"
 
 #include <QDir>
 
@@ -53,7 +53,8 @@ int UploadCommand::run(CliContext& context, const QStringList& arguments)
     for (qsizetype i = 0; i < arguments.size(); i += 2)
         worker.lists().add(arguments[i], arguments[i + 1], arguments[i]);
     // A USB upload has no link, so the time-out does not matter for it.
-    const comm::LinkSettings settings = m_fromUsb ? context.workspace().resolve() : linkcommon::settingsFor(context);
+    const comm::LinkSettings settings =
+        m_fromUsb ? context.workspace().resolve() : linkcommon::settingsFor(context);
     JobRunner runner(context, worker);
     const JobRunner::Outcome outcome =
         runner.run(m_fromUsb ? comm::WorkUsbUpload : comm::WorkUpload, settings);

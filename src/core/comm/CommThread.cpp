@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/CommThread.h"
+#include "core/comm/CommThread.h"
 
-#include "comm/CommError.h"
-#include "comm/FileFrameReader.h"
-#include "comm/Frame.h"
-#include "comm/LinkSession.h"
-#include "comm/Protocol.h"
-#include "comm/SerialLink.h"
-#include "comm/UdpLink.h"
-#include "lang/UiText.h"
+#include "core/comm/CommError.h"
+#include "core/comm/FileFrameReader.h"
+#include "core/comm/Frame.h"
+#include "core/comm/LinkSession.h"
+#include "core/comm/Protocol.h"
+#include "core/comm/SerialLink.h"
+#include "core/comm/UdpLink.h"
+#include "core/lang/UiText.h"
 
 #include <QDir>
 #include <QFile>

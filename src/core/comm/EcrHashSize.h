@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/LinkSettings.h"
+#include "core/comm/LinkSettings.h"
 
 #include <QObject>
 #include <QTimer>

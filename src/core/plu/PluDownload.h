@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/EcrHashSize.h"
-#include "comm/LinkSettings.h"
-#include "plu/PluRecord.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/comm/LinkSettings.h"
+#include "core/plu/PluRecord.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/GuiStartup.h"
+#include "gui/app/GuiStartup.h"
 
-#include "lang/UiText.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "gui/widgets/Dialogs.h"
 
 GuiStartup GuiStartup::start(const QString& homeOption, const QString& executableDir)
 {
@@ -22,6 +22,6 @@ GuiStartup GuiStartup::start(const QString& homeOption, const QString& executabl
         started.exitCode = 1;
         return started;
     }
-    started.window = std::make_unique<FrmMain>(*started.workspace);
+    started.window = std::make_unique<MainWindow>(*started.workspace);
     return started;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/FrmMain.h"
-#include "app/Workspace.h"
+#include "core/app/Workspace.h"
+#include "gui/app/MainWindow.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@
 struct GuiStartup
 {
     std::unique_ptr<app::Workspace> workspace;
-    std::unique_ptr<FrmMain> window;
+    std::unique_ptr<MainWindow> window;
     /// The process's exit status when start-up stopped (no window), else 0.
     int exitCode = 0;
 

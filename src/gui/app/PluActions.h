@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluDownload.h"
+#include "core/plu/PluDownload.h"
 
 #include <QList>
 #include <QObject>
@@ -13,14 +13,14 @@
 #include <memory>
 #include <vector>
 
-class FrmProcessBar;
+class TransferProgressDialog;
 class PluGridView;
 class PluTableModel;
 class QThread;
 class QWidget;
 
 namespace app {
-class DmMain;
+class HomeDatabases;
 class Workspace;
 } // namespace app
 namespace comm {
@@ -50,7 +50,8 @@ class PluActions : public QObject
 public:
     /// The list, the worker, the databases and the link of each job (resolve()) are the
     /// workspace's. window owns the dialogs and message boxes.
-    PluActions(app::Workspace& workspace, PluTableModel& model, FrmProcessBar& progress, QWidget* window);
+    PluActions(app::Workspace& workspace, PluTableModel& model, TransferProgressDialog& progress,
+               QWidget* window);
     /// Waits for a Save As still writing its file.
     ~PluActions() override;
 
@@ -174,12 +175,12 @@ private:
     void uploadEnded(bool ok, bool noData, const QString& message);
 
     app::Workspace& m_workspace;
-    app::DmMain& m_dm;
+    app::HomeDatabases& m_dm;
     plu::PluTable& m_table;
     PluTableModel& m_model;
     comm::CommThread& m_worker;
     QPointer<comm::CommThread> m_workerAlive;
-    FrmProcessBar& m_progress;
+    TransferProgressDialog& m_progress;
     QWidget* m_window;
     QPointer<PluGridView> m_view;
 

@@ -86,31 +86,31 @@ void TestWorkspace::resolve_data()
 
     QTest::newRow("new home") << ConfigRows() << ports << none << false << true << u"192.168.2.100"_s << 5100
                               << QString() << 9600 << 1000 << 1;
-    QTest::newRow("network") << network << ports << none << false << true << u"127.0.0.5"_s << 5101 << QString()
-                             << 9600 << 700 << 4;
+    QTest::newRow("network") << network << ports << none << false << true << u"127.0.0.5"_s << 5101
+                             << QString() << 9600 << 700 << 4;
     QTest::newRow("network, empty address, port not a number")
         << ConfigRows{{u"COM"_s, u"0"_s}, {u"IP"_s, u" "_s}, {u"PORT"_s, u"x"_s}} << ports << none << false
         << true << u"192.168.2.100"_s << 5100 << QString() << 9600 << 1000 << 1;
     QTest::newRow("serial port by path, not plugged in")
         << serial << ports << none << false << false << u"192.168.2.100"_s << 5100
         << u"/dev/serial/by-id/usb-B-port0"_s << 38400 << 900 << 1;
-    QTest::newRow("serial, old index only") << ConfigRows{{u"COM"_s, u"2"_s}, {u"BAUDRATE"_s, u"4"_s}} << ports
-                                            << none << false << false << u"192.168.2.100"_s << 5100
-                                            << u"/dev/ttyUSB0"_s << 115200 << 1000 << 1;
+    QTest::newRow("serial, old index only")
+        << ConfigRows{{u"COM"_s, u"2"_s}, {u"BAUDRATE"_s, u"4"_s}} << ports << none << false << false
+        << u"192.168.2.100"_s << 5100 << u"/dev/ttyUSB0"_s << 115200 << 1000 << 1;
     QTest::newRow("serial, old index past the end")
         << ConfigRows{{u"COM"_s, u"3"_s}} << ports << none << false << false << u"192.168.2.100"_s << 5100
         << QString() << 9600 << 1000 << 1;
     QTest::newRow("scale chosen from the list") << network << ports << none << true << true << u"127.0.0.42"_s
                                                 << 5142 << QString() << 9600 << 700 << 42;
-    QTest::newRow("command line network over a serial home") << serial << ports << udpOption << false << true
-                                                             << u"127.0.0.9"_s << 6000
-                                                             << u"/dev/serial/by-id/usb-B-port0"_s << 38400 << 50 << 8;
+    QTest::newRow("command line network over a serial home")
+        << serial << ports << udpOption << false << true << u"127.0.0.9"_s << 6000
+        << u"/dev/serial/by-id/usb-B-port0"_s << 38400 << 50 << 8;
     QTest::newRow("command line serial over a network home")
-        << network << ports << serialOption << false << false << u"127.0.0.5"_s << 5101 << u"/dev/pts/7"_s << 115200
-        << 700 << 4;
+        << network << ports << serialOption << false << false << u"127.0.0.5"_s << 5101 << u"/dev/pts/7"_s
+        << 115200 << 700 << 4;
     QTest::newRow("command line serial over an old index")
-        << ConfigRows{{u"COM"_s, u"2"_s}} << QStringList() << serialOption << false << false << u"192.168.2.100"_s
-        << 5100 << u"/dev/pts/7"_s << 115200 << 1000 << 1;
+        << ConfigRows{{u"COM"_s, u"2"_s}} << QStringList() << serialOption << false << false
+        << u"192.168.2.100"_s << 5100 << u"/dev/pts/7"_s << 115200 << 1000 << 1;
 }
 
 void TestWorkspace::resolve()

@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScaleSim.h"
 #include "TestHome.h"
-#include "app/CommSettings.h"
-#include "app/Config.h"
-#include "app/DmMain.h"
-#include "app/GuiStartup.h"
-#include "app/IniFile.h"
-#include "app/PluActions.h"
-#include "app/Workspace.h"
-#include "comm/CommThread.h"
-#include "comm/EcrHashSize.h"
-#include "comm/FrmProcessBar.h"
-#include "lang/UiText.h"
-#include "plu/PluColumns.h"
-#include "plu/PluDownload.h"
-#include "plu/PluGridView.h"
-#include "plu/PluImage.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
-#include "plu/PluTableModel.h"
-#include "widgets/Dialogs.h"
+#include "core/app/CommSettings.h"
+#include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluDownload.h"
+#include "core/plu/PluImage.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/storage/Config.h"
+#include "core/storage/IniFile.h"
+#include "gui/app/GuiStartup.h"
+#include "gui/app/PluActions.h"
+#include "gui/comm/TransferProgressDialog.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -50,7 +50,8 @@ QString ui(QStringView key)
 }
 
 /// The main window's PLU objects as the main window holds them: the workspace (list, worker,
-/// settings), model, grid, progress window and the actions, over a throw-away home and a scaledesk-sim on 127.0.0.1.
+/// settings), model, grid, progress window and the actions, over a throw-away home and a scaledesk-sim on
+/// 127.0.0.1.
 struct Rig
 {
     explicit Rig(const QStringList& simOptions = {u"--quiet"_s})
@@ -77,7 +78,7 @@ struct Rig
         window.setCentralWidget(view);
         window.resize(800, 600);
         window.show();
-        progress = new FrmProcessBar(*worker, workspace->databases().language(), &window);
+        progress = new TransferProgressDialog(*worker, workspace->databases().language(), &window);
         if (!sim.start(ScaleSim::Udp, simOptions))
             qFatal("scaledesk-sim did not start: %s", qUtf8Printable(sim.error()));
         app::CommSettings& link = workspace->settings();
@@ -111,7 +112,7 @@ struct Rig
     QMainWindow window;
     PluGridView* view = nullptr;
     comm::CommThread* worker = nullptr;
-    FrmProcessBar* progress = nullptr;
+    TransferProgressDialog* progress = nullptr;
     ScaleSim sim;
     std::unique_ptr<PluActions> actions;
 };
@@ -838,7 +839,7 @@ void TestPluActions::mainWindowShowsEachResultOnce()
     testsupport::TestHome home;
     {
         // The connection the main window starts with: the simulator.
-        app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"pluactcfg"_s);
+        app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"pluactcfg"_s);
         QVERIFY(dm.open());
         app::Config config = dm.config();
         QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"COM", 0));
@@ -884,7 +885,7 @@ void TestPluActions::mainWindowShowsEachResultOnce()
         QCOMPARE(table[2].UNITPRICE, plu::SamplePlu(2).UNITPRICE);
         QCOMPARE(table[4], plu::SamplePlu(4));
     }
-    QTRY_VERIFY(!started.window->findChild<FrmProcessBar*>()->isVisible());
+    QTRY_VERIFY(!started.window->findChild<TransferProgressDialog*>()->isVisible());
 }
 
 QTEST_MAIN(TestPluActions)
