@@ -75,8 +75,8 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
             &TransferProgressDialog::showStepProgress);
     connect(m_download.get(), &plu::PluDownload::jobRunning, this, &PluActions::downloadRunning);
     connect(m_download.get(), &plu::PluDownload::finished, this, &PluActions::downloadEnded);
-    connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
-    connect(&worker, &comm::CommThread::jobFailed, this,
+    connect(&m_worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
+    connect(&m_worker, &comm::CommThread::jobFailed, this,
             [this](int work, int, const QString& text) { jobEnded(work, false, text); });
 }
 
