@@ -31,7 +31,7 @@ struct PluImport
 };
 
 /// One file format of PLU lists (text file, CSV, spreadsheet). The formats ScaleDesk knows,
-/// chosen by extension, are listed in plu/exchange/PluFormats.h.
+/// chosen by extension, are listed in core/plu/exchange/PluFormats.h.
 class PluFileFormat
 {
 public:

@@ -82,8 +82,8 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
 
 PluActions::~PluActions()
 {
-    // An owner that destroys the worker before this object (a main window's member before
-    // its children) took the dispatcher with it: the upload has nothing left to undo there.
+    // A worker destroyed before this object took the dispatcher with it: the upload has
+    // nothing left to undo there.
     if (!m_workerAlive)
         (void)m_upload.release();
     for (const QPointer<QThread>& writer : std::as_const(m_writers)) {
