@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliContext.h"
 
-#include "core/app/CommSettings.h"
-#include "core/comm/SerialPorts.h"
 #include "core/lang/Language.h"
 #include "core/lang/ShippedLanguages.h"
 #include "core/lang/UiText.h"
-#include "core/storage/IniFile.h"
 
 #include <QJsonDocument>
 
@@ -31,12 +28,13 @@ bool CliContext::openHome()
         fail(lang::UiText::text(lang::key::STR_CFGFILE_LOST) + u" ("_s + resolved.iniPath() + u')');
         return false;
     }
-    m_dm = std::make_unique<app::HomeDatabases>(resolved);
-    if (!m_dm->open()) {
-        fail(m_dm->errorString());
-        m_dm.reset();
+    m_workspace = std::make_unique<app::Workspace>(resolved);
+    if (!m_workspace->open()) {
+        fail(m_workspace->errorString());
+        m_workspace.reset();
         return false;
     }
+    m_workspace->setOverrides(link);
     return loadLanguage();
 }
 
@@ -50,7 +48,7 @@ bool CliContext::useShippedLanguage()
 
 bool CliContext::loadLanguage()
 {
-    lang::Language& language = m_dm->language();
+    lang::Language& language = m_workspace->databases().language();
     QString error;
     // Like the windows: a default language that cannot be used is reported, "001" serves.
     if (!language.init(&error))
@@ -65,36 +63,6 @@ bool CliContext::loadLanguage()
         return false;
     }
     return true;
-}
-
-comm::LinkSettings CliContext::linkSettings()
-{
-    const app::CommSettings stored = app::CommSettings::load(m_dm->config(), m_dm->home().path());
-    QStringList ports;
-    // Only a home with the old index alone needs the port list (it counts in list order).
-    if (stored.comm_COM > 0 && stored.serialPort.isEmpty() && !link.udpHost && !link.serialDevice)
-        ports = comm::serialPortPaths(comm::listSerialPorts());
-    comm::LinkSettings settings = comm::LinkSettings::fromConfig(stored, ports);
-    app::IniFile ini(m_dm->home().iniPath());
-    ini.load();
-    settings.readTiming(ini);
-
-    if (link.udpHost) {
-        settings.useUdp = true;
-        settings.udpHost = *link.udpHost;
-        settings.udpPort = link.udpPort.value_or(comm::LinkSettings::DefaultUdpPort);
-    }
-    if (link.serialDevice) {
-        settings.useUdp = false;
-        settings.serialPort = *link.serialDevice;
-    }
-    if (link.baudRate)
-        settings.maxBaudRate = *link.baudRate;
-    if (link.timeoutMs)
-        settings.timeoutMs = *link.timeoutMs;
-    if (link.scaleNo)
-        settings.scaleNo = *link.scaleNo;
-    return settings;
 }
 
 void CliContext::fail(const QString& message)

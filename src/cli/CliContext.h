@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/app/HomeDatabases.h"
-#include "core/comm/LinkSettings.h"
+#include "core/app/Workspace.h"
 #include "core/storage/AppHome.h"
 
 #include <QJsonObject>
@@ -11,19 +10,9 @@
 #include <memory>
 #include <optional>
 
-/// Link options of the command line; each one given replaces the home's COMMUNICATION row.
-struct LinkOptions
-{
-    std::optional<int> scaleNo;
-    std::optional<QString> udpHost;
-    std::optional<quint16> udpPort;
-    std::optional<QString> serialDevice;
-    std::optional<int> baudRate;
-    std::optional<int> timeoutMs;
-};
-
 /// What every command works with: the global options, the home folder and, for commands
-/// that need it, the opened data module; and the output streams.
+/// that need it, the run's workspace (databases, worker, connection settings); and the
+/// output streams.
 class CliContext
 {
 public:
@@ -31,7 +20,8 @@ public:
 
     QString homeOption;
     QString executableDir;
-    LinkOptions link;
+    /// Link options of the command line; each one given replaces the home's COMMUNICATION row.
+    app::LinkOverrides link;
     /// --json: the result goes to stdout as one JSON object.
     bool json = false;
     /// --lang: the language of this run's messages, in place of the home's current language.
@@ -42,15 +32,13 @@ public:
     /// Puts the shipped interface texts of --lang in place, for the messages printed before
     /// a home is open (or without one); false when --lang names no shipped language.
     bool useShippedLanguage();
-    /// Opens the home's databases and loads the interface texts of its current language, as
-    /// the windows do, or of --lang; reports STR_CFGFILE_LOST, the database error or a
-    /// language the home does not have on stderr and returns false when it cannot.
+    /// Opens the run's workspace over the home (its databases and connection settings, with
+    /// the link options of the command line in force) and loads the interface texts of the
+    /// home's current language, as the windows do, or of --lang; reports STR_CFGFILE_LOST,
+    /// the database error or a language the home does not have on stderr and returns false
+    /// when it cannot. A job's link is workspace().resolve().
     bool openHome();
-    app::HomeDatabases& dm() { return *m_dm; }
-
-    /// The link settings of a job: the home's COMMUNICATION rows and the pauses of iap.ini,
-    /// then the command-line options. Needs an opened home.
-    comm::LinkSettings linkSettings();
+    app::Workspace& workspace() { return *m_workspace; }
 
     QTextStream& out() { return m_out; }
     QTextStream& err() { return m_err; }
@@ -62,7 +50,7 @@ public:
 private:
     bool loadLanguage();
 
-    std::unique_ptr<app::HomeDatabases> m_dm;
+    std::unique_ptr<app::Workspace> m_workspace;
     QTextStream m_out;
     QTextStream m_err;
 };

@@ -157,7 +157,7 @@ int JobRunner::runAndReport(CliContext& context, const QString& command, const Q
         context.fail(command + u" takes no arguments"_s);
         return 2;
     }
-    comm::CommThread worker(context.dm().home().path());
+    comm::CommThread& worker = context.workspace().worker();
     JobRunner runner(context, worker);
     const Outcome outcome = operation(worker, runner);
     const Report reported = report(worker, outcome);

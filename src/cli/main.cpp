@@ -80,7 +80,7 @@ std::optional<int> number(const QString& text, int low, int high)
 /// Applies one global option with its value; returns an error text, empty when fine.
 QString applyOption(CliContext& context, const QString& option, const QString& value)
 {
-    LinkOptions& link = context.link;
+    app::LinkOverrides& link = context.link;
     if (option == u"--home"_s) {
         context.homeOption = value;
     } else if (option == u"--scale"_s) {

@@ -50,29 +50,27 @@ void TestGuiStartup::startReadsSettingsAndExitWritesThemBack()
         QCOMPARE(started.window->objectName(), u"FrmMain"_s);
         QCOMPARE(started.window->windowTitle(), u"SCALE MANAGER"_s);
         QCOMPARE(QApplication::applicationDisplayName(), lang::UiText::text(lang::key::STR_SYSTEM_TITLE));
-        QCOMPARE(started.window->commSettings().scale_NO, 1);
-        QCOMPARE(started.window->commSettings().PluNum, 20);
+        QCOMPARE(started.window->workspace().settings().scale_NO, 1);
+        QCOMPARE(started.window->workspace().settings().PluNum, 20);
 
-        app::CommSettings edited = started.window->commSettings();
+        app::CommSettings& edited = started.window->workspace().settings();
         edited.scale_NO = 12;
         edited.comm_IP = u"127.0.0.1"_s;
-        started.window->setCommSettings(edited);
         started.window->show();
         QVERIFY(started.window->close());
     }
     {
         GuiStartup again = GuiStartup::start(home.path(), {});
         QVERIFY(again.window);
-        QCOMPARE(again.window->commSettings().scale_NO, 12);
-        QCOMPARE(again.window->commSettings().comm_IP, u"127.0.0.1"_s);
+        QCOMPARE(again.window->workspace().settings().scale_NO, 12);
+        QCOMPARE(again.window->workspace().settings().comm_IP, u"127.0.0.1"_s);
 
         // Without iap.ini at exit nothing is written back.
-        app::CommSettings edited = again.window->commSettings();
+        app::CommSettings& edited = again.window->workspace().settings();
         edited.scale_NO = 13;
-        again.window->setCommSettings(edited);
         QVERIFY(QFile::remove(home.filePath(u"iap.ini"_s)));
         again.window->close();
-        QCOMPARE(again.dm->config().ReadConfigInt(u"COMMUNICATION", u"SCALENO", 0), 12);
+        QCOMPARE(again.workspace->databases().config().ReadConfigInt(u"COMMUNICATION", u"SCALENO", 0), 12);
     }
     QVERIFY(Dialogs::shownMessages().isEmpty());
 }

@@ -22,7 +22,7 @@ QString ConfigCommand::usage() const
 int ConfigCommand::run(CliContext& context, const QStringList& arguments)
 {
     const QString verb = arguments.value(0);
-    app::Config config = context.dm().config();
+    app::Config config = context.workspace().databases().config();
     if (verb == u"get"_s && (arguments.size() == 3 || arguments.size() == 4)) {
         // A sentinel no stored text can equal tells a missing row from a stored default.
         const QString missing = u"\x01missing"_s;

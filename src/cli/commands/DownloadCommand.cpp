@@ -37,7 +37,7 @@ int DownloadCommand::run(CliContext& context, const QStringList& arguments)
         context.fail(error + u"\nusage:\n"_s + usage());
         return 2;
     }
-    comm::CommThread worker(context.dm().home().path());
+    comm::CommThread& worker = context.workspace().worker();
     worker.lists().clear();
     for (qsizetype i = 0; i < words.size(); i += 3) {
         const QFileInfo file(words[i]);

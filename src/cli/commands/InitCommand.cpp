@@ -31,6 +31,6 @@ int InitCommand::run(CliContext& context, const QStringList& arguments)
     if (!context.openHome())
         return 1;
     context.out() << u"home ready: "_s << home.path() << Qt::endl;
-    context.out() << u"database: "_s << context.dm().curDbFile() << Qt::endl;
+    context.out() << u"database: "_s << context.workspace().databases().curDbFile() << Qt::endl;
     return 0;
 }

@@ -17,7 +17,7 @@ QString linkOptionsHelp()
 
 comm::LinkSettings settingsFor(CliContext& context)
 {
-    const comm::LinkSettings settings = context.linkSettings();
+    const comm::LinkSettings settings = context.workspace().resolve();
     if (settings.timeoutMs == 0)
         context.err() << u"scaledesk-cli: note: the reply time-out is 0 ms (COMMUNICATION/TIMEOUT); "
                          "use --timeout MS, e.g. --timeout 600"_s

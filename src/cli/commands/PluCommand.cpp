@@ -8,11 +8,11 @@
 #include "core/lang/UiText.h"
 #include "core/plu/FieldRules.h"
 #include "core/plu/PluDownload.h"
-#include "core/plu/PluFile.h"
 #include "core/plu/PluSamples.h"
 #include "core/plu/PluStore.h"
 #include "core/plu/PluUnique.h"
 #include "core/plu/PluUpload.h"
+#include "core/plu/exchange/PluFormats.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -32,9 +32,9 @@ class PluSubcommand
 public:
     explicit PluSubcommand(CliContext& context)
         : m_context(context)
-        , m_store(context.dm().mainConnection())
-        , m_scaleNo(context.linkSettings().scaleNo)
-        , m_codePage(context.dm().flags().codepage)
+        , m_store(context.workspace().databases().mainConnection())
+        , m_scaleNo(context.workspace().resolve().scaleNo)
+        , m_codePage(context.workspace().databases().flags().codepage)
     {}
     virtual ~PluSubcommand() = default;
     virtual int run(const QStringList& arguments) = 0;
@@ -87,7 +87,7 @@ public:
     using PluSubcommand::PluSubcommand;
     int run(const QStringList& arguments) override
     {
-        const plu::PluImport import = plu::readPluFile(arguments.value(0), {m_codePage});
+        const plu::PluImport import = plu::exchange::readPluFile(arguments.value(0), {m_codePage});
         if (!import.ok()) {
             for (const QString& error : import.errors)
                 m_context.err() << error << Qt::endl;
@@ -117,7 +117,7 @@ public:
             return 1;
         const int count = table->GetRecordCount();
         QString error;
-        if (!plu::writePluFile(arguments.value(0), table->plus(count), {m_codePage}, &error)) {
+        if (!plu::exchange::writePluFile(arguments.value(0), table->plus(count), {m_codePage}, &error)) {
             m_context.fail(error);
             return 1;
         }
@@ -138,8 +138,8 @@ public:
         if (!report.isEmpty()) {
             QString error;
             if (!plu::WriteCheckPluUnique(
-                    QDir(m_context.dm().home().path()).filePath(u"CheckPluUnique.txt"_s), report, m_codePage,
-                    &error))
+                    QDir(m_context.workspace().home().path()).filePath(u"CheckPluUnique.txt"_s), report,
+                    m_codePage, &error))
                 m_context.err() << error << Qt::endl;
         }
         if (m_context.json)
@@ -190,7 +190,7 @@ public:
         if (!table)
             return 1;
         const auto rows = table->plus(table->GetRecordCount());
-        const plu::PluDownloadOptions options{m_context.dm().home().path(), m_codePage};
+        const plu::PluDownloadOptions options{m_context.workspace().home().path(), m_codePage};
         if (dryRun)
             return runDry(rows, options, givenSizes);
         if (rows.empty() && !eraseEmpty) {
@@ -198,7 +198,7 @@ public:
                            "scale. Add --erase-empty to do that."_s.arg(m_scaleNo));
             return 2;
         }
-        comm::CommThread worker(m_context.dm().home().path());
+        comm::CommThread& worker = m_context.workspace().worker();
         plu::PluDownload download(worker, options);
         JobRunner runner(m_context, worker);
         QString message;
@@ -248,11 +248,11 @@ private:
         Sizes sizes;
         JobRunner::Outcome outcome;
         outcome.ok = true;
-        const bool linkGiven = m_context.link.udpHost || m_context.link.serialDevice;
+        const bool linkGiven = m_context.link.givesLink();
         if (!givenSizes.from.isEmpty()) {
             sizes = givenSizes;
         } else if (linkGiven && !rows.empty()) {
-            comm::CommThread worker(m_context.dm().home().path());
+            comm::CommThread& worker = m_context.workspace().worker();
             JobRunner runner(m_context, worker);
             outcome = linkcommon::askHashSizes(worker, runner, linkcommon::settingsFor(m_context));
             if (!outcome.ok) {
@@ -340,7 +340,7 @@ public:
             m_context.fail(u"plu upload takes no arguments"_s);
             return 2;
         }
-        comm::CommThread worker(m_context.dm().home().path());
+        comm::CommThread& worker = m_context.workspace().worker();
         auto table = std::make_unique<plu::PluTable>();
         plu::PluUpload upload(worker, *table, m_codePage);
         JobRunner runner(m_context, worker);

@@ -48,12 +48,13 @@ int UploadCommand::run(CliContext& context, const QStringList& arguments)
         context.fail(error + u"\nusage:\n"_s + usage());
         return 2;
     }
-    comm::CommThread worker(context.dm().home().path());
+    comm::CommThread& worker = context.workspace().worker();
     worker.lists().clear();
     for (qsizetype i = 0; i < arguments.size(); i += 2)
         worker.lists().add(arguments[i], arguments[i + 1], arguments[i]);
     // A USB upload has no link, so the time-out does not matter for it.
-    const comm::LinkSettings settings = m_fromUsb ? context.linkSettings() : linkcommon::settingsFor(context);
+    const comm::LinkSettings settings =
+        m_fromUsb ? context.workspace().resolve() : linkcommon::settingsFor(context);
     JobRunner runner(context, worker);
     const JobRunner::Outcome outcome =
         runner.run(m_fromUsb ? comm::WorkUsbUpload : comm::WorkUpload, settings);

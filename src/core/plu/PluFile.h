@@ -7,9 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <span>
-#include <vector>
 
 namespace plu {
 
@@ -32,7 +30,8 @@ struct PluImport
     bool ok() const { return errors.isEmpty(); }
 };
 
-/// One file format of PLU lists (text file, CSV, spreadsheet).
+/// One file format of PLU lists (text file, CSV, spreadsheet). The formats ScaleDesk knows,
+/// chosen by extension, are listed in core/plu/exchange/PluFormats.h.
 class PluFileFormat
 {
 public:
@@ -46,20 +45,5 @@ public:
     virtual bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
                        QString* error) const = 0;
 };
-
-/// The formats ScaleDesk knows: the PLU text file, and the CSV and spreadsheet formats of
-/// plu/exchange when that folder provides them (plu/exchange/ExchangeFormats.h declares
-/// `std::vector<std::unique_ptr<plu::PluFileFormat>> plu::exchange::exchangeFormats();`).
-std::vector<std::unique_ptr<PluFileFormat>> pluFileFormats();
-
-/// The format for path's extension (letter case is not significant), or nullptr.
-std::unique_ptr<PluFileFormat> pluFileFormatFor(const QString& path);
-
-/// Reads path with the format its extension selects; an unknown extension is an error.
-PluImport readPluFile(const QString& path, const PluFileOptions& options);
-
-/// Writes rows to path with the format its extension selects.
-bool writePluFile(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-                  QString* error);
 
 } // namespace plu

@@ -25,7 +25,7 @@ public:
         : m_codePage(codePage)
     {
         if (!QStringEncoder(codePage.toLatin1().constData()).isValid())
-            m_error = lang::UiText::format(u"STR_PLUX_BAD_CODEPAGE", codePage);
+            m_error = lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage);
     }
 
     bool ok() const { return m_error.isEmpty(); }
@@ -46,7 +46,7 @@ public:
         if (!missing.value().isEmpty()) {
             const char32_t c = missing.value().first().character;
             m_error = lang::UiText::format(
-                u"STR_PLUX_UNENCODABLE", row, column.toString(), QString::fromUcs4(&c, 1),
+                lang::key::STR_PLUX_UNENCODABLE, row, column.toString(), QString::fromUcs4(&c, 1),
                 u"%1"_s.arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper(), m_codePage);
             return;
         }
@@ -220,12 +220,12 @@ QString writeTableImage(const QString& homeDir, TableKind kind, const QByteArray
     const QString dataDir = QDir(homeDir).filePath(u"Data"_s);
     const QString path = QDir(dataDir).filePath(imageFileName(kind));
     if (!QDir().mkpath(dataDir)) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", dataDir, QString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, dataDir, QString());
         return {};
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        *error = lang::UiText::format(u"STR_PLUX_FILE_WRITE", path, file.errorString());
+        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
         return {};
     }
     return path;

@@ -14,14 +14,14 @@ GuiStartup GuiStartup::start(const QString& homeOption, const QString& executabl
         started.exitCode = 1;
         return started;
     }
-    started.dm = std::make_unique<app::HomeDatabases>(home);
-    if (!started.dm->open()) {
+    started.workspace = std::make_unique<app::Workspace>(home);
+    if (!started.workspace->open()) {
         Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                         started.dm->errorString());
-        started.dm.reset();
+                         started.workspace->errorString());
+        started.workspace.reset();
         started.exitCode = 1;
         return started;
     }
-    started.window = std::make_unique<MainWindow>(*started.dm);
+    started.window = std::make_unique<MainWindow>(*started.workspace);
     return started;
 }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
 #include "gui/app/MainWindow.h"
 
 #include <memory>
 
-/// The windowed program's start-up: home folder, iap.ini, data module, main window.
+/// The windowed program's start-up: home folder, iap.ini, the workspace (databases, PLU
+/// list, worker, connection settings), main window.
 struct GuiStartup
 {
-    std::unique_ptr<app::HomeDatabases> dm;
+    std::unique_ptr<app::Workspace> workspace;
     std::unique_ptr<MainWindow> window;
     /// The process's exit status when start-up stopped (no window), else 0.
     int exitCode = 0;

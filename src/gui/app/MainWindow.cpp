@@ -2,8 +2,8 @@
 #include "gui/app/MainWindow.h"
 
 #include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
 #include "core/comm/CommThread.h"
-#include "core/comm/SerialPorts.h"
 #include "core/lang/Language.h"
 #include "core/lang/UiText.h"
 #include "core/plu/PluColumns.h"
@@ -56,24 +56,17 @@ const char* const unavailableProperty = "scaledeskUnavailable";
 
 } // namespace
 
-MainWindow::MainWindow(app::HomeDatabases& dm, QWidget* parent)
+MainWindow::MainWindow(app::Workspace& workspace, QWidget* parent)
     : QMainWindow(parent)
-    , m_dm(dm)
-    , m_table(std::make_unique<plu::PluTable>())
+    , m_workspace(workspace)
+    , m_dm(workspace.databases())
 {
     setObjectName(u"FrmMain"_s);
     setWindowTitle(u"SCALE MANAGER"_s);
     resize(1024, 700);
 
-    m_worker = std::make_unique<comm::CommThread>(m_dm.home().path());
-
-    if (m_dm.home().hasConfigFile()) {
-        app::Config config = m_dm.config();
-        m_comm = app::CommSettings::load(config, m_dm.home().path());
-        if (m_comm.comm_COM > 0 && m_comm.serialPort.isEmpty())
-            m_comm.adoptOldIndex(config, comm::serialPortPaths(comm::listSerialPorts()));
-    }
-    m_pluFileName = m_comm.plu_FileName;
+    m_workspace.adoptOldSerialIndex();
+    m_pluFileName = m_workspace.settings().plu_FileName;
 
     m_menus = std::make_unique<MainMenus>(this);
     buildStatusBar();
@@ -98,8 +91,8 @@ MainWindow::MainWindow(app::HomeDatabases& dm, QWidget* parent)
 MainWindow::~MainWindow()
 {
     writeBackSettings();
-    // Everything that works on the list or the worker goes before them (the list and the
-    // worker are members, which end before the window's children would).
+    // Everything that works on the list or the worker goes first; a job still running is
+    // cancelled (the worker's thread ends with the workspace).
     delete m_pluActions;
     delete m_attribute;
     delete m_find;
@@ -107,7 +100,7 @@ MainWindow::~MainWindow()
     delete m_progress;
     delete m_grid;
     delete m_model;
-    m_worker.reset();
+    m_workspace.worker().StopComm();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -161,7 +154,7 @@ void MainWindow::buildMessagePanel()
 
 void MainWindow::buildGrid()
 {
-    m_model = new PluTableModel(*m_table, this);
+    m_model = new PluTableModel(pluTable(), this);
     m_grid = new PluGridView(*m_model, this);
     m_grid->setHomeDir(m_dm.home().path());
     m_grid->setLanguage(&m_dm.language());
@@ -183,15 +176,14 @@ void MainWindow::buildGrid()
 
 void MainWindow::buildWindows()
 {
-    m_progress = new TransferProgressDialog(*m_worker, m_dm.language(), this);
+    m_progress = new TransferProgressDialog(worker(), m_dm.language(), this);
     m_scaleList = new ScaleListDialog(m_dm, this);
-    m_commSet = new ConnectionDialog(m_comm, m_dm, this);
+    m_commSet = new ConnectionDialog(m_workspace, this);
     m_commSet->setScaleListWindow(m_scaleList);
     m_commands = new PluGridCommands(*m_grid, this);
     m_find = new PluFindDialog(*m_grid, this);
     m_attribute = new PluAttributeDialog(*m_grid, this);
-    m_pluActions = new PluActions(
-        m_dm, m_comm, *m_table, *m_model, *m_worker, *m_progress, [this] { return linkSettings(); }, this);
+    m_pluActions = new PluActions(m_workspace, *m_model, *m_progress, this);
     m_pluActions->setGridView(m_grid);
 }
 
@@ -263,7 +255,7 @@ void MainWindow::connectActions()
 
 void MainWindow::connectWorker()
 {
-    comm::CommThread* worker = m_worker.get();
+    comm::CommThread* worker = &this->worker();
     connect(worker, &comm::CommThread::promptChanged, this, &MainWindow::onPrompt);
     connect(worker, &comm::CommThread::jobFinished, this, &MainWindow::onJobFinished);
     connect(worker, &comm::CommThread::jobFailed, this, &MainWindow::onJobFailed);
@@ -385,9 +377,14 @@ int MainWindow::pluNum() const
     return m_model->pluNum();
 }
 
-comm::LinkSettings MainWindow::linkSettings() const
+plu::PluTable& MainWindow::pluTable()
 {
-    return m_commSet->linkSettings();
+    return m_workspace.pluTable();
+}
+
+comm::CommThread& MainWindow::worker()
+{
+    return m_workspace.worker();
 }
 
 QString MainWindow::statusText(int pane) const
@@ -416,7 +413,7 @@ void MainWindow::layoutMessagePanel()
 
 void MainWindow::DisplayHint(const QString& hint)
 {
-    if (m_worker->isBusy())
+    if (m_workspace.worker().isBusy())
         return;
     m_pane1->setText(hint);
     m_pane2->clear();
@@ -458,10 +455,10 @@ void MainWindow::onJobFailed(int work, int errNo, const QString& errorText)
     m_pane2->clear();
     if (errNo == 0)
         return;
-    // A job over the link that failed with a 0 ms time-out gets the connection window's
-    // explanation.
+    // A job over the link that failed with a 0 ms time-out gets an explanation.
+    const QString hint = work == comm::WorkUsbUpload ? QString() : m_workspace.resolve().failureHint();
     Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                     work == comm::WorkUsbUpload ? errorText : m_commSet->explainFailure(errorText));
+                     hint.isEmpty() ? errorText : errorText + u"\n\n"_s + hint);
     m_pane1->clear();
 }
 
@@ -487,15 +484,15 @@ void MainWindow::onInformation(const QString& title, const QString& text)
 
 void MainWindow::commTestActExecute()
 {
-    if (isSettling() || m_worker->isBusy())
+    if (isSettling() || worker().isBusy())
         return;
-    m_worker->lists().clear();
-    m_worker->StartWork(comm::WorkLinkTest, linkSettings(), 0, 0);
+    worker().lists().clear();
+    worker().StartWork(comm::WorkLinkTest, m_workspace.resolve(), 0, 0);
 }
 
 void MainWindow::CancelActExecute()
 {
-    m_worker->StopComm();
+    worker().StopComm();
 }
 
 void MainWindow::CommSetActExecute()
@@ -576,8 +573,9 @@ void MainWindow::loadListAndLayout()
     QString error;
     m_model->setColumns(plu::LoadGridTitle(language().db(), language().code(), &error));
     // This read decides the row count (its default differs from the start-up read).
-    m_comm.PluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
-    m_model->setPluNum(m_comm.PluNum);
+    app::CommSettings& settings = m_workspace.settings();
+    settings.PluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
+    m_model->setPluNum(settings.PluNum);
     QStringList errors;
     if (!error.isEmpty())
         errors.append(error);
@@ -586,13 +584,13 @@ void MainWindow::loadListAndLayout()
         errors.append(translateError);
 
     QString copyError;
-    if (!plu::UploadUSBPlus(*m_table, m_dm.home().path(), m_dm.flags().codepage, &copyError)) {
+    if (!plu::UploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage, &copyError)) {
         // The copies stay as they are at exit, so that a list that could not be read is not lost.
         m_copiesReadable = false;
         errors.append(copyError);
     }
     // Copies longer than the grid (written with a larger PLU count) grow it, as every load does.
-    m_model->setPluNum(plu::actions::GridRowsFor(m_comm.PluNum, m_table->GetRecordCount()));
+    m_model->setPluNum(plu::actions::GridRowsFor(settings.PluNum, pluTable().GetRecordCount()));
     m_model->reloadAll();
     m_model->setModified(false);
     updateTitle();
@@ -646,7 +644,7 @@ void MainWindow::writePluCopies()
         return;
     m_wroteCopies = true;
     QString error;
-    if (!plu::DownPluASUSB(*m_table, pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
+    if (!plu::DownPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
 }
 
@@ -656,11 +654,11 @@ void MainWindow::writeBackSettings()
         return;
     m_wroteBack = true;
     if (m_listLoaded)
-        m_comm.PluNum = pluNum();
-    app::Config config = m_dm.config();
+        m_workspace.settings().PluNum = pluNum();
     QStringList errors;
-    if (!m_comm.save(config))
-        errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + config.errorString());
+    QString saveError;
+    if (!m_workspace.storeSettings(&saveError))
+        errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + saveError);
     // The column layout is stored only when it was loaded; otherwise it is unchanged.
     QString error;
     if (m_listLoaded && !plu::StoreGridTitle(language().db(), language().code(), gridColumns(), &error))

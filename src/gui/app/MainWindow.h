@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/app/CommSettings.h"
-#include "core/comm/LinkSettings.h"
 #include "core/plu/PluColumns.h"
 
 #include <QMainWindow>
@@ -26,7 +24,8 @@ class ScaleListDialog;
 
 namespace app {
 class HomeDatabases;
-}
+class Workspace;
+} // namespace app
 namespace comm {
 class CommThread;
 }
@@ -38,27 +37,25 @@ class PluTable;
 }
 
 /// The main window MainWindow: the PLU grid with its action list, menus, popup menu, toolbar,
-/// the status bar (two panes and a clock) and the hidden message panel. It owns the PLU
-/// list, the one communication worker and the windows created once at start-up, shows the
-/// worker's prompts, results and errors, and follows the program's start-up and exit: the
-/// link settings come from Config and go back there at exit, the grid layout and PLU count
-/// load when the window is first shown and are stored at exit, and the PLU copies in the
-/// home folder are read at the first showing and written when the window closes.
+/// the status bar (two panes and a clock) and the hidden message panel. It shows the
+/// workspace (the PLU list, the one communication worker and the connection settings, which
+/// the workspace owns), owns the windows created once at start-up, shows the worker's
+/// prompts, results and errors, and follows the program's start-up and exit: the connection
+/// settings go back to Config at exit, the grid layout and PLU count load when the window is
+/// first shown and are stored at exit, and the PLU copies in the home folder are read at the
+/// first showing and written when the window closes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    /// Reads the link settings from Config, builds the window, the language menu and the
-    /// interface texts, and applies the start-up flags.
-    explicit MainWindow(app::HomeDatabases& dm, QWidget* parent = nullptr);
+    /// Over an opened workspace: adopts a serial home's old port index, builds the window,
+    /// the language menu and the interface texts, and applies the start-up flags.
+    explicit MainWindow(app::Workspace& workspace, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// The link settings as the program holds them now.
-    const app::CommSettings& commSettings() const { return m_comm; }
-    void setCommSettings(const app::CommSettings& settings) { m_comm = settings; }
-    /// What the worker uses for the next job: the connection window's live controls.
-    comm::LinkSettings linkSettings() const;
+    /// The application's state this window shows and edits.
+    app::Workspace& workspace() { return m_workspace; }
 
     /// Hides the menus and menu items that a start-up flag of 0 switches off.
     void applyStartupFlags();
@@ -80,10 +77,9 @@ public:
     QMenu* menu(QStringView name) const;
     MainMenus& menus() { return *m_menus; }
 
-    /// The PLU list of the current scale (PluTable), owned here for the whole run.
-    plu::PluTable& pluTable() { return *m_table; }
-    /// The one communication worker.
-    comm::CommThread& worker() { return *m_worker; }
+    /// The workspace's PLU list and worker.
+    plu::PluTable& pluTable();
+    comm::CommThread& worker();
     /// The grid's model and view.
     PluTableModel* pluModel() const { return m_model; }
     PluGridView* pluGrid() const { return m_grid; }
@@ -126,7 +122,7 @@ public:
     QString pluFileName() const { return m_pluFileName; }
 
 public slots:
-    /// commTestActExecute: job 1 with the connection window's settings.
+    /// commTestActExecute: job 1 with the workspace's link (Workspace::resolve()).
     void commTestActExecute();
     /// CancelActExecute: cancels the running job (StopComm).
     void CancelActExecute();
@@ -186,14 +182,12 @@ private:
     /// Writes the list (rows 1 to GetRecordCount() of the grid's rows) as the PLU copies
     /// into the home folder (FormClose).
     void writePluCopies();
-    /// Writes the link settings and PLU row count back to Config and stores the grid's
+    /// Writes the connection settings and PLU row count back to Config and stores the grid's
     /// column layout, while iap.ini is there (FormDestroy).
     void writeBackSettings();
 
+    app::Workspace& m_workspace;
     app::HomeDatabases& m_dm;
-    app::CommSettings m_comm;
-    std::unique_ptr<plu::PluTable> m_table;
-    std::unique_ptr<comm::CommThread> m_worker;
     std::unique_ptr<MainMenus> m_menus;
     QLabel* m_pane1 = nullptr;
     QLabel* m_pane2 = nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/app/PluActions.h"
 
-#include "core/app/CommSettings.h"
 #include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
 #include "core/comm/CommThread.h"
 #include "core/comm/EcrHashSize.h"
 #include "core/lang/UiText.h"
@@ -50,20 +50,18 @@ struct WriteOutcome
 
 } // namespace
 
-PluActions::PluActions(app::HomeDatabases& dm, app::CommSettings& settings, plu::PluTable& table,
-                       PluTableModel& model, comm::CommThread& worker, TransferProgressDialog& progress,
-                       std::function<comm::LinkSettings()> link, QWidget* window)
+PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, TransferProgressDialog& progress,
+                       QWidget* window)
     : QObject(window)
-    , m_dm(dm)
-    , m_settings(settings)
-    , m_table(table)
+    , m_workspace(workspace)
+    , m_dm(workspace.databases())
+    , m_table(workspace.pluTable())
     , m_model(model)
-    , m_worker(worker)
-    , m_workerAlive(&worker)
+    , m_worker(workspace.worker())
+    , m_workerAlive(&workspace.worker())
     , m_progress(progress)
-    , m_link(std::move(link))
     , m_window(window)
-    , m_download(std::make_unique<plu::PluDownload>(worker, downloadOptions()))
+    , m_download(std::make_unique<plu::PluDownload>(workspace.worker(), downloadOptions()))
 {
     connect(m_download.get(), &plu::PluDownload::processMessage, this, &PluActions::processMessage);
     connect(m_download.get(), &plu::PluDownload::hashSizeFailed, this, [this](const QString& text) {
@@ -77,15 +75,15 @@ PluActions::PluActions(app::HomeDatabases& dm, app::CommSettings& settings, plu:
             &TransferProgressDialog::showStepProgress);
     connect(m_download.get(), &plu::PluDownload::jobRunning, this, &PluActions::downloadRunning);
     connect(m_download.get(), &plu::PluDownload::finished, this, &PluActions::downloadEnded);
-    connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
-    connect(&worker, &comm::CommThread::jobFailed, this,
+    connect(&m_worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
+    connect(&m_worker, &comm::CommThread::jobFailed, this,
             [this](int work, int, const QString& text) { jobEnded(work, false, text); });
 }
 
 PluActions::~PluActions()
 {
-    // An owner that destroys the worker before this object (a main window's member before
-    // its children) took the dispatcher with it: the upload has nothing left to undo there.
+    // A worker destroyed before this object took the dispatcher with it: the upload has
+    // nothing left to undo there.
     if (!m_workerAlive)
         (void)m_upload.release();
     for (const QPointer<QThread>& writer : std::as_const(m_writers)) {
@@ -124,7 +122,7 @@ void PluActions::listChanged()
     const int rows = plu::actions::GridRowsFor(m_model.pluNum(), m_table.GetRecordCount());
     if (rows != m_model.pluNum()) {
         m_model.setPluNum(rows);
-        m_settings.PluNum = rows;
+        m_workspace.settings().PluNum = rows;
     }
     emit listReplaced();
 }
@@ -205,7 +203,7 @@ bool PluActions::save()
     if (!commitEditor())
         return false;
     plu::PluStore store(m_dm.mainConnection());
-    if (!store.save(m_settings.scale_NO, m_table.plus(recordCount()))) {
+    if (!store.save(m_workspace.settings().scale_NO, m_table.plus(recordCount()))) {
         showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + store.errorString());
         emit saved(false);
         return false;
@@ -247,7 +245,7 @@ void PluActions::refresh()
     if (!commitEditor())
         return;
     plu::PluStore store(m_dm.mainConnection());
-    const auto rows = store.load(m_settings.scale_NO);
+    const auto rows = store.load(m_workspace.settings().scale_NO);
     if (!rows) {
         // The list stays as it is: emptying it first would lose it on a database error.
         showError(store.errorString());
@@ -406,7 +404,7 @@ void PluActions::download()
     m_job = plan.eraseOnly() ? Job::Erase : Job::Download;
     m_downloadFailureShown = false;
     m_downloadRunning = false;
-    if (!m_download->startChecked(rows, plan, m_link())) {
+    if (!m_download->startChecked(rows, plan, m_workspace.resolve())) {
         m_job = Job::None;
         showError(ui(lang::key::STR_SYSTEM_ERR));
         stop(ui(lang::key::STR_SYSTEM_ERR));
@@ -487,8 +485,8 @@ void PluActions::exportFromIniFiles()
     // A count left from an earlier PLU download must not be sent with these tables.
     m_worker.setPluRecordCount(-1);
     m_job = Job::TableDownload;
-    m_jobStarted =
-        m_worker.StartWork(comm::WorkDownload, m_link(), plu::actions::LastAddressPara(lists), 256);
+    m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_workspace.resolve(),
+                                      plu::actions::LastAddressPara(lists), 256);
     if (!m_jobStarted) {
         m_job = Job::None;
         showError(ui(lang::key::STR_SYSTEM_ERR));
@@ -523,7 +521,7 @@ void PluActions::upload()
     m_upload = std::make_unique<plu::PluUpload>(m_worker, *m_uploadTable, codePage());
     connect(m_upload.get(), &plu::PluUpload::finished, this, &PluActions::uploadEnded);
     m_job = Job::Upload;
-    m_jobStarted = m_upload->start(m_link());
+    m_jobStarted = m_upload->start(m_workspace.resolve());
     if (!m_jobStarted) {
         m_job = Job::None;
         showError(ui(lang::key::STR_SYSTEM_ERR));

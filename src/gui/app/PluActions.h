@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/comm/LinkSettings.h"
 #include "core/plu/PluDownload.h"
 
 #include <QList>
@@ -22,7 +21,7 @@ class QWidget;
 
 namespace app {
 class HomeDatabases;
-struct CommSettings;
+class Workspace;
 } // namespace app
 namespace comm {
 class CommThread;
@@ -49,11 +48,10 @@ class PluActions : public QObject
     Q_OBJECT
 
 public:
-    /// link gives the link settings of the next job (the connection window's live values).
-    /// window owns the dialogs and message boxes.
-    PluActions(app::HomeDatabases& dm, app::CommSettings& settings, plu::PluTable& table,
-               PluTableModel& model, comm::CommThread& worker, TransferProgressDialog& progress,
-               std::function<comm::LinkSettings()> link, QWidget* window);
+    /// The list, the worker, the databases and the link of each job (resolve()) are the
+    /// workspace's. window owns the dialogs and message boxes.
+    PluActions(app::Workspace& workspace, PluTableModel& model, TransferProgressDialog& progress,
+               QWidget* window);
     /// Waits for a Save As still writing its file.
     ~PluActions() override;
 
@@ -175,14 +173,13 @@ private:
     void jobEnded(int work, bool ok, const QString& text);
     void uploadEnded(bool ok, bool noData, const QString& message);
 
+    app::Workspace& m_workspace;
     app::HomeDatabases& m_dm;
-    app::CommSettings& m_settings;
     plu::PluTable& m_table;
     PluTableModel& m_model;
     comm::CommThread& m_worker;
     QPointer<comm::CommThread> m_workerAlive;
     TransferProgressDialog& m_progress;
-    std::function<comm::LinkSettings()> m_link;
     QWidget* m_window;
     QPointer<PluGridView> m_view;
 

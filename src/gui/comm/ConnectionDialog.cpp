@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/comm/ConnectionDialog.h"
 
-#include "core/app/CommSettings.h"
-#include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
+#include "core/comm/LinkSettings.h"
 #include "core/comm/ScaleList.h"
-#include "core/comm/SerialPorts.h"
 #include "core/lang/UiText.h"
-#include "core/storage/IniFile.h"
 #include "gui/comm/ScaleListDialog.h"
 #include "gui/lang/TranslateForm.h"
 #include "gui/widgets/Dialogs.h"
@@ -55,23 +53,18 @@ protected:
 
 } // namespace
 
-ConnectionDialog::ConnectionDialog(app::CommSettings& settings, app::HomeDatabases& dm, QWidget* parent)
-    : ConnectionDialog(settings, dm, comm::serialPortPaths(comm::listSerialPorts()), parent)
-{}
-
-ConnectionDialog::ConnectionDialog(app::CommSettings& settings, app::HomeDatabases& dm,
-                                   const QStringList& serialDevices, QWidget* parent)
+ConnectionDialog::ConnectionDialog(app::Workspace& workspace, QWidget* parent)
     : QDialog(parent)
-    , m_settings(settings)
-    , m_dm(dm)
+    , m_workspace(workspace)
+    , m_shownWith(workspace.settings())
 {
-    build(serialDevices);
-    FormCreate();
+    build();
+    showSettings();
 }
 
 ConnectionDialog::~ConnectionDialog() = default;
 
-void ConnectionDialog::build(const QStringList& serialDevices)
+void ConnectionDialog::build()
 {
     setObjectName(u"FrmCommSet"_s);
     setWindowTitle(u"通讯设置"_s);
@@ -79,7 +72,7 @@ void ConnectionDialog::build(const QStringList& serialDevices)
     m_comBxConType = new QComboBox(this);
     m_comBxConType->setObjectName(u"ComBxConType"_s);
     m_comBxConType->addItem(u"TCP/IP (LAN)"_s);
-    m_comBxConType->addItems(m_settings.serialEntries(serialDevices));
+    m_comBxConType->addItems(m_workspace.settings().serialEntries(m_workspace.serialPorts()));
 
     auto* page = new QWidget(this);
     page->setObjectName(u"TabTCPIP"_s);
@@ -136,39 +129,51 @@ void ConnectionDialog::build(const QStringList& serialDevices)
     buttons->addWidget(m_btnCancel);
     layout->addLayout(buttons);
 
-    connect(m_comBxConType, &QComboBox::activated, this, &ConnectionDialog::ComBxConTypeChange);
-    connect(m_radRate, &QComboBox::activated, this, &ConnectionDialog::radRateChange);
+    // Every change the user makes is in force for the next job at once.
+    connect(m_comBxConType, &QComboBox::activated, this, [this] {
+        storeShownValues();
+        enableForConnection();
+    });
+    connect(m_radRate, &QComboBox::activated, this, &ConnectionDialog::storeShownValues);
+    connect(m_edIP, &QLineEdit::textChanged, this, &ConnectionDialog::storeShownValues);
+    connect(m_edPort, &QLineEdit::textChanged, this, &ConnectionDialog::storeShownValues);
+    connect(m_rzSpinEdit1, &QSpinBox::valueChanged, this, &ConnectionDialog::storeShownValues);
     connect(m_btnOk, &QPushButton::clicked, this, &ConnectionDialog::BtnOKClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &ConnectionDialog::BtnCancelClick);
     connect(m_btnSelectScale, &QPushButton::clicked, this, &ConnectionDialog::btnSelectScaleClick);
 }
 
-void ConnectionDialog::FormCreate()
+void ConnectionDialog::showSettings()
 {
-    // An old index past the end of either list (a port that has gone) selects nothing.
-    selectSavedConnection();
-    m_radRate->setCurrentIndex(m_settings.comm_BaudRate < m_radRate->count() ? m_settings.comm_BaudRate : -1);
-    m_edIP->setText(m_settings.comm_IP);
-    m_edPort->setText(m_settings.comm_port);
-    updateLiveValues();
-    m_rzSpinEdit1->setValue(m_settings.comm_TimeOut);
-    enableForConnection();
-}
-
-void ConnectionDialog::selectSavedConnection()
-{
+    const app::CommSettings& settings = m_workspace.settings();
+    m_showingSettings = true;
     QStringList entries;
     for (int i = 1; i < m_comBxConType->count(); ++i)
         entries << m_comBxConType->itemText(i);
-    m_comBxConType->setCurrentIndex(m_settings.connectionIndex(entries));
+    // An old index past the end of either list (a port that has gone) selects nothing.
+    m_comBxConType->setCurrentIndex(settings.connectionIndex(entries));
+    m_radRate->setCurrentIndex(settings.comm_BaudRate < m_radRate->count() ? settings.comm_BaudRate : -1);
+    m_edIP->setText(settings.comm_IP);
+    m_edPort->setText(settings.comm_port);
+    m_etID->setText(QString::number(settings.scale_NO));
+    m_rzSpinEdit1->setValue(settings.comm_TimeOut);
+    m_showingSettings = false;
+    enableForConnection();
 }
 
-void ConnectionDialog::updateLiveValues()
+void ConnectionDialog::storeShownValues()
 {
-    bool ok = false;
-    const int speed = m_radRate->currentText().toInt(&ok, 10);
-    m_maxBaudRate = ok ? speed : 9600;
-    m_currentPort = m_comBxConType->currentText().trimmed();
+    if (m_showingSettings)
+        return;
+    app::CommSettings& settings = m_workspace.settings();
+    const int index = m_comBxConType->currentIndex();
+    settings.comm_COM = index;
+    settings.comm_USEUDP = index == 0;
+    settings.serialPort = index > 0 ? m_comBxConType->currentText().trimmed() : QString();
+    settings.comm_BaudRate = m_radRate->currentIndex();
+    settings.comm_IP = m_edIP->text();
+    settings.comm_port = m_edPort->text();
+    settings.comm_TimeOut = m_rzSpinEdit1->value();
 }
 
 void ConnectionDialog::enableForConnection()
@@ -186,12 +191,9 @@ void ConnectionDialog::ComBxConTypeEnable(bool network)
 
 int ConnectionDialog::showModal()
 {
-    enableForConnection();
-    m_edIP->setText(m_settings.comm_IP);
-    m_edPort->setText(m_settings.comm_port);
-    m_etID->setText(QString::number(m_settings.scale_NO));
+    showSettings();
     // Centred by its size, so it takes its final size (in the current language) first.
-    lang::TranslateForm(m_dm.language(), u"FrmCommSet", this);
+    lang::TranslateForm(m_workspace.databases().language(), u"FrmCommSet", this);
     ensurePolished();
     adjustSize();
     RoundfrmRect(this, parentWidget());
@@ -200,47 +202,32 @@ int ConnectionDialog::showModal()
 
 void ConnectionDialog::showEvent(QShowEvent* event)
 {
-    lang::TranslateForm(m_dm.language(), u"FrmCommSet", this);
+    m_shownWith = m_workspace.settings();
+    lang::TranslateForm(m_workspace.databases().language(), u"FrmCommSet", this);
     QDialog::showEvent(event);
 }
 
-void ConnectionDialog::ComBxConTypeChange(int index)
+QString ConnectionDialog::CurrentPort() const
 {
-    const bool network = index == 0;
-    ComBxConTypeEnable(network);
-    if (!network)
-        m_currentPort = m_comBxConType->currentText().trimmed();
+    return m_workspace.resolve().serialPort;
 }
 
-void ConnectionDialog::radRateChange(int index)
+int ConnectionDialog::MaxBaudRate() const
 {
-    m_maxBaudRate = comm::LinkSettings::speedFromIndex(index);
+    return m_workspace.resolve().maxBaudRate;
 }
 
 void ConnectionDialog::BtnOKClick()
 {
-    m_settings.comm_COM = m_comBxConType->currentIndex();
-    m_settings.comm_USEUDP = m_comBxConType->currentIndex() == 0;
-    m_settings.serialPort =
-        m_comBxConType->currentIndex() > 0 ? m_comBxConType->currentText().trimmed() : QString();
-    m_settings.comm_BaudRate = m_radRate->currentIndex();
-    m_settings.comm_IP = m_edIP->text();
-    m_settings.comm_port = m_edPort->text();
-    m_settings.comm_TimeOut = m_rzSpinEdit1->value();
+    storeShownValues();
     accept();
 }
 
 void ConnectionDialog::BtnCancelClick()
 {
-    // Every control the next job reads goes back to the stored choice, so that a
-    // cancelled change never reaches the scale.
-    selectSavedConnection();
-    m_radRate->setCurrentIndex(m_settings.comm_BaudRate < m_radRate->count() ? m_settings.comm_BaudRate : -1);
-    m_edIP->setText(m_settings.comm_IP);
-    m_edPort->setText(m_settings.comm_port);
-    m_rzSpinEdit1->setValue(m_settings.comm_TimeOut);
-    updateLiveValues();
-    enableForConnection();
+    // A cancelled change never reaches the scale: the settings and the controls go back.
+    m_workspace.settings() = m_shownWith;
+    showSettings();
     QDialog::reject();
 }
 
@@ -257,7 +244,7 @@ void ConnectionDialog::setScaleListWindow(ScaleListDialog* window)
 ScaleListDialog* ConnectionDialog::scaleListWindow()
 {
     if (!m_scaleList)
-        m_scaleList = new ScaleListDialog(m_dm, parentWidget() ? parentWidget() : this);
+        m_scaleList = new ScaleListDialog(m_workspace.databases(), parentWidget() ? parentWidget() : this);
     return m_scaleList;
 }
 
@@ -267,36 +254,15 @@ void ConnectionDialog::btnSelectScaleClick()
     const std::optional<comm::ScaleRow> chosen = list->pickScale();
     if (!chosen)
         return;
-    m_settings.scale_NO = chosen->scaleNo;
-    m_etID->setText(QString::number(chosen->scaleNo));
-    m_edIP->setText(chosen->ipAddress);
-    m_edPort->setText(chosen->ipPort);
-    if (!list->scaleList().setCurrent(chosen->index))
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                         list->scaleList().errorString());
+    QString error;
+    if (!m_workspace.chooseScale(*chosen, &error))
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
+    // The picked scale stays when the window is cancelled: the scale list marks it already.
+    const app::CommSettings& settings = m_workspace.settings();
+    m_shownWith.scale_NO = settings.scale_NO;
+    m_shownWith.comm_IP = settings.comm_IP;
+    m_shownWith.comm_port = settings.comm_port;
+    showSettings();
     list->refresh();
     emit currentScaleChanged(chosen->scaleNo);
-}
-
-QString ConnectionDialog::explainFailure(const QString& errorText) const
-{
-    const QString hint = linkSettings().failureHint();
-    return hint.isEmpty() ? errorText : errorText + u"\n\n"_s + hint;
-}
-
-comm::LinkSettings ConnectionDialog::linkSettings() const
-{
-    comm::LinkSettings link;
-    const int index = m_comBxConType->currentIndex();
-    link.useUdp = index == 0;
-    link.udpHost = comm::LinkSettings::hostFromField(m_edIP->text());
-    link.udpPort = comm::LinkSettings::portFromField(m_edPort->text());
-    link.serialPort = index > 0 ? m_currentPort : QString();
-    link.maxBaudRate = m_maxBaudRate;
-    link.timeoutMs = m_rzSpinEdit1->value();
-    link.scaleNo = m_settings.scale_NO;
-    app::IniFile ini(m_dm.home().iniPath());
-    ini.load();
-    link.readTiming(ini);
-    return link;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/comm/LinkSettings.h"
+#include "core/app/CommSettings.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -12,50 +12,43 @@ class QPushButton;
 class QSpinBox;
 
 namespace app {
-struct CommSettings;
-class HomeDatabases;
-} // namespace app
+class Workspace;
+}
 
 class ScaleListDialog;
 
 /// The connection window (caption "通讯设置"): network or one of the serial ports, the
 /// scale's address, the serial speed and the reply time-out, and the choice of the current
-/// scale from the scale list. It lives for the whole run and keeps its control values
-/// between showings; the worker's settings for the next job come from the live controls
-/// (linkSettings()), so a change counts even before the window is accepted. OK stores the
-/// choices into the main window's CommSettings; Cancel restores the controls from them.
+/// scale from the scale list. It lives for the whole run.
+///
+/// It edits and shows the workspace's connection settings, which have no other owner:
+/// - a change of a control is stored in the settings at once, so the next job uses it even
+///   before the window is accepted (as the worker read the old window's controls);
+/// - OK stores what the window shows (the selected entry's index and port, the speed, the
+///   address, the port and the time-out) and closes;
+/// - Cancel and Escape put back the settings the window was shown with, and its controls;
+/// - picking a scale stores its number, address and port at once, together with IsCurrent in
+///   the scale list; Cancel keeps the picked scale.
+/// Config is written when the program ends (Workspace::storeSettings()).
 class ConnectionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// Lists the serial ports of this machine by path (the by-id name when there is one,
-    /// else the device such as /dev/ttyUSB0) after "TCP/IP (LAN)", with a saved port that is
-    /// not plugged in at the end, and selects the stored choices. parent is the main window.
-    ConnectionDialog(app::CommSettings& settings, app::HomeDatabases& dm, QWidget* parent);
-    /// As above with the given serial port paths in place of the system's list.
-    ConnectionDialog(app::CommSettings& settings, app::HomeDatabases& dm, const QStringList& serialDevices,
-                     QWidget* parent);
+    /// Lists workspace.serialPorts() after "TCP/IP (LAN)", with a saved port that is not
+    /// plugged in at the end, and shows the settings. parent is the main window.
+    ConnectionDialog(app::Workspace& workspace, QWidget* parent);
     ~ConnectionDialog() override;
 
-    /// What the worker uses for the next job: the live controls (connection entry, edIP,
-    /// edPort, speed, time-out), the current scale number and the pauses of iap.ini.
-    comm::LinkSettings linkSettings() const;
-
-    /// The text shown when a job over the link failed: errorText, followed by an
-    /// explanation when the window's reply time-out is 0 ms (no reply is waited for then).
-    QString explainFailure(const QString& errorText) const;
-
-    /// CommSetActExecute: fills the address, port and scale number from the settings,
-    /// enables the controls of the selected connection type, centres the window over the
-    /// main window and shows it modally; returns the dialog result.
+    /// CommSetActExecute: shows the settings, enables the controls of the selected connection
+    /// type, centres the window over the main window and shows it modally; returns the
+    /// dialog result.
     int showModal();
 
-    /// CurrentPort: the text of the selected connection entry (a serial device such as
-    /// /dev/ttyUSB0 when a serial entry is selected; empty when nothing is selected).
-    QString CurrentPort() const { return m_currentPort; }
-    /// MaxBaudRate: the selected speed in bit/s.
-    int MaxBaudRate() const { return m_maxBaudRate; }
+    /// CurrentPort: the serial port the next job uses (empty for the network).
+    QString CurrentPort() const;
+    /// MaxBaudRate: the serial speed the next job uses, in bit/s.
+    int MaxBaudRate() const;
 
     /// The scale list used for picking; created on first use unless one is set here (the
     /// main window shares its own).
@@ -63,9 +56,9 @@ public:
     ScaleListDialog* scaleListWindow();
 
 public slots:
-    /// OK: stores the selections, address, port and time-out into the settings; closes.
+    /// OK: stores what the window shows into the settings; closes.
     void BtnOKClick();
-    /// Cancel: restores the selections and the address from the settings; closes.
+    /// Cancel: puts back the settings the window was shown with; closes.
     void BtnCancelClick();
     /// Picks the current scale from the scale list (the list in picking mode).
     void btnSelectScaleClick();
@@ -79,18 +72,18 @@ protected:
     void reject() override;
 
 private:
-    void build(const QStringList& serialDevices);
-    void FormCreate();
-    void ComBxConTypeChange(int index);
-    void radRateChange(int index);
+    void build();
+    /// The settings into the controls (their change signals store nothing meanwhile).
+    void showSettings();
+    /// The controls into the settings.
+    void storeShownValues();
     void enableForConnection();
     void ComBxConTypeEnable(bool network);
-    void updateLiveValues();
-    /// Selects the saved connection: the network, or the saved serial port by its path.
-    void selectSavedConnection();
 
-    app::CommSettings& m_settings;
-    app::HomeDatabases& m_dm;
+    app::Workspace& m_workspace;
+    /// The settings as the window was shown (or created): what Cancel puts back.
+    app::CommSettings m_shownWith;
+    bool m_showingSettings = false;
     QComboBox* m_comBxConType = nullptr;
     QLineEdit* m_edIP = nullptr;
     QLineEdit* m_edPort = nullptr;
@@ -101,6 +94,4 @@ private:
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
     ScaleListDialog* m_scaleList = nullptr;
-    QString m_currentPort;
-    int m_maxBaudRate = 9600;
 };

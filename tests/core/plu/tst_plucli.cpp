@@ -6,6 +6,7 @@
 #include "core/plu/PluImage.h"
 #include "core/plu/PluRecord.h"
 #include "core/plu/PluTextFile.h"
+#include "core/plu/exchange/PluFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +179,7 @@ void TestPluCli::importRefusesUnsetExtraNumber()
     rows[1].ExtraNumber = 65535;
     const QString file = m_dir.filePath(u"extra."_s + extension);
     QString error;
-    QVERIFY2(plu::writePluFile(file, rows, {u"GBK"_s}, &error), qPrintable(error));
+    QVERIFY2(plu::exchange::writePluFile(file, rows, {u"GBK"_s}, &error), qPrintable(error));
     const auto run = cli({u"plu"_s, u"import"_s, file});
     QCOMPARE(run.status, 1);
     // Row 3 of the file (the title is row 1) and the column are named.

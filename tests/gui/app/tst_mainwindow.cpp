@@ -538,7 +538,7 @@ void TestMainWindow::commTestAgainstSimulator()
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
     MainWindow& window = *started.window;
-    const comm::LinkSettings link = window.linkSettings();
+    const comm::LinkSettings link = window.workspace().resolve();
     QVERIFY(link.useUdp);
     QCOMPARE(link.udpHost, u"127.0.0.1"_s);
     QCOMPARE(link.udpPort, sim.udpPort());
@@ -683,7 +683,7 @@ void TestMainWindow::helpFailureNamesTheFile()
     testsupport::TestHome home;
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
-    QSqlQuery query(app::Database::connection(started.dm->languageConnection()));
+    QSqlQuery query(app::Database::connection(started.workspace->databases().languageConnection()));
     QVERIFY(query.prepare(uR"(UPDATE "languageMenu" SET "HelpFile" = ? WHERE "Code" = '002')"_s));
     query.addBindValue(helpFile.isEmpty() ? QVariant() : QVariant(helpFile));
     QVERIFY(query.exec());
@@ -717,7 +717,7 @@ void TestMainWindow::languageSwitchChangesCaptionsAndTitles()
     window.pluModel()->setPluNum(33);
 
     // Chinese is laid out right to left in this test, with prices in whole units.
-    QSqlQuery query(app::Database::connection(started.dm->languageConnection()));
+    QSqlQuery query(app::Database::connection(started.workspace->databases().languageConnection()));
     QVERIFY(query.exec(
         uR"(UPDATE "languageMenu" SET "RightToLeft" = 1, "IsDotHave" = 0 WHERE "Code" = '001')"_s));
 
@@ -780,12 +780,12 @@ void TestMainWindow::layoutAndCopiesWrittenAtExit()
         QVERIFY(again.window);
         again.window->show();
         QCOMPARE(again.window->pluTable()[4].barcode(), plu::SamplePlu(4).barcode());
-        QCOMPARE(again.dm->config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 60);
+        QCOMPARE(again.workspace->databases().config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 60);
         QCOMPARE(again.window->pluNum(), 60);
         QCOMPARE(again.window->gridColumns().value(0).code, plu::FieldCode::BatchNo);
         QCOMPARE(again.window->gridColumns().value(2).code, plu::FieldCode::Barcode);
         // The column layout went back in display order.
-        QSqlQuery rows(app::Database::connection(again.dm->languageConnection()));
+        QSqlQuery rows(app::Database::connection(again.workspace->databases().languageConnection()));
         QVERIFY(rows.exec(uR"(SELECT "Value1", "Value2" FROM "languageItem"
                               WHERE "ItemCode" LIKE 'FrmMain.DGPluData.%' AND "Value3" = '1')"_s));
         QMap<int, QString> positions;
@@ -878,7 +878,7 @@ void TestMainWindow::screenshotsInBothLanguages()
         QCOMPARE(started.window->language().code(), u"002"_s);
         QCOMPARE(started.window->pluTable()[1].barcode(), plu::SamplePlu(77).barcode());
         QCOMPARE(started.window->pluTable()[2].barcode(), QString());
-        QVERIFY(comm::ScaleList(started.dm->mainConnection()).rows().isEmpty());
+        QVERIFY(comm::ScaleList(started.workspace->databases().mainConnection()).rows().isEmpty());
     }
     // Nothing was written at exit.
     QVERIFY(!QFile::exists(home.filePath(u"PLUDATA.HEX"_s)));
@@ -1240,8 +1240,8 @@ void TestMainWindow::actionsCommitTheOpenEditor()
         QVERIFY(!window.pluGrid()->isEditing());
         QCOMPARE(window.pluTable()[2].name(), u"Typed name"_s);
         if (action == u"SaveAct") {
-            const auto rows =
-                plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
+            const auto rows = plu::PluStore(started.app.workspace->databases().mainConnection())
+                                  .load(window.workspace().settings().scale_NO);
             QVERIFY(rows);
             QCOMPARE(rows->value(1).name(), u"Typed name"_s);
         } else if (action == u"SaveAsAct") {
@@ -1278,7 +1278,8 @@ void TestMainWindow::refusedValueStopsTheAction()
     QCOMPARE(shown[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
     QVERIFY(window.pluGrid()->isEditing());
     QCOMPARE(window.pluTable()[2].name(), started.names.value(1));
-    const auto rows = plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
+    const auto rows = plu::PluStore(started.app.workspace->databases().mainConnection())
+                          .load(window.workspace().settings().scale_NO);
     QVERIFY(rows);
     QVERIFY(rows->isEmpty());
     // Exit stops there as well.
@@ -1318,7 +1319,8 @@ void TestMainWindow::exitAsksAboutUnsavedChanges()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, QMessageBox::Question);
     QCOMPARE(shown[0].text, lang::UiText::text(lang::key::STR_SAVE_CHANGES));
-    const auto rows = plu::PluStore(started.app.dm->mainConnection()).load(window.commSettings().scale_NO);
+    const auto rows = plu::PluStore(started.app.workspace->databases().mainConnection())
+                          .load(window.workspace().settings().scale_NO);
     QVERIFY(rows);
     QCOMPARE(rows->size(), storedRows);
     QCOMPARE(QFile::exists(home.filePath(u"PLUDATA.HEX"_s)), true);

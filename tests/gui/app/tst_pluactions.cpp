@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "core/app/CommSettings.h"
 #include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
 #include "core/comm/CommThread.h"
 #include "core/comm/EcrHashSize.h"
 #include "core/lang/UiText.h"
@@ -48,18 +49,27 @@ QString ui(lang::UiKey key)
     return lang::UiText::text(key);
 }
 
-/// The main window's PLU objects as MainWindow holds them: list, model, grid, worker, progress
-/// window and the actions, over a throw-away home and a scaledesk-sim on 127.0.0.1.
+/// The main window's PLU objects as the main window holds them: the workspace (list, worker,
+/// settings), model, grid, progress window and the actions, over a throw-away home and a scaledesk-sim on
+/// 127.0.0.1.
 struct Rig
 {
     explicit Rig(const QStringList& simOptions = {u"--quiet"_s})
     {
         static int instance = 0;
-        dm = std::make_unique<app::HomeDatabases>(app::AppHome(home.path(), app::AppHome::Source::Option),
-                                                  u"pluact%1"_s.arg(++instance));
-        if (!dm->open())
-            qFatal("cannot open the test home: %s", qUtf8Printable(dm->errorString()));
-        settings = app::CommSettings::load(dm->config(), home.path());
+        // No pauses between frames: the simulator answers at once.
+        app::IniFile ini(home.filePath(u"iap.ini"_s));
+        ini.load();
+        ini.setValue(u"SYSTEM", u"COMM_SETTLE_MS", u"0"_s);
+        ini.setValue(u"SYSTEM", u"UPLOAD_PAUSE_MS", u"0"_s);
+        if (!ini.save())
+            qFatal("cannot write the test home's iap.ini: %s", qUtf8Printable(ini.errorString()));
+        workspace = std::make_unique<app::Workspace>(app::AppHome(home.path(), app::AppHome::Source::Option),
+                                                     u"pluact%1"_s.arg(++instance));
+        if (!workspace->open())
+            qFatal("cannot open the test home: %s", qUtf8Printable(workspace->errorString()));
+        table = &workspace->pluTable();
+        worker = &workspace->worker();
         model = std::make_unique<PluTableModel>(*table);
         model->setColumns(plu::defaultPluColumns());
         model->setCellFormat({true});
@@ -68,18 +78,16 @@ struct Rig
         window.setCentralWidget(view);
         window.resize(800, 600);
         window.show();
-        worker = std::make_unique<comm::CommThread>(home.path());
-        progress = new TransferProgressDialog(*worker, dm->language(), &window);
+        progress = new TransferProgressDialog(*worker, workspace->databases().language(), &window);
         if (!sim.start(ScaleSim::Udp, simOptions))
             qFatal("scaledesk-sim did not start: %s", qUtf8Printable(sim.error()));
-        link.useUdp = true;
-        link.udpHost = u"127.0.0.1"_s;
-        link.udpPort = sim.udpPort();
-        link.timeoutMs = 2000;
-        link.settleMs = 0;
-        link.uploadPauseMs = 0;
-        actions = std::make_unique<PluActions>(
-            *dm, settings, *table, *model, *worker, *progress, [this] { return link; }, &window);
+        app::CommSettings& link = workspace->settings();
+        link.comm_COM = 0;
+        link.comm_USEUDP = true;
+        link.comm_IP = u"127.0.0.1"_s;
+        link.comm_port = QString::number(sim.udpPort());
+        link.comm_TimeOut = 2000;
+        actions = std::make_unique<PluActions>(*workspace, *model, *progress, &window);
         actions->setGridView(view);
     }
 
@@ -98,16 +106,14 @@ struct Rig
     QPushButton* cancelButton() const { return progress->findChild<QPushButton*>(u"BtnCancel"_s); }
 
     testsupport::TestHome home;
-    std::unique_ptr<app::HomeDatabases> dm;
-    app::CommSettings settings;
-    std::unique_ptr<plu::PluTable> table = std::make_unique<plu::PluTable>();
+    std::unique_ptr<app::Workspace> workspace;
+    plu::PluTable* table = nullptr;
     std::unique_ptr<PluTableModel> model;
     QMainWindow window;
     PluGridView* view = nullptr;
-    std::unique_ptr<comm::CommThread> worker;
+    comm::CommThread* worker = nullptr;
     TransferProgressDialog* progress = nullptr;
     ScaleSim sim;
-    comm::LinkSettings link;
     std::unique_ptr<PluActions> actions;
 };
 
@@ -219,7 +225,7 @@ void TestPluActions::downloadThenUpload()
     // While blocks go out the progress window is the modal window over the main window.
     int blocksSeenModal = 0;
     QString labelWhileSending;
-    connect(rig.worker.get(), &comm::CommThread::blockTransferred, this, [&] {
+    connect(rig.worker, &comm::CommThread::blockTransferred, this, [&] {
         if (QApplication::activeModalWidget() == rig.progress && rig.progress->isVisible()) {
             ++blocksSeenModal;
             labelWhileSending = rig.progress->findChild<QLabel*>(u"LblInfo"_s)->text();
@@ -287,7 +293,7 @@ void TestPluActions::cancelInTheMiddleOfADownload()
     rig.samples(2000); // 500 blocks of PLU data alone: far more than the cancel lets through
     QSignalSpy done(rig.actions.get(), &PluActions::downloadFinished);
     int blocks = 0;
-    connect(rig.worker.get(), &comm::CommThread::blockTransferred, this, [&] {
+    connect(rig.worker, &comm::CommThread::blockTransferred, this, [&] {
         if (++blocks == 3)
             QTimer::singleShot(0, this, [&] { QTest::mouseClick(rig.cancelButton(), Qt::LeftButton); });
     });
@@ -559,12 +565,12 @@ void TestPluActions::openRefusesABadFileAndGrowsTheGrid()
     // A grid of 20 rows opens the 25 PLUs: it grows instead of hiding five of them.
     rig.table->clearAll();
     rig.model->setPluNum(20);
-    rig.settings.PluNum = 20;
+    rig.workspace->settings().PluNum = 20;
     Dialogs::answerNextFile(path);
     rig.actions->open();
     QCOMPARE(rig.table->GetRecordCount(), 25);
     QCOMPARE(rig.model->pluNum(), 25);
-    QCOMPARE(rig.settings.PluNum, 25);
+    QCOMPARE(rig.workspace->settings().PluNum, 25);
     QCOMPARE(rig.nameShown(25), u"商品25"_s);
 
     // An article number of seven digits does not fit: nothing is read.
@@ -608,14 +614,14 @@ void TestPluActions::databaseSaveAndRefresh()
     QCOMPARE(rig.nameShown(5), u"商品2"_s);
 
     // Another scale has its own list: here none.
-    rig.settings.scale_NO = 2;
+    rig.workspace->settings().scale_NO = 2;
     rig.actions->refresh();
     QCOMPARE(rig.table->GetRecordCount(), 0);
 
     // More rows in the database than the grid shows: the grid grows.
     auto many = std::make_unique<plu::PluTable>();
     plu::RebuildSamplePlus(*many, 42);
-    QVERIFY(plu::PluStore(rig.dm->mainConnection()).save(2, many->plus(42)));
+    QVERIFY(plu::PluStore(rig.workspace->databases().mainConnection()).save(2, many->plus(42)));
     rig.actions->refresh();
     QCOMPARE(rig.table->GetRecordCount(), 42);
     QCOMPARE(rig.model->pluNum(), 42);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalHelper.h"
 #include "TestHome.h"
-#include "core/app/CommSettings.h"
-#include "core/app/HomeDatabases.h"
+#include "core/app/Workspace.h"
 #include "core/comm/ScaleList.h"
 #include "gui/comm/ConnectionDialog.h"
 #include "gui/comm/ScaleListDialog.h"
@@ -64,9 +63,8 @@ private:
     }
 
     std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<app::HomeDatabases> m_dm;
+    std::unique_ptr<app::Workspace> m_workspace;
     std::unique_ptr<QWidget> m_main;
-    app::CommSettings m_settings;
     ConnectionDialog* m_window = nullptr;
 };
 
@@ -74,34 +72,36 @@ void TestConnectionDialog::init()
 {
     Dialogs::clearShownMessages();
     m_home = std::make_unique<testsupport::TestHome>();
-    m_dm = std::make_unique<app::HomeDatabases>(app::AppHome(m_home->path(), app::AppHome::Source::Option),
-                                                u"test.commset"_s);
-    QVERIFY2(m_dm->open(), qPrintable(m_dm->errorString()));
+    m_workspace = std::make_unique<app::Workspace>(app::AppHome(m_home->path(), app::AppHome::Source::Option),
+                                                   u"test.commset"_s);
+    QVERIFY2(m_workspace->open(), qPrintable(m_workspace->errorString()));
     QString error;
-    QVERIFY2(m_dm->language().switchTo(u"002", &error), qPrintable(error)); // English captions
+    QVERIFY2(m_workspace->databases().language().switchTo(u"002", &error),
+             qPrintable(error)); // English captions
     m_main = std::make_unique<QWidget>();
     m_main->resize(900, 700);
-    m_settings = app::CommSettings();
-    m_settings.comm_COM = 0;
-    m_settings.comm_USEUDP = true;
-    m_settings.comm_BaudRate = 1;
-    m_settings.comm_IP = u"10.1.1.1"_s;
-    m_settings.comm_port = u"5100"_s;
-    m_settings.comm_TimeOut = 700;
-    m_settings.scale_NO = 3;
+    m_workspace->settings() = app::CommSettings();
+    m_workspace->settings().comm_COM = 0;
+    m_workspace->settings().comm_USEUDP = true;
+    m_workspace->settings().comm_BaudRate = 1;
+    m_workspace->settings().comm_IP = u"10.1.1.1"_s;
+    m_workspace->settings().comm_port = u"5100"_s;
+    m_workspace->settings().comm_TimeOut = 700;
+    m_workspace->settings().scale_NO = 3;
 }
 
 void TestConnectionDialog::cleanup()
 {
     m_main.reset();
     m_window = nullptr;
-    m_dm.reset();
+    m_workspace.reset();
     m_home.reset();
 }
 
 ConnectionDialog* TestConnectionDialog::makeWindow(const QStringList& devices)
 {
-    m_window = new ConnectionDialog(m_settings, *m_dm, devices, m_main.get());
+    m_workspace->setSerialPorts(devices);
+    m_window = new ConnectionDialog(*m_workspace, m_main.get());
     return m_window;
 }
 
@@ -125,7 +125,7 @@ void TestConnectionDialog::captionsInBothLanguages()
     QFETCH(QString, pick);
     QFETCH(QString, address);
     QString error;
-    QVERIFY2(m_dm->language().switchTo(code, &error), qPrintable(error));
+    QVERIFY2(m_workspace->databases().language().switchTo(code, &error), qPrintable(error));
     makeWindow({u"/dev/ttyS0"_s});
     whenModal(u"FrmCommSet"_s, [&](QDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), title);
@@ -168,8 +168,8 @@ void TestConnectionDialog::createdFromSettings()
     QFETCH(bool, udp);
     QFETCH(QString, port);
     QFETCH(int, speed);
-    m_settings.comm_COM = com;
-    m_settings.comm_BaudRate = rate;
+    m_workspace->settings().comm_COM = com;
+    m_workspace->settings().comm_BaudRate = rate;
     makeWindow(devices);
 
     auto* type = child<QComboBox>("ComBxConType");
@@ -184,7 +184,7 @@ void TestConnectionDialog::createdFromSettings()
     QVERIFY(child<QLineEdit>("edPort")->isHidden());
     QCOMPARE(child<QSpinBox>("RzSpinEdit1")->value(), 700);
 
-    const comm::LinkSettings link = m_window->linkSettings();
+    const comm::LinkSettings link = m_workspace->resolve();
     QCOMPARE(link.useUdp, udp);
     QCOMPARE(link.udpHost, u"10.1.1.1"_s);
     QCOMPARE(link.udpPort, quint16(5100));
@@ -219,13 +219,13 @@ void TestConnectionDialog::acceptStoresTheChoices()
         QTest::mouseClick(child<QPushButton>("BtnOK"), Qt::LeftButton);
     });
     QCOMPARE(m_window->showModal(), int(QDialog::Accepted));
-    QCOMPARE(m_settings.comm_COM, 1);
-    QCOMPARE(m_settings.serialPort, u"/dev/ttyUSB0"_s);
-    QCOMPARE(m_settings.comm_USEUDP, false);
-    QCOMPARE(m_settings.comm_BaudRate, 3);
-    QCOMPARE(m_settings.comm_TimeOut, 1500);
-    QCOMPARE(m_settings.comm_IP, u"10.1.1.1"_s);
-    const comm::LinkSettings link = m_window->linkSettings();
+    QCOMPARE(m_workspace->settings().comm_COM, 1);
+    QCOMPARE(m_workspace->settings().serialPort, u"/dev/ttyUSB0"_s);
+    QCOMPARE(m_workspace->settings().comm_USEUDP, false);
+    QCOMPARE(m_workspace->settings().comm_BaudRate, 3);
+    QCOMPARE(m_workspace->settings().comm_TimeOut, 1500);
+    QCOMPARE(m_workspace->settings().comm_IP, u"10.1.1.1"_s);
+    const comm::LinkSettings link = m_workspace->resolve();
     QVERIFY(!link.useUdp);
     QCOMPARE(link.serialPort, u"/dev/ttyUSB0"_s);
     QCOMPARE(link.maxBaudRate, 57600);
@@ -243,12 +243,12 @@ void TestConnectionDialog::acceptStoresTheChoices()
         QTest::mouseClick(child<QPushButton>("BtnOK"), Qt::LeftButton);
     });
     QCOMPARE(m_window->showModal(), int(QDialog::Accepted));
-    QCOMPARE(m_settings.comm_COM, 0);
-    QVERIFY(m_settings.serialPort.isEmpty());
-    QVERIFY(m_settings.comm_USEUDP);
-    QCOMPARE(m_settings.comm_IP, u"127.0.0.1"_s);
-    QVERIFY(m_window->linkSettings().useUdp);
-    QCOMPARE(m_window->linkSettings().udpHost, u"127.0.0.1"_s);
+    QCOMPARE(m_workspace->settings().comm_COM, 0);
+    QVERIFY(m_workspace->settings().serialPort.isEmpty());
+    QVERIFY(m_workspace->settings().comm_USEUDP);
+    QCOMPARE(m_workspace->settings().comm_IP, u"127.0.0.1"_s);
+    QVERIFY(m_workspace->resolve().useUdp);
+    QCOMPARE(m_workspace->resolve().udpHost, u"127.0.0.1"_s);
 }
 
 void TestConnectionDialog::savedPathChosenInAChangedList_data()
@@ -269,8 +269,8 @@ void TestConnectionDialog::savedPathChosenInAChangedList()
     QFETCH(QStringList, shown);
     QFETCH(int, index);
     const QString saved = u"/dev/serial/by-id/usb-B-port0"_s;
-    m_settings.comm_COM = 1; // the old index, which would now name another port
-    m_settings.serialPort = saved;
+    m_workspace->settings().comm_COM = 1; // the old index, which would now name another port
+    m_workspace->settings().serialPort = saved;
     makeWindow(ports);
     auto* type = child<QComboBox>("ComBxConType");
     QCOMPARE(type->count(), shown.size() + 1);
@@ -278,18 +278,18 @@ void TestConnectionDialog::savedPathChosenInAChangedList()
         QCOMPARE(type->itemText(i + 1), shown.at(i));
     QCOMPARE(type->currentIndex(), index);
     QCOMPARE(m_window->CurrentPort(), saved);
-    QCOMPARE(m_window->linkSettings().serialPort, saved);
+    QCOMPARE(m_workspace->resolve().serialPort, saved);
 
     whenModal(u"FrmCommSet"_s,
               [this](QDialog*) { QTest::mouseClick(child<QPushButton>("BtnOK"), Qt::LeftButton); });
     QCOMPARE(m_window->showModal(), int(QDialog::Accepted));
-    QCOMPARE(m_settings.serialPort, saved);
-    QCOMPARE(m_settings.comm_COM, index);
+    QCOMPARE(m_workspace->settings().serialPort, saved);
+    QCOMPARE(m_workspace->settings().comm_COM, index);
 }
 
 void TestConnectionDialog::cancelKeepsTheOldSpeed()
 {
-    m_settings.comm_COM = 1;
+    m_workspace->settings().comm_COM = 1;
     makeWindow({u"/dev/ttyUSB0"_s, u"/dev/ttyUSB1"_s});
     QCOMPARE(m_window->MaxBaudRate(), 19200);
     whenModal(u"FrmCommSet"_s, [this](QDialog*) {
@@ -308,11 +308,11 @@ void TestConnectionDialog::cancelKeepsTheOldSpeed()
     QCOMPARE(child<QComboBox>("ComBxConType")->currentIndex(), 1);
     QCOMPARE(m_window->MaxBaudRate(), 19200);
     QCOMPARE(m_window->CurrentPort(), u"/dev/ttyUSB0"_s);
-    QCOMPARE(m_settings.comm_BaudRate, 1);
-    QCOMPARE(m_settings.comm_COM, 1);
-    QCOMPARE(m_settings.comm_TimeOut, 700);
+    QCOMPARE(m_workspace->settings().comm_BaudRate, 1);
+    QCOMPARE(m_workspace->settings().comm_COM, 1);
+    QCOMPARE(m_workspace->settings().comm_TimeOut, 700);
     // The next job runs with what was there before.
-    const comm::LinkSettings link = m_window->linkSettings();
+    const comm::LinkSettings link = m_workspace->resolve();
     QCOMPARE(link.maxBaudRate, 19200);
     QCOMPARE(link.serialPort, u"/dev/ttyUSB0"_s);
     QCOMPARE(link.timeoutMs, 700);
@@ -326,17 +326,17 @@ void TestConnectionDialog::escapeCancelsToo()
         ip->setFocus();
         ip->selectAll();
         QTest::keyClicks(ip, u"10.9.9.9"_s);
-        QCOMPARE(m_window->linkSettings().udpHost, u"10.9.9.9"_s); // live before accepting
+        QCOMPARE(m_workspace->resolve().udpHost, u"10.9.9.9"_s); // live before accepting
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QCOMPARE(m_window->showModal(), int(QDialog::Rejected));
     QCOMPARE(child<QLineEdit>("edIP")->text(), u"10.1.1.1"_s);
-    QCOMPARE(m_settings.comm_IP, u"10.1.1.1"_s);
+    QCOMPARE(m_workspace->settings().comm_IP, u"10.1.1.1"_s);
 }
 
 void TestConnectionDialog::speedIgnoresTyping()
 {
-    m_settings.comm_COM = 1;
+    m_workspace->settings().comm_COM = 1;
     makeWindow({u"/dev/ttyUSB0"_s});
     m_main->show();
     m_window->show();
@@ -356,15 +356,15 @@ void TestConnectionDialog::liveControlsReachTheWorker()
     auto* ip = child<QLineEdit>("edIP");
     ip->clear();
     // An empty address is the usual scale address for the worker.
-    QCOMPARE(m_window->linkSettings().udpHost, comm::LinkSettings::DefaultUdpHost.toString());
+    QCOMPARE(m_workspace->resolve().udpHost, comm::LinkSettings::DefaultUdpHost.toString());
     child<QLineEdit>("edPort")->setText(u"port"_s);
-    QCOMPARE(m_window->linkSettings().udpPort, comm::LinkSettings::DefaultUdpPort);
+    QCOMPARE(m_workspace->resolve().udpPort, comm::LinkSettings::DefaultUdpPort);
     m_window->hide();
 }
 
 void TestConnectionDialog::pickingTheCurrentScale()
 {
-    comm::ScaleList list(m_dm->mainConnection());
+    comm::ScaleList list(m_workspace->databases().mainConnection());
     comm::ScaleRow a;
     a.connectionName = u"Front"_s;
     a.scaleNo = 11;
@@ -401,22 +401,22 @@ void TestConnectionDialog::pickingTheCurrentScale()
     QCOMPARE(child<QLineEdit>("etID")->text(), u"12"_s);
     QCOMPARE(child<QLineEdit>("edIP")->text(), u"127.0.0.12"_s);
     QCOMPARE(child<QLineEdit>("edPort")->text(), u"5101"_s);
-    QCOMPARE(m_settings.scale_NO, 12);
-    QCOMPARE(m_settings.comm_IP, u"127.0.0.12"_s);
-    QCOMPARE(m_settings.comm_port, u"5101"_s);
+    QCOMPARE(m_workspace->settings().scale_NO, 12);
+    QCOMPARE(m_workspace->settings().comm_IP, u"127.0.0.12"_s);
+    QCOMPARE(m_workspace->settings().comm_port, u"5101"_s);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(list.current()->index, ib);
     QVERIFY(!list.row(ia)->isCurrent);
     QVERIFY(!m_window->scaleListWindow()->pickMode());
     QVERIFY(m_window->scaleListWindow()->findChild<QPushButton*>(u"RzBitBtn2"_s)->isHidden());
-    const comm::LinkSettings link = m_window->linkSettings();
+    const comm::LinkSettings link = m_workspace->resolve();
     QCOMPARE(link.scaleNo, 12);
     QCOMPARE(link.udpPort, quint16(5101));
 }
 
 void TestConnectionDialog::pickingWithoutPortFallsBackTo5100()
 {
-    comm::ScaleList list(m_dm->mainConnection());
+    comm::ScaleList list(m_workspace->databases().mainConnection());
     comm::ScaleRow a;
     a.connectionName = u"No port"_s;
     a.scaleNo = 21;
@@ -431,13 +431,13 @@ void TestConnectionDialog::pickingWithoutPortFallsBackTo5100()
     m_window->btnSelectScaleClick();
     QCOMPARE(child<QLineEdit>("edPort")->text(), QString());
     QCOMPARE(child<QLineEdit>("edIP")->text(), u"127.0.0.21"_s);
-    QCOMPARE(m_window->linkSettings().udpPort, comm::LinkSettings::DefaultUdpPort);
-    QCOMPARE(m_window->linkSettings().udpHost, u"127.0.0.21"_s);
+    QCOMPARE(m_workspace->resolve().udpPort, comm::LinkSettings::DefaultUdpPort);
+    QCOMPARE(m_workspace->resolve().udpHost, u"127.0.0.21"_s);
 }
 
 void TestConnectionDialog::closingThePickChangesNothing()
 {
-    comm::ScaleList list(m_dm->mainConnection());
+    comm::ScaleList list(m_workspace->databases().mainConnection());
     comm::ScaleRow a;
     a.connectionName = u"A"_s;
     a.scaleNo = 31;
@@ -454,7 +454,7 @@ void TestConnectionDialog::closingThePickChangesNothing()
                 QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(way)), Qt::LeftButton);
         });
         m_window->btnSelectScaleClick();
-        QCOMPARE(m_settings.scale_NO, 3);
+        QCOMPARE(m_workspace->settings().scale_NO, 3);
         QCOMPARE(child<QLineEdit>("edIP")->text(), u"10.1.1.1"_s);
         QVERIFY(!list.current());
     }

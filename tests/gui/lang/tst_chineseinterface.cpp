@@ -138,7 +138,7 @@ void TestChineseInterface::initTestCase()
 void TestChineseInterface::cleanupTestCase()
 {
     m_started.window.reset();
-    m_started.dm.reset();
+    m_started.workspace.reset();
     lang::UiText::resetToDefaults();
     QLocale::setDefault(QLocale::system());
 }

@@ -155,7 +155,7 @@ void TestLanguageSwitch::unusableDefaultFallsBack()
     {
         GuiStartup first = GuiStartup::start(home.path(), {});
         QVERIFY(first.window);
-        QSqlQuery query(app::Database::connection(first.dm->languageConnection()));
+        QSqlQuery query(app::Database::connection(first.workspace->databases().languageConnection()));
         QVERIFY(query.exec(uR"(UPDATE "languageMenu" SET "IsDefault" = 0)"_s));
         QVERIFY(query.exec(uR"(INSERT INTO "languageMenu" ("Code", "Title", "IsEnable", "IsDefault")
                               VALUES ('009', 'Nine', 1, 1))"_s));

@@ -116,12 +116,4 @@ bool CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows, c
     return true;
 }
 
-std::vector<std::unique_ptr<PluFileFormat>> exchangeFormats()
-{
-    std::vector<std::unique_ptr<PluFileFormat>> formats;
-    formats.push_back(std::make_unique<XlsxPluFormat>());
-    formats.push_back(std::make_unique<CsvPluFormat>());
-    return formats;
-}
-
 } // namespace plu::exchange

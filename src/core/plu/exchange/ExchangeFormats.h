@@ -4,9 +4,7 @@
 #include "core/plu/PluFile.h"
 #include "core/plu/exchange/PluSheet.h"
 
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace plu::exchange {
 
@@ -37,8 +35,5 @@ public:
     bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
                QString* error) const override;
 };
-
-/// The exchange formats for the PLU file commands: .xlsx in the named layout and .csv.
-std::vector<std::unique_ptr<PluFileFormat>> exchangeFormats();
 
 } // namespace plu::exchange

@@ -6,6 +6,7 @@
 #include "core/plu/exchange/Csv.h"
 #include "core/plu/exchange/ExchangeFormats.h"
 #include "core/plu/exchange/PluCsv.h"
+#include "core/plu/exchange/PluFormats.h"
 #include "core/plu/exchange/PluSheet.h"
 #include "core/plu/exchange/XlsxReader.h"
 #include "core/plu/exchange/XlsxWriter.h"
@@ -188,8 +189,8 @@ private slots:
 void TestPluExchange::formatsAreRegistered()
 {
     for (const QString& name : {u"list.xlsx"_s, u"LIST.XLSX"_s, u"list.csv"_s, u"list.Csv"_s})
-        QVERIFY2(plu::pluFileFormatFor(name), qPrintable(name));
-    QVERIFY(plu::pluFileFormatFor(u"list.txt"_s));
+        QVERIFY2(plu::exchange::pluFileFormatFor(name), qPrintable(name));
+    QVERIFY(plu::exchange::pluFileFormatFor(u"list.txt"_s));
 }
 
 void TestPluExchange::roundTrip_data()
@@ -212,8 +213,8 @@ void TestPluExchange::roundTrip()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"plu."_s + extension);
     QString error;
-    QVERIFY2(plu::writePluFile(path, rows, {}, &error), qPrintable(error));
-    const PluImport back = plu::readPluFile(path, {});
+    QVERIFY2(plu::exchange::writePluFile(path, rows, {}, &error), qPrintable(error));
+    const PluImport back = plu::exchange::readPluFile(path, {});
     QVERIFY2(back.ok(), qPrintable(errorsText(back)));
     QCOMPARE(back.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -241,8 +242,8 @@ void TestPluExchange::largestList()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"largest."_s + extension);
     QString error;
-    QVERIFY2(plu::writePluFile(path, rows, {}, &error), qPrintable(error));
-    const PluImport back = plu::readPluFile(path, {});
+    QVERIFY2(plu::exchange::writePluFile(path, rows, {}, &error), qPrintable(error));
+    const PluImport back = plu::exchange::readPluFile(path, {});
     QVERIFY2(back.ok(), qPrintable(errorsText(back)));
     QVERIFY(back.rows == rows);
 
@@ -265,7 +266,7 @@ void TestPluExchange::largestList()
             writer.writeString(i + 2, 1, QString::number(i + 1));
         QVERIFY2(writer.close(), qPrintable(writer.errorString()));
     }
-    const PluImport tooMany = plu::readPluFile(tooManyPath, {});
+    const PluImport tooMany = plu::exchange::readPluFile(tooManyPath, {});
     QVERIFY(!tooMany.ok());
     QCOMPARE(tooMany.errors, QStringList{lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS,
                                                               plu::MaxPluCount, plu::MaxPluCount + 2)});
@@ -484,7 +485,7 @@ void TestPluExchange::csvBadFile()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"missing.csv"_s);
-    const PluImport import = plu::readPluFile(missing, {});
+    const PluImport import = plu::exchange::readPluFile(missing, {});
     QVERIFY(!import.ok());
     QVERIFY2(import.errors.first().contains(missing), qPrintable(errorsText(import)));
 }
@@ -723,7 +724,7 @@ void TestPluExchange::libreOfficeFixture()
 
 void TestPluExchange::handMadeFixture()
 {
-    const PluImport import = plu::readPluFile(dataFile(u"plu-named-handmade.xlsx"_s), {});
+    const PluImport import = plu::exchange::readPluFile(dataFile(u"plu-named-handmade.xlsx"_s), {});
     QVERIFY2(import.ok(), qPrintable(errorsText(import)));
     QCOMPARE(import.rows.size(), 2);
 
@@ -770,19 +771,19 @@ void TestPluExchange::badWorkbookFiles()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        const PluImport import = plu::readPluFile(path, {});
+        const PluImport import = plu::exchange::readPluFile(path, {});
         QVERIFY2(!import.ok(), qPrintable(name));
         QVERIFY(import.rows.isEmpty());
         QVERIFY2(import.errors.first().contains(path), qPrintable(errorsText(import)));
     }
-    const PluImport missing = plu::readPluFile(dir.filePath(u"missing.xlsx"_s), {});
+    const PluImport missing = plu::exchange::readPluFile(dir.filePath(u"missing.xlsx"_s), {});
     QVERIFY(!missing.ok());
 }
 
 void TestPluExchange::sheetWithoutKnownTitles()
 {
     // A grid-layout sheet read without a layout cannot be placed.
-    const PluImport import = plu::readPluFile(dataFile(u"plu-grid-libreoffice.xlsx"_s), {});
+    const PluImport import = plu::exchange::readPluFile(dataFile(u"plu-grid-libreoffice.xlsx"_s), {});
     QVERIFY(!import.ok());
     QVERIFY(import.rows.isEmpty());
 
@@ -806,7 +807,7 @@ void TestPluExchange::failedExportReportsError()
     for (const QString& name : {u"missing/plu.xlsx"_s, u"missing/plu.csv"_s}) {
         const QString path = dir.filePath(name);
         QString error;
-        QVERIFY(!plu::writePluFile(path, Rows{ordinaryRecord()}, {}, &error));
+        QVERIFY(!plu::exchange::writePluFile(path, Rows{ordinaryRecord()}, {}, &error));
         QVERIFY2(error.contains(path), qPrintable(error));
         QVERIFY(!QFile::exists(path));
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/plu/PluFile.h"
+#include "core/plu/exchange/PluFormats.h"
 
 #include "core/lang/UiText.h"
 #include "core/plu/PluTextFile.h"
@@ -7,14 +7,14 @@
 
 #include <QFileInfo>
 
-namespace plu {
+namespace plu::exchange {
 
 std::vector<std::unique_ptr<PluFileFormat>> pluFileFormats()
 {
     std::vector<std::unique_ptr<PluFileFormat>> formats;
     formats.push_back(std::make_unique<PluTextFile>());
-    for (auto& format : exchange::exchangeFormats())
-        formats.push_back(std::move(format));
+    formats.push_back(std::make_unique<XlsxPluFormat>());
+    formats.push_back(std::make_unique<CsvPluFormat>());
     return formats;
 }
 
@@ -50,4 +50,4 @@ bool writePluFile(const QString& path, std::span<const PluRecord> rows, const Pl
     return format->write(path, rows, options, error);
 }
 
-} // namespace plu
+} // namespace plu::exchange
