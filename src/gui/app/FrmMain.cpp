@@ -268,7 +268,8 @@ void FrmMain::connectWorker()
     connect(worker, &comm::CommThread::jobFinished, this, &FrmMain::onJobFinished);
     connect(worker, &comm::CommThread::jobFailed, this, &FrmMain::onJobFailed);
     connect(worker, &comm::CommThread::transferFinished, this, &FrmMain::onTransferFinished);
-    connect(worker, &comm::CommThread::noData, this, [this](int work, const QString&) { onNoData(work); });
+    connect(worker, &comm::CommThread::noData, this,
+            [this](comm::JobKind kind, const QString&) { onNoData(kind); });
     // Emitted on the main thread; the job waits until the box is closed.
     connect(worker, &comm::CommThread::information, this, &FrmMain::onInformation, Qt::DirectConnection);
 }
@@ -442,17 +443,17 @@ void FrmMain::onPrompt(const QString& text)
     m_pane1->setText(text);
 }
 
-void FrmMain::onJobFinished(int work)
+void FrmMain::onJobFinished(comm::JobKind kind)
 {
     m_pane2->clear();
     // The scale gets a short pause after every job but an upload before the next one starts.
-    if (work != comm::WorkUpload) {
+    if (kind != comm::JobKind::Upload) {
         setTransferActionsEnabled(false);
         m_settleTimer->start();
     }
 }
 
-void FrmMain::onJobFailed(int work, int errNo, const QString& errorText)
+void FrmMain::onJobFailed(comm::JobKind kind, int errNo, const QString& errorText)
 {
     m_pane2->clear();
     if (errNo == 0)
@@ -460,16 +461,16 @@ void FrmMain::onJobFailed(int work, int errNo, const QString& errorText)
     // A job over the link that failed with a 0 ms time-out gets the connection window's
     // explanation.
     Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
-                     work == comm::WorkUsbUpload ? errorText : m_commSet->explainFailure(errorText));
+                     kind == comm::JobKind::UsbUpload ? errorText : m_commSet->explainFailure(errorText));
     m_pane1->clear();
 }
 
-void FrmMain::onTransferFinished(int /*work*/, const QString& resultText)
+void FrmMain::onTransferFinished(comm::JobKind /*kind*/, const QString& resultText)
 {
     Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"), resultText);
 }
 
-void FrmMain::onNoData(int /*work*/)
+void FrmMain::onNoData(comm::JobKind /*kind*/)
 {
     Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
                      lang::UiText::text(u"STR_ERR_NOPLU"));
@@ -487,8 +488,7 @@ void FrmMain::commTestActExecute()
 {
     if (isSettling() || m_worker->isBusy())
         return;
-    m_worker->lists().clear();
-    m_worker->StartWork(comm::WorkLinkTest, linkSettings(), 0, 0);
+    m_worker->start(comm::TransferJob::linkTest(), linkSettings());
 }
 
 void FrmMain::CancelActExecute()

@@ -3,6 +3,7 @@
 
 #include "app/CommSettings.h"
 #include "comm/LinkSettings.h"
+#include "comm/TransferJob.h"
 #include "plu/PluColumns.h"
 
 #include <QMainWindow>
@@ -172,10 +173,10 @@ private:
 
     // The worker's messages (0x401 to 0x406) and job 1's report.
     void onPrompt(const QString& text);
-    void onJobFinished(int work);
-    void onJobFailed(int work, int errNo, const QString& errorText);
-    void onTransferFinished(int work, const QString& resultText);
-    void onNoData(int work);
+    void onJobFinished(comm::JobKind kind);
+    void onJobFailed(comm::JobKind kind, int errNo, const QString& errorText);
+    void onTransferFinished(comm::JobKind kind, const QString& resultText);
+    void onNoData(comm::JobKind kind);
     void onInformation(const QString& title, const QString& text);
 
     /// Before the window closes: the open cell editor is committed and, when the list holds

@@ -65,8 +65,8 @@ FrmProcessBar::FrmProcessBar(comm::CommThread& worker, lang::Language& language,
     connect(m_btnOk, &QPushButton::clicked, this, &FrmProcessBar::BtnOKClick);
     connect(m_timer1, &QTimer::timeout, this, &FrmProcessBar::Timer1Timer);
 
-    // The worker emits these on its own thread, except blockTransferred, which it runs on
-    // this thread while it waits: every slot runs here.
+    // The worker emits these on its own thread (an uploaded block's blockTransferred on this
+    // thread while it waits): every slot runs here, in the order emitted.
     connect(&m_worker, &comm::CommThread::blockTransferred, this, &FrmProcessBar::blockTransferred);
     connect(&m_worker, &comm::CommThread::progressStarted, this, &FrmProcessBar::progressStarted);
     connect(&m_worker, &comm::CommThread::progressCompleted, this, &FrmProcessBar::progressCompleted);

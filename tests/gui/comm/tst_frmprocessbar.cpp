@@ -194,9 +194,9 @@ void TestFrmProcessBar::modalDownloadClosesAtTheEnd()
     QList<int> values;
     connect(m_worker.get(), &comm::CommThread::blockTransferred, this, [&] { values << bar()->value(); });
 
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
+    QVERIFY(m_worker->start(comm::TransferJob::download({comm::TableTransfer::downloadFile(
+                                0x0F, 0xFF000001, u"departments"_s, file)}),
+                            link(sim)));
     const int result = m_window->execModal(lang::UiText::text(u"STR_PREPARE_DATA"));
 
     QCOMPARE(result, int(QDialog::Accepted));
@@ -225,9 +225,9 @@ void TestFrmProcessBar::repeatedBlocksAreCounted()
             [&] { shown << (label("LblRepeated")->isVisible() ? label("LblRepeated")->text() : QString()); });
     comm::LinkSettings settings = link(sim);
     settings.timeoutMs = 300;
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, settings));
+    QVERIFY(m_worker->start(comm::TransferJob::download({comm::TableTransfer::downloadFile(
+                                0x0F, 0xFF000001, u"departments"_s, file)}),
+                            settings));
     QCOMPARE(m_window->execModal(lang::UiText::text(u"STR_PREPARE_DATA")), int(QDialog::Accepted));
     QCOMPARE(label("LblInfo")->text(), lang::UiText::text(u"STR_DL_OK"));
     QCOMPARE(shown, (QStringList{QString(), lang::UiText::format(u"STR_BLOCKS_REPEATED", 1),
@@ -266,9 +266,9 @@ void TestFrmProcessBar::cancelStopsTheJob()
         });
     });
 
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"clerks"_s, file);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
+    QVERIFY(m_worker->start(
+        comm::TransferJob::download({comm::TableTransfer::downloadFile(0x0F, 0xFF000001, u"clerks"_s, file)}),
+        link(sim)));
     const int result = m_window->execModal(u"clerks"_s);
 
     QCOMPARE(result, int(QDialog::Rejected));
@@ -286,11 +286,11 @@ void TestFrmProcessBar::missingFileLeavesWindowOpen()
     ScaleSim sim;
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
     QSignalSpy failed(m_worker.get(), &comm::CommThread::jobFailed);
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, m_home->filePath(u"missing.hex"_s));
 
     m_window->showNonModal(u"departments"_s);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
+    QVERIFY(m_worker->start(comm::TransferJob::download({comm::TableTransfer::downloadFile(
+                                0x0F, 0xFF000001, u"departments"_s, m_home->filePath(u"missing.hex"_s))}),
+                            link(sim)));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
     QTRY_VERIFY(!m_window->timerActive());
     QVERIFY(m_window->isVisible());
