@@ -6,6 +6,7 @@
 #include "comm/TransferJob.h"
 #include "plu/PluRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
