@@ -7,8 +7,8 @@
 // same transfers against a minimal in-process scale show the link's own cost apart from
 // the simulator's.
 #include "BenchSimulator.h"
-#include "comm/CommThread.h"
-#include "comm/Frame.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/Frame.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,13 +4,13 @@
 // then scrolling from the first to the last row, page by page with every page painted and
 // in one jump. Baselines of the same run: loading the rows alone, and painting one page
 // without scrolling. Goals: opening under a second; a page well under a frame (16 ms).
-#include "app/Database.h"
-#include "app/Schema.h"
-#include "plu/PluColumns.h"
-#include "plu/PluGridView.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
-#include "plu/PluTableModel.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/storage/Database.h"
+#include "core/storage/Schema.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
 
 #include <QApplication>
 #include <QMainWindow>

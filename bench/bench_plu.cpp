@@ -9,14 +9,14 @@
 // count) at least 0.8 of the ping-pong's rate; the lossy download completes with the same
 // bytes.
 #include "BenchSimulator.h"
-#include "app/Database.h"
-#include "app/Schema.h"
-#include "comm/CommThread.h"
-#include "plu/PluDownload.h"
-#include "plu/PluHash.h"
-#include "plu/PluImage.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
+#include "core/comm/CommThread.h"
+#include "core/plu/PluDownload.h"
+#include "core/plu/PluHash.h"
+#include "core/plu/PluImage.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/storage/Database.h"
+#include "core/storage/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

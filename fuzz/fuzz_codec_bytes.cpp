@@ -2,13 +2,13 @@
 // Feeds arbitrary bytes to the codec routines that read fields of table images and
 // replies, and to the copy routines with sizes taken from the input, checking that
 // nothing is read or written outside the buffers and that the round trips hold.
-#include "codec/BigEndianBytes.h"
-#include "codec/ByteCopy.h"
-#include "codec/Crc16.h"
-#include "codec/FixedText.h"
-#include "codec/HexText.h"
-#include "codec/PackedDateTime.h"
-#include "codec/SolarCalendar.h"
+#include "core/codec/BigEndianBytes.h"
+#include "core/codec/ByteCopy.h"
+#include "core/codec/Crc16.h"
+#include "core/codec/FixedText.h"
+#include "core/codec/HexText.h"
+#include "core/codec/PackedDateTime.h"
+#include "core/codec/SolarCalendar.h"
 
 #include <QByteArray>
 #include <QString>

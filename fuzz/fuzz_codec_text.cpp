@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text (the input read as UTF-8 and as Latin-1) to the codec routines that
 // parse what users type or paste, and checks the properties they promise.
-#include "codec/GridText.h"
-#include "codec/HexText.h"
-#include "codec/PackedNumber.h"
-#include "codec/Scramble.h"
-#include "codec/TextPad.h"
+#include "core/codec/GridText.h"
+#include "core/codec/HexText.h"
+#include "core/codec/PackedNumber.h"
+#include "core/codec/Scramble.h"
+#include "core/codec/TextPad.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

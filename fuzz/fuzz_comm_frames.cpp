@@ -3,9 +3,9 @@
 // the input, and searches them as a USB command file, checking the properties every
 // caller relies on: a held reply is consistent and as long as it says, nothing is read
 // outside the input, and a found frame lies inside the file.
-#include "comm/FileFrameReader.h"
-#include "comm/Frame.h"
-#include "comm/SerialAssembler.h"
+#include "core/comm/FileFrameReader.h"
+#include "core/comm/Frame.h"
+#include "core/comm/SerialAssembler.h"
 
 #include <QByteArray>
 

@@ -3,8 +3,8 @@
 // the raw copies read at start) and to the PLU text-file reader. Bad input must give rows
 // or a clear error, never a crash or a write outside the table; what the reader accepts
 // must survive being written and read again.
-#include "plu/PluDecoder.h"
-#include "plu/PluTextFile.h"
+#include "core/plu/PluDecoder.h"
+#include "core/plu/PluTextFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,11 +3,11 @@
 // relationships, shared strings, worksheet cells, then both PLU sheet layouts) and as a
 // CSV file (records, then PLU rows). Bad input must give an error text, never a crash,
 // and what the CSV reader accepts must be written back to the same rows.
-#include "plu/PluRecord.h"
-#include "plu/exchange/Csv.h"
-#include "plu/exchange/PluCsv.h"
-#include "plu/exchange/PluSheet.h"
-#include "plu/exchange/XlsxReader.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/exchange/Csv.h"
+#include "core/plu/exchange/PluCsv.h"
+#include "core/plu/exchange/PluSheet.h"
+#include "core/plu/exchange/XlsxReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliContext.h"
+#include "cli/CliContext.h"
 
-#include "app/CommSettings.h"
-#include "app/IniFile.h"
-#include "comm/SerialPorts.h"
-#include "lang/Language.h"
-#include "lang/ShippedLanguages.h"
-#include "lang/UiText.h"
+#include "core/app/CommSettings.h"
+#include "core/comm/SerialPorts.h"
+#include "core/lang/Language.h"
+#include "core/lang/ShippedLanguages.h"
+#include "core/lang/UiText.h"
+#include "core/storage/IniFile.h"
 
 #include <QJsonDocument>
 
@@ -31,7 +31,7 @@ bool CliContext::openHome()
         fail(lang::UiText::text(u"STR_CFGFILE_LOST") + u" ("_s + resolved.iniPath() + u')');
         return false;
     }
-    m_dm = std::make_unique<app::DmMain>(resolved);
+    m_dm = std::make_unique<app::HomeDatabases>(resolved);
     if (!m_dm->open()) {
         fail(m_dm->errorString());
         m_dm.reset();

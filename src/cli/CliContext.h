@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/AppHome.h"
-#include "app/DmMain.h"
-#include "comm/LinkSettings.h"
+#include "core/app/HomeDatabases.h"
+#include "core/comm/LinkSettings.h"
+#include "core/storage/AppHome.h"
 
 #include <QJsonObject>
 #include <QTextStream>
@@ -46,7 +46,7 @@ public:
     /// the windows do, or of --lang; reports STR_CFGFILE_LOST, the database error or a
     /// language the home does not have on stderr and returns false when it cannot.
     bool openHome();
-    app::DmMain& dm() { return *m_dm; }
+    app::HomeDatabases& dm() { return *m_dm; }
 
     /// The link settings of a job: the home's COMMUNICATION rows and the pauses of iap.ini,
     /// then the command-line options. Needs an opened home.
@@ -62,7 +62,7 @@ public:
 private:
     bool loadLanguage();
 
-    std::unique_ptr<app::DmMain> m_dm;
+    std::unique_ptr<app::HomeDatabases> m_dm;
     QTextStream m_out;
     QTextStream m_err;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JobRunner.h"
+#include "cli/JobRunner.h"
 
-#include "CliContext.h"
-#include "comm/Protocol.h"
+#include "cli/CliContext.h"
+#include "core/comm/Protocol.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

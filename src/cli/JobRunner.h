@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/CommThread.h"
+#include "core/comm/CommThread.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "commands/ConfigCommand.h"
-#include "commands/DownloadCommand.h"
-#include "commands/HashSizeCommand.h"
-#include "commands/HomeCommand.h"
-#include "commands/InitCommand.h"
-#include "commands/LinkTestCommand.h"
-#include "commands/PluCommand.h"
-#include "commands/PortsCommand.h"
-#include "commands/UploadCommand.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/ConfigCommand.h"
+#include "cli/commands/DownloadCommand.h"
+#include "cli/commands/HashSizeCommand.h"
+#include "cli/commands/HomeCommand.h"
+#include "cli/commands/InitCommand.h"
+#include "cli/commands/LinkTestCommand.h"
+#include "cli/commands/PluCommand.h"
+#include "cli/commands/PortsCommand.h"
+#include "cli/commands/UploadCommand.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/GuiStartup.h"
-#include "app/Screenshots.h"
+#include "gui/app/GuiStartup.h"
+#include "gui/app/Screenshots.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

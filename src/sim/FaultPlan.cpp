@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FaultPlan.h"
+#include "sim/FaultPlan.h"
 
 using namespace Qt::StringLiterals;
 

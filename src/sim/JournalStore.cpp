@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalStore.h"
+#include "sim/JournalStore.h"
 
 #include <QDir>
 #include <QFile>

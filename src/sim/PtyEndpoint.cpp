@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PtyEndpoint.h"
+#include "sim/PtyEndpoint.h"
 
-#include "SimScale.h"
+#include "sim/SimScale.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SerialRequestAssembler.h"
-#include "SimFrame.h"
+#include "sim/SerialRequestAssembler.h"
+#include "sim/SimFrame.h"
 
 #include <QElapsedTimer>
 #include <QObject>

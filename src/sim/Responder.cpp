@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Responder.h"
+#include "sim/Responder.h"
 
 #include <QtEndian>
 

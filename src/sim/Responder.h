@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JournalStore.h"
-#include "ScaleState.h"
-#include "SimFrame.h"
+#include "sim/JournalStore.h"
+#include "sim/ScaleState.h"
+#include "sim/SimFrame.h"
 
 namespace sim {
 

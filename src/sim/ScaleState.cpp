@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ScaleState.h"
+#include "sim/ScaleState.h"
 
-#include "SimFrame.h"
+#include "sim/SimFrame.h"
 
 #include <QDateTime>
 #include <QDir>

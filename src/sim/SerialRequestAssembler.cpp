@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SerialRequestAssembler.h"
+#include "sim/SerialRequestAssembler.h"
 
 namespace sim {
 

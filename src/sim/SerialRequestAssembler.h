@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SimFrame.h"
+#include "sim/SimFrame.h"
 
 #include <QByteArray>
 #include <QList>

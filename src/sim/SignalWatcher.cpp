@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SignalWatcher.h"
+#include "sim/SignalWatcher.h"
 
 #include <csignal>
 #include <sys/socket.h>

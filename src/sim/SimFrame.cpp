@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SimFrame.h"
+#include "sim/SimFrame.h"
 
 namespace sim::SimFrame {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SimOptions.h"
+#include "sim/SimOptions.h"
 
 #include <QCommandLineParser>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FaultPlan.h"
+#include "sim/FaultPlan.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SimScale.h"
+#include "sim/SimScale.h"
 
 #include <cstdio>
 

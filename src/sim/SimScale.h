@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FaultPlan.h"
-#include "Responder.h"
+#include "sim/FaultPlan.h"
+#include "sim/Responder.h"
 
 #include <QTextStream>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UdpEndpoint.h"
+#include "sim/UdpEndpoint.h"
 
-#include "SimScale.h"
+#include "sim/SimScale.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>

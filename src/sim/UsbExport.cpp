@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UsbExport.h"
+#include "sim/UsbExport.h"
 
 #include <QDir>
 #include <QSaveFile>

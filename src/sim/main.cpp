@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalStore.h"
-#include "PtyEndpoint.h"
-#include "Responder.h"
-#include "ScaleState.h"
-#include "SignalWatcher.h"
-#include "SimOptions.h"
-#include "SimScale.h"
-#include "UdpEndpoint.h"
-#include "UsbExport.h"
+#include "sim/JournalStore.h"
+#include "sim/PtyEndpoint.h"
+#include "sim/Responder.h"
+#include "sim/ScaleState.h"
+#include "sim/SignalWatcher.h"
+#include "sim/SimOptions.h"
+#include "sim/SimScale.h"
+#include "sim/UdpEndpoint.h"
+#include "sim/UsbExport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
-#include "app/DmMain.h"
-#include "lang/Language.h"
+#include "core/app/HomeDatabases.h"
+#include "core/lang/Language.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -104,7 +104,7 @@ void TestCli::usageErrors()
 
 void TestCli::setHomeLanguage(const QString& homePath, const QString& code)
 {
-    app::DmMain dm(app::AppHome(homePath, app::AppHome::Source::Option), u"setup"_s);
+    app::HomeDatabases dm(app::AppHome(homePath, app::AppHome::Source::Option), u"setup"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     QString error;
     QVERIFY2(dm.language().switchTo(code, &error), qPrintable(error));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
-#include "app/Config.h"
-#include "app/GuiStartup.h"
-#include "lang/UiText.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "core/storage/Config.h"
+#include "gui/app/GuiStartup.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

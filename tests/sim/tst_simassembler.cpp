@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SerialRequestAssembler.h"
 #include "SimTestFrames.h"
+#include "sim/SerialRequestAssembler.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestDatabases.h"
 
-#include "app/Database.h"
-#include "app/Schema.h"
+#include "core/storage/Database.h"
+#include "core/storage/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

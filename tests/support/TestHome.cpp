@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
 
-#include "app/AppHome.h"
-#include "app/IniFile.h"
+#include "core/storage/AppHome.h"
+#include "core/storage/IniFile.h"
 
 using namespace Qt::StringLiterals;
 

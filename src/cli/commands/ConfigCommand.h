@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
 /// "config get|set": reads and writes rows of the Config table.
 class ConfigCommand : public Command

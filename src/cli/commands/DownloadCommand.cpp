@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/DownloadCommand.h"
+#include "cli/commands/DownloadCommand.h"
 
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "comm/Protocol.h"
-#include "commands/LinkCommon.h"
-#include "lang/UiText.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/LinkCommon.h"
+#include "core/comm/Protocol.h"
+#include "core/lang/UiText.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/HashSizeCommand.h"
+#include "cli/commands/HashSizeCommand.h"
 
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "commands/LinkCommon.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/LinkCommon.h"
 
 using namespace Qt::StringLiterals;
 

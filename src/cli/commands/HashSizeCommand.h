@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
 /// "hash-size": job 6 through GetEcrHashSize, the scale's hash-table sizes.
 class HashSizeCommand : public Command

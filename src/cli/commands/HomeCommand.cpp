@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/HomeCommand.h"
+#include "cli/commands/HomeCommand.h"
 
-#include "CliContext.h"
-#include "app/IniFile.h"
-#include "app/StartupFlags.h"
+#include "cli/CliContext.h"
+#include "core/app/StartupFlags.h"
+#include "core/storage/IniFile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
 /// "home": where the home folder is, whether it is usable, and its main database.
 class HomeCommand : public Command

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/InitCommand.h"
+#include "cli/commands/InitCommand.h"
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 
 using namespace Qt::StringLiterals;
 

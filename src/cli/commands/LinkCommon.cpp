@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/LinkCommon.h"
+#include "cli/commands/LinkCommon.h"
 
-#include "CliContext.h"
-#include "comm/EcrHashSize.h"
-#include "comm/Protocol.h"
+#include "cli/CliContext.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/comm/Protocol.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JobRunner.h"
-#include "comm/LinkSettings.h"
+#include "cli/JobRunner.h"
+#include "core/comm/LinkSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/LinkTestCommand.h"
+#include "cli/commands/LinkTestCommand.h"
 
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "commands/LinkCommon.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/LinkCommon.h"
 
 using namespace Qt::StringLiterals;
 

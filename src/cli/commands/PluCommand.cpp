@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/PluCommand.h"
+#include "cli/commands/PluCommand.h"
 
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "comm/CommThread.h"
-#include "commands/LinkCommon.h"
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
-#include "plu/PluDownload.h"
-#include "plu/PluFile.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
-#include "plu/PluUnique.h"
-#include "plu/PluUpload.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/LinkCommon.h"
+#include "core/comm/CommThread.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
+#include "core/plu/PluDownload.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/plu/PluUnique.h"
+#include "core/plu/PluUpload.h"
 
 #include <QDir>
 #include <QJsonArray>

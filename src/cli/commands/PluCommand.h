@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
 /// plu: the PLU catalogue of the current scale (table PLU of the main database):
 /// import, export, check, download, upload, rebuild. Each subcommand is a small class of

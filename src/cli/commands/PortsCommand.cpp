@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/PortsCommand.h"
+#include "cli/commands/PortsCommand.h"
 
-#include "CliContext.h"
-#include "comm/SerialPorts.h"
+#include "cli/CliContext.h"
+#include "core/comm/SerialPorts.h"
 
 #include <QJsonArray>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/UploadCommand.h"
+#include "cli/commands/UploadCommand.h"
 
-#include "CliContext.h"
-#include "JobRunner.h"
-#include "comm/Protocol.h"
-#include "commands/LinkCommon.h"
+#include "cli/CliContext.h"
+#include "cli/JobRunner.h"
+#include "cli/commands/LinkCommon.h"
+#include "core/comm/Protocol.h"
 
 #include <QDir>
 

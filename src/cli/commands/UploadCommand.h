@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
 /// "upload" (job 2) and "usb-upload" (job 7): tables or reports from the scale, stored
 /// under Data/Receive/.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CommSettings.h"
+#include "core/app/CommSettings.h"
 
-#include "app/Config.h"
-#include "app/Database.h"
+#include "core/storage/Config.h"
+#include "core/storage/Database.h"
 
 #include <QDir>
 

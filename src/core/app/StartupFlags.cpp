@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StartupFlags.h"
+#include "core/app/StartupFlags.h"
 
-#include "app/IniFile.h"
+#include "core/storage/IniFile.h"
 
 using namespace Qt::StringLiterals;
 

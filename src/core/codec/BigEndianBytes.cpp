@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/BigEndianBytes.h"
+#include "core/codec/BigEndianBytes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/Money.h"
+#include "core/codec/Money.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/ByteCopy.h"
+#include "core/codec/ByteCopy.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/FixedText.h"
+#include "core/codec/FixedText.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/Result.h"
+#include "core/codec/Result.h"
 
 #include <QAnyStringView>
 #include <QByteArrayView>

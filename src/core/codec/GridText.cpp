@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/GridText.h"
+#include "core/codec/GridText.h"
 
 namespace codec {
 

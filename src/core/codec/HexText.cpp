@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/HexText.h"
+#include "core/codec/HexText.h"
 
-#include "codec/TextPad.h"
+#include "core/codec/TextPad.h"
 
 using namespace Qt::StringLiterals;
 

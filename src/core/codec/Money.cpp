@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/Money.h"
+#include "core/codec/Money.h"
 
-#include "codec/TextPad.h"
+#include "core/codec/TextPad.h"
 
 namespace codec {
 

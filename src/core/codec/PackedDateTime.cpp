@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/PackedDateTime.h"
+#include "core/codec/PackedDateTime.h"
 
-#include "codec/BigEndianBytes.h"
-#include "codec/TextPad.h"
+#include "core/codec/BigEndianBytes.h"
+#include "core/codec/TextPad.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/PackedNumber.h"
+#include "core/codec/PackedNumber.h"
 
-#include "codec/TextPad.h"
+#include "core/codec/TextPad.h"
 
 #include <cstdlib>
 

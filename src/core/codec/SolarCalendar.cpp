@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/SolarCalendar.h"
+#include "core/codec/SolarCalendar.h"
 
 #include <cstring>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/TextPad.h"
+#include "core/codec/TextPad.h"
 
 namespace codec {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/CommThread.h"
+#include "core/comm/CommThread.h"
 
-#include "comm/CommError.h"
-#include "lang/UiText.h"
+#include "core/comm/CommError.h"
+#include "core/lang/UiText.h"
 
 #include <QDir>
 

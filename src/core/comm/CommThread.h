@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/DebugLog.h"
-#include "comm/JobExecutor.h"
-#include "comm/LinkSettings.h"
-#include "comm/ReplyDispatcher.h"
-#include "comm/TransferJob.h"
+#include "core/comm/DebugLog.h"
+#include "core/comm/JobExecutor.h"
+#include "core/comm/LinkSettings.h"
+#include "core/comm/ReplyDispatcher.h"
+#include "core/comm/TransferJob.h"
 
 #include <QByteArray>
 #include <QDateTime>

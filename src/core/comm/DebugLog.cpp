@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/DebugLog.h"
+#include "core/comm/DebugLog.h"
 
 #include <QSaveFile>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/EcrHashSize.h"
+#include "core/comm/EcrHashSize.h"
 
-#include "comm/CommThread.h"
-#include "lang/UiText.h"
+#include "core/comm/CommThread.h"
+#include "core/lang/UiText.h"
 
 namespace comm {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/LinkSettings.h"
-#include "comm/TransferJob.h"
+#include "core/comm/LinkSettings.h"
+#include "core/comm/TransferJob.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/FileFrameReader.h"
+#include "core/comm/FileFrameReader.h"
 
-#include "comm/Frame.h"
+#include "core/comm/Frame.h"
 
 namespace comm {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/Frame.h"
+#include "core/comm/Frame.h"
 
 namespace comm {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/FrameSource.h"
+#include "core/comm/FrameSource.h"
 
-#include "comm/CommError.h"
-#include "comm/Frame.h"
-#include "comm/LinkSession.h"
-#include "lang/UiText.h"
+#include "core/comm/CommError.h"
+#include "core/comm/Frame.h"
+#include "core/comm/LinkSession.h"
+#include "core/lang/UiText.h"
 
 #include <QDir>
 #include <QFile>

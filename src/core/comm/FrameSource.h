@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/FileFrameReader.h"
+#include "core/comm/FileFrameReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -65,7 +65,8 @@ class UsbFrameSource : public FrameSource
 {
 public:
     /// fileOf: the USB file of a command; cancel is checked at every step of a search.
-    UsbFrameSource(std::function<QString(quint8 cmd)> fileOf, QString folder, const std::atomic<bool>& cancel);
+    UsbFrameSource(std::function<QString(quint8 cmd)> fileOf, QString folder,
+                   const std::atomic<bool>& cancel);
 
     bool fromUsb() const override { return true; }
     bool beginTable(quint8 cmd) override;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/JobExecutor.h"
+#include "core/comm/JobExecutor.h"
 
-#include "comm/CommError.h"
-#include "comm/Frame.h"
-#include "comm/FrameSource.h"
-#include "comm/LinkSession.h"
-#include "comm/Protocol.h"
-#include "comm/SerialLink.h"
-#include "comm/UdpLink.h"
-#include "lang/UiText.h"
+#include "core/comm/CommError.h"
+#include "core/comm/Frame.h"
+#include "core/comm/FrameSource.h"
+#include "core/comm/LinkSession.h"
+#include "core/comm/Protocol.h"
+#include "core/comm/SerialLink.h"
+#include "core/comm/UdpLink.h"
+#include "core/lang/UiText.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -212,7 +212,8 @@ void JobExecutor::jobUpload(const TransferJob& job)
         std::unique_ptr<FrameSource> source;
         if (fromUsb) {
             source = std::make_unique<UsbFrameSource>(
-                [this](quint8 cmd) { return usbFilePath(m_home, m_link.scaleNo, cmd); }, usbFolder(m_home), m_cancel);
+                [this](quint8 cmd) { return usbFilePath(m_home, m_link.scaleNo, cmd); }, usbFolder(m_home),
+                m_cancel);
         } else {
             openSession().OpenLink(m_link.maxBaudRate);
             source = std::make_unique<LinkFrameSource>(*m_session);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/DebugLog.h"
-#include "comm/LinkSettings.h"
-#include "comm/TransferJob.h"
+#include "core/comm/DebugLog.h"
+#include "core/comm/LinkSettings.h"
+#include "core/comm/TransferJob.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/Frame.h"
+#include "core/comm/Frame.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/LinkSession.h"
+#include "core/comm/LinkSession.h"
 
-#include "comm/Frame.h"
-#include "comm/Protocol.h"
-#include "lang/UiText.h"
+#include "core/comm/Frame.h"
+#include "core/comm/Protocol.h"
+#include "core/lang/UiText.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/CommError.h"
-#include "comm/DebugLog.h"
-#include "comm/Link.h"
-#include "comm/SerialAssembler.h"
+#include "core/comm/CommError.h"
+#include "core/comm/DebugLog.h"
+#include "core/comm/Link.h"
+#include "core/comm/SerialAssembler.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

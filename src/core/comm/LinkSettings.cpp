@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/LinkSettings.h"
+#include "core/comm/LinkSettings.h"
 
-#include "app/CommSettings.h"
-#include "app/IniFile.h"
-#include "lang/UiText.h"
+#include "core/app/CommSettings.h"
+#include "core/lang/UiText.h"
+#include "core/storage/IniFile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/Protocol.h"
+#include "core/comm/Protocol.h"
 
-#include "app/IniFile.h"
-#include "comm/Frame.h"
-#include "lang/UiText.h"
+#include "core/comm/Frame.h"
+#include "core/lang/UiText.h"
+#include "core/storage/IniFile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/ReceivedBufferText.h"
+#include "core/comm/ReceivedBufferText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/ScaleList.h"
+#include "core/comm/ScaleList.h"
 
-#include "app/Database.h"
-#include "lang/UiText.h"
+#include "core/lang/UiText.h"
+#include "core/storage/Database.h"
 
 #include <QSqlQuery>
 #include <QStringList>

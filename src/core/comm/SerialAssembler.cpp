@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/SerialAssembler.h"
+#include "core/comm/SerialAssembler.h"
 
-#include "comm/Frame.h"
+#include "core/comm/Frame.h"
 
 namespace comm {
 

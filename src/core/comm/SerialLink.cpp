@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/SerialLink.h"
+#include "core/comm/SerialLink.h"
 
-#include "comm/SerialPorts.h"
+#include "core/comm/SerialPorts.h"
 
 #include <QSerialPort>
 

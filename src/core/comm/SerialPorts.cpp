@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/SerialPorts.h"
+#include "core/comm/SerialPorts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/TransferJob.h"
+#include "core/comm/TransferJob.h"
 
 namespace comm {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/UdpLink.h"
+#include "core/comm/UdpLink.h"
 
 #include <QDeadlineTimer>
 #include <QHostInfo>

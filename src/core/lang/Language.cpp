@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/Language.h"
+#include "core/lang/Language.h"
 
-#include "app/Database.h"
-#include "lang/ItemCode.h"
-#include "lang/UiText.h"
+#include "core/lang/ItemCode.h"
+#include "core/lang/UiText.h"
+#include "core/storage/Database.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "lang/LanguageDb.h"
+#include "core/lang/LanguageDb.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/LanguageDb.h"
+#include "core/lang/LanguageDb.h"
 
-#include "app/Database.h"
+#include "core/storage/Database.h"
 
 #include <QFileInfo>
 #include <QSqlField>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "lang/Language.h"
-#include "lang/UiText.h"
+#include "core/lang/Language.h"
+#include "core/lang/UiText.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/UiText.h"
+#include "core/lang/UiText.h"
 
-#include "lang/UiTextDefaults.h"
+#include "core/lang/UiTextDefaults.h"
 
 #include <QLoggingCategory>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/FieldCode.h"
+#include "core/plu/FieldCode.h"
 
-#include "codec/PackedNumber.h"
-#include "plu/FieldRules.h"
+#include "core/codec/PackedNumber.h"
+#include "core/plu/FieldRules.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldCode.h"
-#include "plu/PluRecord.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/PluRecord.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluColumns.h"
+#include "core/plu/PluColumns.h"
 
-#include "app/Database.h"
-#include "lang/LanguageDb.h"
-#include "lang/UiText.h"
+#include "core/lang/LanguageDb.h"
+#include "core/lang/UiText.h"
+#include "core/storage/Database.h"
 
 #include <QSqlQuery>
 

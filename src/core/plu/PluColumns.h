@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldCode.h"
+#include "core/plu/FieldCode.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluCopies.h"
+#include "core/plu/PluCopies.h"
 
-#include "lang/UiText.h"
-#include "plu/PluDecoder.h"
-#include "plu/PluImage.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluDecoder.h"
+#include "core/plu/PluImage.h"
 
 #include <QDir>
 #include <QFile>

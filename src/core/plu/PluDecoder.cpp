@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluDecoder.h"
+#include "core/plu/PluDecoder.h"
 
-#include "codec/FixedText.h"
-#include "lang/UiText.h"
-#include "plu/PluImage.h"
+#include "core/codec/FixedText.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluImage.h"
 
 #include <QStringDecoder>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluDownload.h"
+#include "core/plu/PluDownload.h"
 
-#include "app/IniFile.h"
-#include "comm/CommThread.h"
-#include "comm/EcrHashSize.h"
-#include "comm/Protocol.h"
-#include "lang/UiText.h"
-#include "plu/PluHash.h"
-#include "plu/PluImage.h"
-#include "plu/PluUnique.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/comm/Protocol.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluHash.h"
+#include "core/plu/PluImage.h"
+#include "core/plu/PluUnique.h"
+#include "core/storage/IniFile.h"
 
 #include <QDir>
 #include <QSaveFile>

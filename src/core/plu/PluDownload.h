@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/EcrHashSize.h"
-#include "comm/LinkSettings.h"
-#include "comm/TransferJob.h"
-#include "plu/PluRecord.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/comm/LinkSettings.h"
+#include "core/comm/TransferJob.h"
+#include "core/plu/PluRecord.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluFile.h"
+#include "core/plu/PluFile.h"
 
-#include "lang/UiText.h"
-#include "plu/PluTextFile.h"
-#include "plu/exchange/ExchangeFormats.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluTextFile.h"
+#include "core/plu/exchange/ExchangeFormats.h"
 
 #include <QFileInfo>
 

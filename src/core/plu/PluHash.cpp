@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluHash.h"
+#include "core/plu/PluHash.h"
 
-#include "lang/UiText.h"
-#include "plu/PluImage.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluImage.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/Result.h"
-#include "plu/PluRecord.h"
+#include "core/codec/Result.h"
+#include "core/plu/PluRecord.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluImage.h"
+#include "core/plu/PluImage.h"
 
-#include "codec/FixedText.h"
-#include "lang/UiText.h"
+#include "core/codec/FixedText.h"
+#include "core/lang/UiText.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

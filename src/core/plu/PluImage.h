@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/Result.h"
-#include "plu/FieldRules.h"
-#include "plu/PluRecord.h"
+#include "core/codec/Result.h"
+#include "core/plu/FieldRules.h"
+#include "core/plu/PluRecord.h"
 
 #include <QByteArray>
 #include <QString>

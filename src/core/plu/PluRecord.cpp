@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluRecord.h"
+#include "core/plu/PluRecord.h"
 
-#include "codec/FixedText.h"
+#include "core/codec/FixedText.h"
 
 #include <algorithm>
 

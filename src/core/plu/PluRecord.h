@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/PackedNumber.h"
+#include "core/codec/PackedNumber.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluSamples.h"
+#include "core/plu/PluSamples.h"
 
-#include "lang/UiText.h"
+#include "core/lang/UiText.h"
 
 #include <algorithm>
 

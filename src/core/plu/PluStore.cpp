@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluStore.h"
+#include "core/plu/PluStore.h"
 
-#include "app/Database.h"
-#include "codec/PackedNumber.h"
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
+#include "core/codec/PackedNumber.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
+#include "core/storage/Database.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluTextFile.h"
+#include "core/plu/PluTextFile.h"
 
-#include "codec/FixedText.h"
-#include "codec/TextPad.h"
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
+#include "core/codec/FixedText.h"
+#include "core/codec/TextPad.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluFile.h"
+#include "core/plu/PluFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

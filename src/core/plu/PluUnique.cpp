@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluUnique.h"
+#include "core/plu/PluUnique.h"
 
-#include "lang/UiText.h"
+#include "core/lang/UiText.h"
 
 #include <QSaveFile>
 #include <QSet>

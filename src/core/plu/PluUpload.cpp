@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluUpload.h"
+#include "core/plu/PluUpload.h"
 
-#include "comm/CommThread.h"
-#include "lang/UiText.h"
-#include "plu/PluDecoder.h"
+#include "core/comm/CommThread.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluDecoder.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/LinkSettings.h"
-#include "plu/PluRecord.h"
+#include "core/comm/LinkSettings.h"
+#include "core/plu/PluRecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/GuiStartup.h"
+#include "gui/app/GuiStartup.h"
 
-#include "lang/UiText.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "gui/widgets/Dialogs.h"
 
 GuiStartup GuiStartup::start(const QString& homeOption, const QString& executableDir)
 {
@@ -14,7 +14,7 @@ GuiStartup GuiStartup::start(const QString& homeOption, const QString& executabl
         started.exitCode = 1;
         return started;
     }
-    started.dm = std::make_unique<app::DmMain>(home);
+    started.dm = std::make_unique<app::HomeDatabases>(home);
     if (!started.dm->open()) {
         Dialogs::message(nullptr, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
                          started.dm->errorString());
@@ -22,6 +22,6 @@ GuiStartup GuiStartup::start(const QString& homeOption, const QString& executabl
         started.exitCode = 1;
         return started;
     }
-    started.window = std::make_unique<FrmMain>(*started.dm);
+    started.window = std::make_unique<MainWindow>(*started.dm);
     return started;
 }

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/DmMain.h"
-#include "app/FrmMain.h"
+#include "core/app/HomeDatabases.h"
+#include "gui/app/MainWindow.h"
 
 #include <memory>
 
 /// The windowed program's start-up: home folder, iap.ini, data module, main window.
 struct GuiStartup
 {
-    std::unique_ptr<app::DmMain> dm;
-    std::unique_ptr<FrmMain> window;
+    std::unique_ptr<app::HomeDatabases> dm;
+    std::unique_ptr<MainWindow> window;
     /// The process's exit status when start-up stopped (no window), else 0.
     int exitCode = 0;
 

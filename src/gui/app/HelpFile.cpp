@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/HelpFile.h"
+#include "gui/app/HelpFile.h"
 
 #include <QDesktopServices>
 #include <QDir>

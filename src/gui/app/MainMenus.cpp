@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MainMenus.h"
+#include "gui/app/MainMenus.h"
 
 #include <QAction>
 #include <QApplication>

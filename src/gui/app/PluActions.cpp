@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PluActions.h"
+#include "gui/app/PluActions.h"
 
-#include "app/CommSettings.h"
-#include "app/DmMain.h"
-#include "app/IniFile.h"
-#include "comm/CommThread.h"
-#include "comm/EcrHashSize.h"
-#include "comm/FrmProcessBar.h"
-#include "lang/UiText.h"
-#include "plu/PluGridView.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
-#include "plu/PluTableModel.h"
-#include "plu/PluTextFile.h"
-#include "plu/PluUpload.h"
-#include "plu/actions/PluListRules.h"
-#include "plu/exchange/ExchangeFormats.h"
-#include "widgets/Dialogs.h"
-#include "widgets/WindowPlacement.h"
+#include "core/app/CommSettings.h"
+#include "core/app/HomeDatabases.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/plu/PluTextFile.h"
+#include "core/plu/PluUpload.h"
+#include "core/plu/actions/PluListRules.h"
+#include "core/plu/exchange/ExchangeFormats.h"
+#include "core/storage/IniFile.h"
+#include "gui/comm/TransferProgressDialog.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -50,8 +50,8 @@ struct WriteOutcome
 
 } // namespace
 
-PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTable& table,
-                       PluTableModel& model, comm::CommThread& worker, FrmProcessBar& progress,
+PluActions::PluActions(app::HomeDatabases& dm, app::CommSettings& settings, plu::PluTable& table,
+                       PluTableModel& model, comm::CommThread& worker, TransferProgressDialog& progress,
                        std::function<comm::LinkSettings()> link, QWidget* window)
     : QObject(window)
     , m_dm(dm)
@@ -71,9 +71,10 @@ PluActions::PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTab
         showError(text);
     });
     connect(m_download.get(), &plu::PluDownload::preparationStarted, this, &PluActions::downloadPreparing);
-    connect(m_download.get(), &plu::PluDownload::preparationStep, &m_progress, &FrmProcessBar::showStep);
+    connect(m_download.get(), &plu::PluDownload::preparationStep, &m_progress,
+            &TransferProgressDialog::showStep);
     connect(m_download.get(), &plu::PluDownload::preparationProgress, &m_progress,
-            &FrmProcessBar::showStepProgress);
+            &TransferProgressDialog::showStepProgress);
     connect(m_download.get(), &plu::PluDownload::jobRunning, this, &PluActions::downloadRunning);
     connect(m_download.get(), &plu::PluDownload::finished, this, &PluActions::downloadEnded);
     connect(&worker, &comm::CommThread::jobFinished, this,

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/LinkSettings.h"
-#include "plu/PluDownload.h"
+#include "core/comm/LinkSettings.h"
+#include "core/plu/PluDownload.h"
 
 #include <QList>
 #include <QObject>
@@ -14,14 +14,14 @@
 #include <memory>
 #include <vector>
 
-class FrmProcessBar;
+class TransferProgressDialog;
 class PluGridView;
 class PluTableModel;
 class QThread;
 class QWidget;
 
 namespace app {
-class DmMain;
+class HomeDatabases;
 struct CommSettings;
 } // namespace app
 namespace comm {
@@ -51,9 +51,9 @@ class PluActions : public QObject
 public:
     /// link gives the link settings of the next job (the connection window's live values).
     /// window owns the dialogs and message boxes.
-    PluActions(app::DmMain& dm, app::CommSettings& settings, plu::PluTable& table, PluTableModel& model,
-               comm::CommThread& worker, FrmProcessBar& progress, std::function<comm::LinkSettings()> link,
-               QWidget* window);
+    PluActions(app::HomeDatabases& dm, app::CommSettings& settings, plu::PluTable& table,
+               PluTableModel& model, comm::CommThread& worker, TransferProgressDialog& progress,
+               std::function<comm::LinkSettings()> link, QWidget* window);
     /// Waits for a Save As still writing its file.
     ~PluActions() override;
 
@@ -176,13 +176,13 @@ private:
     void jobEnded(comm::JobKind kind, bool ok, const QString& text);
     void uploadEnded(bool ok, bool noData, const QString& message);
 
-    app::DmMain& m_dm;
+    app::HomeDatabases& m_dm;
     app::CommSettings& m_settings;
     plu::PluTable& m_table;
     PluTableModel& m_model;
     comm::CommThread& m_worker;
     QPointer<comm::CommThread> m_workerAlive;
-    FrmProcessBar& m_progress;
+    TransferProgressDialog& m_progress;
     std::function<comm::LinkSettings()> m_link;
     QWidget* m_window;
     QPointer<PluGridView> m_view;

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Screenshots.h"
+#include "gui/app/Screenshots.h"
 
-#include "app/FrmMain.h"
-#include "comm/CommThread.h"
-#include "comm/FrmCommSet.h"
-#include "comm/FrmProcessBar.h"
-#include "comm/ScaleList.h"
-#include "comm/setcom_Form.h"
-#include "lang/Language.h"
-#include "plu/FrmPara.h"
-#include "plu/PluGridView.h"
-#include "plu/PluRecord.h"
-#include "plu/PluSamples.h"
-#include "plu/PluTableModel.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/ScaleList.h"
+#include "core/lang/Language.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/PluSamples.h"
+#include "gui/app/MainWindow.h"
+#include "gui/comm/ConnectionDialog.h"
+#include "gui/comm/ScaleListDialog.h"
+#include "gui/comm/TransferProgressDialog.h"
+#include "gui/plu/PluFlagsDialog.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +40,7 @@ void settle()
 
 } // namespace
 
-Screenshots::Screenshots(FrmMain& window)
+Screenshots::Screenshots(MainWindow& window)
     : m_window(window)
 {}
 
@@ -86,7 +86,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     if (!save(&m_window, dir, u"main"_s, suffix))
         return false;
 
-    FrmCommSet* commSet = m_window.commSetWindow();
+    ConnectionDialog* commSet = m_window.commSetWindow();
     commSet->show();
     settle();
     const bool commSaved = save(commSet, dir, u"connection"_s, suffix);
@@ -94,7 +94,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     if (!commSaved)
         return false;
 
-    setcom_Form* scales = m_window.scaleListWindow();
+    ScaleListDialog* scales = m_window.scaleListWindow();
     // An empty list gets two sample scales for the picture, removed again afterwards.
     comm::ScaleList& list = scales->scaleList();
     QList<int> added;
@@ -114,7 +114,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     if (!scalesSaved)
         return false;
 
-    FrmProcessBar* progress = m_window.progressWindow();
+    TransferProgressDialog* progress = m_window.progressWindow();
     comm::CommThread& worker = m_window.worker();
     progress->showNonModal(u"PluData.hex"_s);
     // The bar as the worker moves it: a table of 16 blocks, 10 of them sent.
@@ -128,7 +128,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     if (!progressSaved)
         return false;
 
-    FrmPara flags(m_window.pluTable()[2], &m_window);
+    PluFlagsDialog flags(m_window.pluTable()[2], &m_window);
     flags.show();
     settle();
     const bool flagsSaved = save(&flags, dir, u"flags"_s, suffix);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class FrmMain;
+class MainWindow;
 
 /// The screenshot command (scaledesk --screenshots DIR): renders the main window with sample
 /// PLUs, the connection window, the scale list, the flags dialog and the progress window to
@@ -14,7 +14,7 @@ class FrmMain;
 class Screenshots
 {
 public:
-    explicit Screenshots(FrmMain& window);
+    explicit Screenshots(MainWindow& window);
 
     /// Writes the files; returns false with errorString() when dir cannot be made or a file
     /// cannot be written.
@@ -27,7 +27,7 @@ private:
     bool save(class QWidget* widget, const QString& dir, const QString& name, const QString& suffix);
     bool takeLanguage(const QString& dir, const QString& suffix);
 
-    FrmMain& m_window;
+    MainWindow& m_window;
     QStringList m_written;
     QString m_error;
 };

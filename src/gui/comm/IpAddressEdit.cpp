@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/IpAddressEdit.h"
+#include "gui/comm/IpAddressEdit.h"
 
-#include "comm/ScaleList.h"
+#include "core/comm/ScaleList.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

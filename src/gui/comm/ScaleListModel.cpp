@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/ScaleListModel.h"
+#include "gui/comm/ScaleListModel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/ScaleList.h"
+#include "core/comm/ScaleList.h"
 
 #include <QAbstractTableModel>
 #include <QList>

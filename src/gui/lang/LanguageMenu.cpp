@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/LanguageMenu.h"
+#include "gui/lang/LanguageMenu.h"
 
-#include "lang/Language.h"
+#include "core/lang/Language.h"
 
 #include <QAction>
 #include <QActionGroup>

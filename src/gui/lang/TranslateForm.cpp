@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/TranslateForm.h"
+#include "gui/lang/TranslateForm.h"
 
-#include "lang/ItemCode.h"
-#include "lang/Language.h"
-#include "widgets/CheckGroup.h"
-#include "widgets/CheckList.h"
-#include "widgets/RadioGroup.h"
+#include "core/lang/ItemCode.h"
+#include "core/lang/Language.h"
+#include "gui/widgets/CheckGroup.h"
+#include "gui/widgets/CheckList.h"
+#include "gui/widgets/RadioGroup.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluCellDelegate.h"
+#include "gui/plu/PluCellDelegate.h"
 
-#include "plu/PluGridView.h"
-#include "plu/PluNameList.h"
-#include "plu/PluTableModel.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluNameList.h"
+#include "gui/plu/PluTableModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

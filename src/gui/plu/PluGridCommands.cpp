@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluGridCommands.h"
+#include "gui/plu/PluGridCommands.h"
 
-#include "lang/UiText.h"
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
-#include "plu/commands/GridClipText.h"
-#include "plu/commands/GridFill.h"
-#include "plu/commands/GridPaste.h"
-#include "plu/commands/GridRows.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "core/plu/commands/GridClipText.h"
+#include "core/plu/commands/GridFill.h"
+#include "core/plu/commands/GridPaste.h"
+#include "core/plu/commands/GridRows.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

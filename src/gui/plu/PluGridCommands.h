@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/commands/DelHistory.h"
+#include "core/plu/commands/DelHistory.h"
 
 #include <QObject>
 #include <QPointer>

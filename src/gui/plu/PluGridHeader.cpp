@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluGridHeader.h"
+#include "gui/plu/PluGridHeader.h"
 
-#include "plu/FixedCells.h"
+#include "core/plu/FixedCells.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>

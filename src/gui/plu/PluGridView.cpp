@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluGridView.h"
+#include "gui/plu/PluGridView.h"
 
-#include "lang/TranslateForm.h"
-#include "lang/UiText.h"
-#include "plu/FrmPara.h"
-#include "plu/PluCellDelegate.h"
-#include "plu/PluGridHeader.h"
-#include "plu/PluNameList.h"
-#include "plu/PluPicture.h"
-#include "plu/PluTableModel.h"
-#include "plu/edit/FlagsEdit.h"
-#include "plu/edit/PictureEdit.h"
-#include "plu/edit/PluEditRules.h"
-#include "widgets/Dialogs.h"
-#include "widgets/WindowPlacement.h"
+#include "core/lang/UiText.h"
+#include "core/plu/edit/FlagsEdit.h"
+#include "core/plu/edit/PictureEdit.h"
+#include "core/plu/edit/PluEditRules.h"
+#include "gui/lang/TranslateForm.h"
+#include "gui/plu/PluCellDelegate.h"
+#include "gui/plu/PluFlagsDialog.h"
+#include "gui/plu/PluGridHeader.h"
+#include "gui/plu/PluNameList.h"
+#include "gui/plu/PluPicture.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -481,7 +481,7 @@ void PluGridView::editCellByDialog()
         return;
     switch (m_model.fieldCode(currentGridColumn())) {
     case plu::FieldCode::Flags: {
-        FrmPara dialog(m_model.table()[row], this);
+        PluFlagsDialog dialog(m_model.table()[row], this);
         if (m_language)
             lang::TranslateForm(*m_language, u"FrmPara", &dialog);
         RoundfrmRect(&dialog, window());

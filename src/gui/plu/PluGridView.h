@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/GridRect.h"
-#include "plu/PluNameList.h"
-#include "plu/PluRecord.h"
-#include "plu/edit/PluEditRules.h"
-#include "plu/edit/PluEditState.h"
+#include "core/plu/GridRect.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/edit/PluEditRules.h"
+#include "core/plu/edit/PluEditState.h"
+#include "gui/plu/PluNameList.h"
 
 #include <QPointer>
 #include <QTableView>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluNameList.h"
+#include "gui/plu/PluNameList.h"
 
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
-#include "plu/edit/PluEditRules.h"
+#include "core/plu/edit/PluEditRules.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluPicture.h"
+#include "gui/plu/PluPicture.h"
 
-#include "lang/UiText.h"
-#include "plu/edit/PictureEdit.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "core/plu/edit/PictureEdit.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QDir>
 

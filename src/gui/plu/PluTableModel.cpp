@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluTableModel.h"
+#include "gui/plu/PluTableModel.h"
 
-#include "plu/commands/GridRows.h"
+#include "core/plu/commands/GridRows.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/CheckGroup.h"
+#include "gui/widgets/CheckGroup.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

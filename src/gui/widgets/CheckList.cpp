@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/CheckList.h"
+#include "gui/widgets/CheckList.h"
 
 CheckList::CheckList(QWidget* parent)
     : QListWidget(parent)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/Dialogs.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QFileDialog>
 #include <QQueue>

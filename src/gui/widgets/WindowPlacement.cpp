@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/WindowPlacement.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QWidget>
 

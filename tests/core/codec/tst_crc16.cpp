@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/Crc16.h"
+#include "core/codec/Crc16.h"
 
 #include <QTest>
 

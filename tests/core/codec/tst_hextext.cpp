@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/ByteCopy.h"
-#include "codec/HexText.h"
+#include "core/codec/ByteCopy.h"
+#include "core/codec/HexText.h"
 
 #include <QTest>
 

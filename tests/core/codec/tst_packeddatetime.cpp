@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/PackedDateTime.h"
+#include "core/codec/PackedDateTime.h"
 
 #include <QTest>
 

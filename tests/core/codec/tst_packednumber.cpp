@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/PackedNumber.h"
+#include "core/codec/PackedNumber.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/Scramble.h"
+#include "core/codec/Scramble.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ScaleSim.h"
-#include "comm/CommThread.h"
-#include "comm/LinkSettings.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/LinkSettings.h"
 
 #include <QFile>
 #include <QSignalSpy>

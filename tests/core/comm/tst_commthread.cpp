@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommTestSupport.h"
 #include "TestHome.h"
-#include "app/IniFile.h"
-#include "comm/Frame.h"
-#include "comm/Protocol.h"
-#include "lang/UiText.h"
-#include "plu/actions/PluListRules.h"
+#include "core/comm/Frame.h"
+#include "core/comm/Protocol.h"
+#include "core/lang/UiText.h"
+#include "core/plu/actions/PluListRules.h"
+#include "core/storage/IniFile.h"
 
 #include <QDir>
 #include <QThread>

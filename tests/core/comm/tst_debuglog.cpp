@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/DebugLog.h"
-#include "comm/ReceivedBufferText.h"
+#include "core/comm/DebugLog.h"
+#include "core/comm/ReceivedBufferText.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommTestSupport.h"
 #include "TestHome.h"
-#include "comm/EcrHashSize.h"
-#include "lang/UiText.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/lang/UiText.h"
 
 using namespace Qt::StringLiterals;
 using namespace comm;

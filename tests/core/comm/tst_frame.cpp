@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/Frame.h"
-#include "comm/Protocol.h"
+#include "core/comm/Frame.h"
+#include "core/comm/Protocol.h"
 
 #include <QTest>
 

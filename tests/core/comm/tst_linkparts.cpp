@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
-#include "app/CommSettings.h"
-#include "app/IniFile.h"
-#include "comm/Frame.h"
-#include "comm/LinkSettings.h"
-#include "comm/Protocol.h"
-#include "comm/ReplyDispatcher.h"
-#include "comm/SerialPorts.h"
+#include "core/app/CommSettings.h"
+#include "core/comm/Frame.h"
+#include "core/comm/LinkSettings.h"
+#include "core/comm/Protocol.h"
+#include "core/comm/ReplyDispatcher.h"
+#include "core/comm/SerialPorts.h"
+#include "core/storage/IniFile.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/CommError.h"
-#include "comm/Frame.h"
-#include "comm/LinkSession.h"
-#include "comm/UdpLink.h"
-#include "lang/UiText.h"
+#include "core/comm/CommError.h"
+#include "core/comm/Frame.h"
+#include "core/comm/LinkSession.h"
+#include "core/comm/UdpLink.h"
+#include "core/lang/UiText.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestDatabases.h"
-#include "app/Database.h"
-#include "app/Schema.h"
-#include "comm/ScaleList.h"
-#include "lang/ShippedLanguages.h"
-#include "lang/UiText.h"
+#include "core/comm/ScaleList.h"
+#include "core/lang/ShippedLanguages.h"
+#include "core/lang/UiText.h"
+#include "core/storage/Database.h"
+#include "core/storage/Schema.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

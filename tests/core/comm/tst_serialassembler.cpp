@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "comm/Frame.h"
-#include "comm/SerialAssembler.h"
+#include "core/comm/Frame.h"
+#include "core/comm/SerialAssembler.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LangTestDb.h"
 #include "TestHome.h"
-#include "app/DmMain.h"
-#include "lang/Language.h"
-#include "lang/UiText.h"
+#include "core/app/HomeDatabases.h"
+#include "core/lang/Language.h"
+#include "core/lang/UiText.h"
 
 #include <QTest>
 
@@ -250,7 +250,7 @@ void TestLanguage::choiceSurvivesRestart()
 {
     testsupport::TestHome home;
     {
-        app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"first"_s);
+        app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"first"_s);
         QVERIFY2(dm.open(), qPrintable(dm.errorString()));
         QString error;
         QVERIFY(dm.language().init(&error));
@@ -259,7 +259,7 @@ void TestLanguage::choiceSurvivesRestart()
         QVERIFY2(dm.language().switchTo(u"001", &error), qPrintable(error));
     }
     {
-        app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"second"_s);
+        app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"second"_s);
         QVERIFY2(dm.open(), qPrintable(dm.errorString()));
         QString error;
         QVERIFY(dm.language().init(&error));
@@ -270,7 +270,7 @@ void TestLanguage::choiceSurvivesRestart()
         QVERIFY(dm.language().switchTo(u"002", &error));
     }
     {
-        app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"third"_s);
+        app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"third"_s);
         QVERIFY2(dm.open(), qPrintable(dm.errorString()));
         QString error;
         QVERIFY(dm.language().init(&error));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LangTestDb.h"
-#include "lang/ItemCode.h"
-#include "lang/Language.h"
-#include "lang/UiText.h"
+#include "core/lang/ItemCode.h"
+#include "core/lang/Language.h"
+#include "core/lang/UiText.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 #include "LangTestDb.h"
 #include "TestHome.h"
 #include "UntranslatedText.h"
-#include "app/DmMain.h"
-#include "lang/ShippedLanguages.h"
-#include "lang/UiText.h"
+#include "core/app/HomeDatabases.h"
+#include "core/lang/ShippedLanguages.h"
+#include "core/lang/UiText.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -509,7 +509,7 @@ void TestShippedLanguages::dataModuleFillsNewHome()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     testsupport::TestHome home;
-    app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"fill"_s);
+    app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"fill"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     QString error;
     QVERIFY(dm.language().init(&error));

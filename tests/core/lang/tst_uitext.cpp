@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/UiText.h"
+#include "core/lang/UiText.h"
 
 #include <QFile>
 #include <QRegularExpression>

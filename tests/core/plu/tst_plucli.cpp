@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScaleSim.h"
-#include "lang/UiText.h"
-#include "plu/PluFile.h"
-#include "plu/PluHash.h"
-#include "plu/PluImage.h"
-#include "plu/PluRecord.h"
-#include "plu/PluTextFile.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/PluHash.h"
+#include "core/plu/PluImage.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/PluTextFile.h"
 
 #include <QDir>
 #include <QFile>

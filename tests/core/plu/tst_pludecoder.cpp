@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluDecoder.h"
-#include "plu/PluImage.h"
+#include "core/plu/PluDecoder.h"
+#include "core/plu/PluImage.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/FieldRules.h"
+#include "core/plu/FieldRules.h"
 
 #include <QTest>
 

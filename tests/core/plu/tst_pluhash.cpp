@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/PluHash.h"
+#include "core/plu/PluHash.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/FixedText.h"
-#include "plu/PluDecoder.h"
-#include "plu/PluImage.h"
+#include "core/codec/FixedText.h"
+#include "core/plu/PluDecoder.h"
+#include "core/plu/PluImage.h"
 
 #include <QStringEncoder>
 #include <QTest>

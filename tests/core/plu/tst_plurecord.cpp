@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/FieldCode.h"
-#include "plu/PluRecord.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/PluRecord.h"
 
 #include <QTest>
 

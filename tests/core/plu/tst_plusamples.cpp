@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
-#include "app/DmMain.h"
-#include "lang/UiText.h"
-#include "plu/PluColumns.h"
-#include "plu/PluCopies.h"
-#include "plu/PluSamples.h"
+#include "core/app/HomeDatabases.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluCopies.h"
+#include "core/plu/PluSamples.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -111,7 +111,7 @@ void TestPluSamples::missingCopies()
 void TestPluSamples::columnsFromLanguageDb()
 {
     testsupport::TestHome home;
-    app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"test.plucols"_s);
+    app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"test.plucols"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     auto& db = dm.language().db();
     QString error;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestDatabases.h"
-#include "app/Database.h"
-#include "app/Schema.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/storage/Database.h"
+#include "core/storage/Schema.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScaleSim.h"
 #include "TestHome.h"
-#include "app/IniFile.h"
-#include "comm/CommThread.h"
-#include "lang/UiText.h"
-#include "plu/PluDownload.h"
-#include "plu/PluHash.h"
-#include "plu/PluImage.h"
-#include "plu/PluSamples.h"
-#include "plu/PluUpload.h"
+#include "core/comm/CommThread.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluDownload.h"
+#include "core/plu/PluHash.h"
+#include "core/plu/PluImage.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluUpload.h"
+#include "core/storage/IniFile.h"
 
 #include <QDir>
 #include <QFile>

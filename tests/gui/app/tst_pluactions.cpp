@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScaleSim.h"
 #include "TestHome.h"
-#include "app/CommSettings.h"
-#include "app/Config.h"
-#include "app/DmMain.h"
-#include "app/GuiStartup.h"
-#include "app/IniFile.h"
-#include "app/PluActions.h"
-#include "comm/CommThread.h"
-#include "comm/EcrHashSize.h"
-#include "comm/FrmProcessBar.h"
-#include "lang/UiText.h"
-#include "plu/PluColumns.h"
-#include "plu/PluDownload.h"
-#include "plu/PluGridView.h"
-#include "plu/PluImage.h"
-#include "plu/PluSamples.h"
-#include "plu/PluStore.h"
-#include "plu/PluTableModel.h"
-#include "widgets/Dialogs.h"
+#include "core/app/CommSettings.h"
+#include "core/app/HomeDatabases.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/EcrHashSize.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluDownload.h"
+#include "core/plu/PluImage.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/PluStore.h"
+#include "core/storage/Config.h"
+#include "core/storage/IniFile.h"
+#include "gui/app/GuiStartup.h"
+#include "gui/app/PluActions.h"
+#include "gui/comm/TransferProgressDialog.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -48,15 +48,15 @@ QString ui(QStringView key)
     return lang::UiText::text(key);
 }
 
-/// The main window's PLU objects as FrmMain holds them: list, model, grid, worker, progress
+/// The main window's PLU objects as MainWindow holds them: list, model, grid, worker, progress
 /// window and the actions, over a throw-away home and a scaledesk-sim on 127.0.0.1.
 struct Rig
 {
     explicit Rig(const QStringList& simOptions = {u"--quiet"_s})
     {
         static int instance = 0;
-        dm = std::make_unique<app::DmMain>(app::AppHome(home.path(), app::AppHome::Source::Option),
-                                           u"pluact%1"_s.arg(++instance));
+        dm = std::make_unique<app::HomeDatabases>(app::AppHome(home.path(), app::AppHome::Source::Option),
+                                                  u"pluact%1"_s.arg(++instance));
         if (!dm->open())
             qFatal("cannot open the test home: %s", qUtf8Printable(dm->errorString()));
         settings = app::CommSettings::load(dm->config(), home.path());
@@ -69,7 +69,7 @@ struct Rig
         window.resize(800, 600);
         window.show();
         worker = std::make_unique<comm::CommThread>(home.path());
-        progress = new FrmProcessBar(*worker, dm->language(), &window);
+        progress = new TransferProgressDialog(*worker, dm->language(), &window);
         if (!sim.start(ScaleSim::Udp, simOptions))
             qFatal("scaledesk-sim did not start: %s", qUtf8Printable(sim.error()));
         link.useUdp = true;
@@ -98,14 +98,14 @@ struct Rig
     QPushButton* cancelButton() const { return progress->findChild<QPushButton*>(u"BtnCancel"_s); }
 
     testsupport::TestHome home;
-    std::unique_ptr<app::DmMain> dm;
+    std::unique_ptr<app::HomeDatabases> dm;
     app::CommSettings settings;
     std::unique_ptr<plu::PluTable> table = std::make_unique<plu::PluTable>();
     std::unique_ptr<PluTableModel> model;
     QMainWindow window;
     PluGridView* view = nullptr;
     std::unique_ptr<comm::CommThread> worker;
-    FrmProcessBar* progress = nullptr;
+    TransferProgressDialog* progress = nullptr;
     ScaleSim sim;
     comm::LinkSettings link;
     std::unique_ptr<PluActions> actions;
@@ -833,7 +833,7 @@ void TestPluActions::mainWindowShowsEachResultOnce()
     testsupport::TestHome home;
     {
         // The connection the main window starts with: the simulator.
-        app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"pluactcfg"_s);
+        app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"pluactcfg"_s);
         QVERIFY(dm.open());
         app::Config config = dm.config();
         QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"COM", 0));
@@ -879,7 +879,7 @@ void TestPluActions::mainWindowShowsEachResultOnce()
         QCOMPARE(table[2].UNITPRICE, plu::SamplePlu(2).UNITPRICE);
         QCOMPARE(table[4], plu::SamplePlu(4));
     }
-    QTRY_VERIFY(!started.window->findChild<FrmProcessBar*>()->isVisible());
+    QTRY_VERIFY(!started.window->findChild<TransferProgressDialog*>()->isVisible());
 }
 
 QTEST_MAIN(TestPluActions)

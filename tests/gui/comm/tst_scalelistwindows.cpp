@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalHelper.h"
 #include "TestHome.h"
-#include "app/DmMain.h"
-#include "comm/IpAddressEdit.h"
-#include "comm/ScaleList.h"
-#include "comm/ScaleListModel.h"
-#include "comm/editcom_Form.h"
-#include "comm/setcom_Form.h"
-#include "lang/UiText.h"
-#include "widgets/Dialogs.h"
+#include "core/app/HomeDatabases.h"
+#include "core/comm/ScaleList.h"
+#include "core/lang/UiText.h"
+#include "gui/comm/IpAddressEdit.h"
+#include "gui/comm/ScaleEditDialog.h"
+#include "gui/comm/ScaleListDialog.h"
+#include "gui/comm/ScaleListModel.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -87,25 +87,25 @@ private:
     }
 
     std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<app::DmMain> m_dm;
+    std::unique_ptr<app::HomeDatabases> m_dm;
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<ScaleList> m_list;
-    setcom_Form* m_window = nullptr;
+    ScaleListDialog* m_window = nullptr;
 };
 
 void TestScaleListWindows::init()
 {
     Dialogs::clearShownMessages();
     m_home = std::make_unique<testsupport::TestHome>();
-    m_dm = std::make_unique<app::DmMain>(app::AppHome(m_home->path(), app::AppHome::Source::Option),
-                                         u"test.scalelistwindows"_s);
+    m_dm = std::make_unique<app::HomeDatabases>(app::AppHome(m_home->path(), app::AppHome::Source::Option),
+                                                u"test.scalelistwindows"_s);
     QVERIFY2(m_dm->open(), qPrintable(m_dm->errorString()));
     QString error;
     QVERIFY2(m_dm->language().switchTo(u"002", &error), qPrintable(error)); // English captions
     m_list = std::make_unique<ScaleList>(m_dm->mainConnection());
     m_main = std::make_unique<QWidget>();
     m_main->resize(900, 700);
-    m_window = new setcom_Form(*m_dm, m_main.get());
+    m_window = new ScaleListDialog(*m_dm, m_main.get());
 }
 
 void TestScaleListWindows::cleanup()
@@ -228,7 +228,7 @@ void TestScaleListWindows::detailChecks()
     QFETCH(QString, address);
     QFETCH(QString, message);
     m_list->add(scale(u"A"_s, 1, u"10.0.0.1"_s));
-    editcom_Form detail(*m_list, m_dm->language(), m_main.get());
+    ScaleEditDialog detail(*m_list, m_dm->language(), m_main.get());
     detail.setRow(ScaleRow{});
     detail.show();
     type(&detail, name, no, address);
@@ -278,7 +278,7 @@ void TestScaleListWindows::editFillsTheFields()
     stored.ipPort = u"6000"_s;
     stored.isEnabled = false;
     stored.index = m_list->add(stored);
-    editcom_Form detail(*m_list, m_dm->language(), m_main.get());
+    ScaleEditDialog detail(*m_list, m_dm->language(), m_main.get());
     detail.setRow(stored);
     QCOMPARE(detail.m_nIndex(), stored.index);
     QCOMPARE(detail.findChild<QLineEdit*>(u"Edit1"_s)->text(), u"Back"_s);

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
 #include "UntranslatedText.h"
-#include "app/AboutFrm.h"
-#include "app/GuiStartup.h"
-#include "comm/CommThread.h"
-#include "comm/FrmCommSet.h"
-#include "comm/FrmProcessBar.h"
-#include "comm/ScaleList.h"
-#include "comm/editcom_Form.h"
-#include "comm/setcom_Form.h"
-#include "lang/Language.h"
-#include "lang/UiText.h"
-#include "plu/FrmPara.h"
-#include "plu/PluRecord.h"
-#include "widgets/Dialogs.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/ScaleList.h"
+#include "core/lang/Language.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluRecord.h"
+#include "gui/app/AboutDialog.h"
+#include "gui/app/GuiStartup.h"
+#include "gui/comm/ConnectionDialog.h"
+#include "gui/comm/ScaleEditDialog.h"
+#include "gui/comm/ScaleListDialog.h"
+#include "gui/comm/TransferProgressDialog.h"
+#include "gui/plu/PluFlagsDialog.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,7 +35,7 @@
 using namespace Qt::StringLiterals;
 
 /// Shows one window of the program; a window the test creates is kept in owned.
-using WindowOpener = std::function<QWidget*(FrmMain&, std::unique_ptr<QWidget>&)>;
+using WindowOpener = std::function<QWidget*(MainWindow&, std::unique_ptr<QWidget>&)>;
 Q_DECLARE_METATYPE(WindowOpener)
 
 namespace {
@@ -145,7 +145,7 @@ void TestChineseInterface::cleanupTestCase()
 
 void TestChineseInterface::mainWindowMenusAndToolbar()
 {
-    FrmMain& window = *m_started.window;
+    MainWindow& window = *m_started.window;
     QStringList found = untranslatedCaptions(&window);
     untranslatedEntries(window.menuBar()->actions(), u"MainMenu1"_s, &found);
     auto* popup = window.findChild<QMenu*>(u"PopupMenu1"_s);
@@ -164,50 +164,53 @@ void TestChineseInterface::windows_data()
 {
     using Opener = WindowOpener;
     QTest::addColumn<Opener>("open");
-    QTest::newRow("connection settings") << Opener([](FrmMain& main, std::unique_ptr<QWidget>&) -> QWidget* {
-        main.commSetWindow()->show();
-        return main.commSetWindow();
-    });
-    QTest::newRow("scale list") << Opener([](FrmMain& main, std::unique_ptr<QWidget>&) -> QWidget* {
+    QTest::newRow("connection settings")
+        << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
+               main.commSetWindow()->show();
+               return main.commSetWindow();
+           });
+    QTest::newRow("scale list") << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
         main.scaleListWindow()->setPickMode(false);
         main.scaleListWindow()->show();
         return main.scaleListWindow();
     });
-    QTest::newRow("scale list, picking") << Opener([](FrmMain& main, std::unique_ptr<QWidget>&) -> QWidget* {
-        main.scaleListWindow()->setPickMode(true);
-        main.scaleListWindow()->show();
-        return main.scaleListWindow();
-    });
-    QTest::newRow("scale details") << Opener([](FrmMain& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
-        auto detail = std::make_unique<editcom_Form>(main.scaleListWindow()->scaleList(), main.language(),
-                                                     main.scaleListWindow());
-        detail->setRow(comm::ScaleRow{});
-        detail->show();
-        owned = std::move(detail);
-        return owned.get();
-    });
-    QTest::newRow("progress") << Opener([](FrmMain& main, std::unique_ptr<QWidget>&) -> QWidget* {
+    QTest::newRow("scale list, picking")
+        << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
+               main.scaleListWindow()->setPickMode(true);
+               main.scaleListWindow()->show();
+               return main.scaleListWindow();
+           });
+    QTest::newRow("scale details") << Opener(
+        [](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
+            auto detail = std::make_unique<ScaleEditDialog>(main.scaleListWindow()->scaleList(),
+                                                            main.language(), main.scaleListWindow());
+            detail->setRow(comm::ScaleRow{});
+            detail->show();
+            owned = std::move(detail);
+            return owned.get();
+        });
+    QTest::newRow("progress") << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
         main.progressWindow()->showNonModal(lang::UiText::text(u"STR_PLU_DATA"));
         return main.progressWindow();
     });
-    QTest::newRow("PLU flags") << Opener([](FrmMain& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
-        owned = std::make_unique<FrmPara>(main.pluTable()[1], &main);
+    QTest::newRow("PLU flags") << Opener([](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
+        owned = std::make_unique<PluFlagsDialog>(main.pluTable()[1], &main);
         owned->show();
         return owned.get();
     });
-    QTest::newRow("find") << Opener([](FrmMain& main, std::unique_ptr<QWidget>&) -> QWidget* {
+    QTest::newRow("find") << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
         auto* find = main.findChild<QDialog*>(u"FrmFind"_s);
         find->show();
         return find;
     });
-    QTest::newRow("properties") << Opener([](FrmMain& main, std::unique_ptr<QWidget>&) -> QWidget* {
+    QTest::newRow("properties") << Opener([](MainWindow& main, std::unique_ptr<QWidget>&) -> QWidget* {
         auto* properties = main.findChild<QDialog*>(u"FrmAttribute"_s);
         properties->show();
         return properties;
     });
-    QTest::newRow("about") << Opener([](FrmMain& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
+    QTest::newRow("about") << Opener([](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
         const QString picture = QDir(testsupport::TestHome::shippedDataDir()).filePath(u"about.jpg"_s);
-        owned = std::make_unique<AboutFrm>(main.language(), picture, &main);
+        owned = std::make_unique<AboutDialog>(main.language(), picture, &main);
         owned->show();
         return owned.get();
     });

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHome.h"
-#include "app/GuiStartup.h"
-#include "lang/Language.h"
-#include "lang/LanguageMenu.h"
-#include "lang/UiText.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/Language.h"
+#include "core/lang/UiText.h"
+#include "gui/app/GuiStartup.h"
+#include "gui/lang/LanguageMenu.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,7 +49,7 @@ struct Menus
     QMenu* language;
 };
 
-Menus addMenus(FrmMain& window)
+Menus addMenus(MainWindow& window)
 {
     Menus menus;
     menus.file = window.menuBar()->addMenu(u"&File"_s);
@@ -95,10 +95,10 @@ void TestLanguageSwitch::switchTranslatesAndPersists()
     {
         GuiStartup started = GuiStartup::start(home.path(), {});
         QVERIFY(started.window);
-        FrmMain& window = *started.window;
+        MainWindow& window = *started.window;
         QCOMPARE(window.language().code(), u"002"_s); // tests run in the C locale
         const Menus menus = addMenus(window);
-        QSignalSpy changed(&window, &FrmMain::languageChanged);
+        QSignalSpy changed(&window, &MainWindow::languageChanged);
 
         QVERIFY(window.switchLanguage(u"001"_s));
         QCOMPARE(changed.size(), 1);
@@ -137,7 +137,7 @@ void TestLanguageSwitch::unknownCodeIsReported()
     testsupport::TestHome home;
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
-    QSignalSpy changed(started.window.get(), &FrmMain::languageChanged);
+    QSignalSpy changed(started.window.get(), &MainWindow::languageChanged);
     QVERIFY(!started.window->switchLanguage(u"009"_s));
     QCOMPARE(changed.size(), 0);
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LangTestDb.h"
-#include "lang/Language.h"
-#include "lang/LanguageMenu.h"
-#include "lang/TranslateForm.h"
-#include "widgets/CheckGroup.h"
-#include "widgets/CheckList.h"
-#include "widgets/RadioGroup.h"
+#include "core/lang/Language.h"
+#include "gui/lang/LanguageMenu.h"
+#include "gui/lang/TranslateForm.h"
+#include "gui/widgets/CheckGroup.h"
+#include "gui/widgets/CheckList.h"
+#include "gui/widgets/RadioGroup.h"
 
 #include <QAction>
 #include <QActionGroup>

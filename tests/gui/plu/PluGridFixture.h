@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/UiText.h"
-#include "plu/PluGridCommands.h"
-#include "plu/PluGridView.h"
-#include "plu/PluTableModel.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "gui/plu/PluGridCommands.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluGridFixture.h"
-#include "lang/UiText.h"
-#include "plu/PluNameList.h"
-#include "widgets/Dialogs.h"
+#include "core/lang/UiText.h"
+#include "gui/plu/PluNameList.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,15 +2,15 @@
 #include "PluGridFixture.h"
 #include "TestFiles.h"
 #include "TestHome.h"
-#include "app/DmMain.h"
-#include "lang/Language.h"
-#include "lang/ShippedLanguages.h"
-#include "lang/TranslateForm.h"
-#include "lang/UiText.h"
-#include "plu/FrmPara.h"
-#include "widgets/CheckGroup.h"
-#include "widgets/Dialogs.h"
-#include "widgets/RadioGroup.h"
+#include "core/app/HomeDatabases.h"
+#include "core/lang/Language.h"
+#include "core/lang/ShippedLanguages.h"
+#include "core/lang/UiText.h"
+#include "gui/lang/TranslateForm.h"
+#include "gui/plu/PluFlagsDialog.h"
+#include "gui/widgets/CheckGroup.h"
+#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/RadioGroup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,13 +30,13 @@ namespace {
 
 /// Runs act on the flags dialog as soon as it is shown (within a bounded number of tries);
 /// act ends it with OK or Cancel.
-void whenFlagsDialogShown(std::function<void(FrmPara&)> act)
+void whenFlagsDialogShown(std::function<void(PluFlagsDialog&)> act)
 {
     auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<FrmPara*>(widget);
+            auto* dialog = qobject_cast<PluFlagsDialog*>(widget);
             if (dialog && dialog->isVisible()) {
                 timer->deleteLater();
                 timer->stop();
@@ -54,7 +54,7 @@ void whenFlagsDialogShown(std::function<void(FrmPara&)> act)
 
 } // namespace
 
-/// The PLU grid's dialogs: flags (FrmPara) and picture (ODImage), and their shipped texts.
+/// The PLU grid's dialogs: flags (PluFlagsDialog) and picture (ODImage), and their shipped texts.
 class TestPluGridDialogs : public QObject
 {
     Q_OBJECT
@@ -87,7 +87,7 @@ void TestPluGridDialogs::flagsDialogControls()
     record.DISCOUNT = 1250;
     record.DISCOUNTTYPE = plu::DiscountPeriod;
     record.DECIMAL = 2;
-    FrmPara dialog(record);
+    PluFlagsDialog dialog(record);
     QCOMPARE(dialog.objectName(), u"FrmPara"_s);
     QCOMPARE(dialog.windowTitle(), u"参数"_s);
     QCOMPARE(dialog.paraSet()->objectName(), u"CGParaSet"_s);
@@ -125,7 +125,7 @@ void TestPluGridDialogs::flagsFromKey()
     PluGridFixture grid;
     (*grid.table)[2].setName(u"Apple"_s);
     grid.select(10, 2);
-    whenFlagsDialogShown([](FrmPara& dialog) {
+    whenFlagsDialogShown([](PluFlagsDialog& dialog) {
         dialog.paraSet()->setChecked(0, true);
         dialog.paraSet()->setChecked(2, true);
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -143,7 +143,7 @@ void TestPluGridDialogs::periodDiscountFromDoubleClick()
     (*grid.table)[3].setName(u"Pear"_s);
     (*grid.table)[3].DECIMAL = 2;
     grid.select(10, 3);
-    whenFlagsDialogShown([](FrmPara& dialog) {
+    whenFlagsDialogShown([](PluFlagsDialog& dialog) {
         dialog.paraSet()->setChecked(0, true);
         dialog.discountMode()->setItemIndex(1);
         dialog.zDiscountEdit()->clear();
@@ -164,7 +164,7 @@ void TestPluGridDialogs::rateInDialogAndDiscountInGrid()
     PluGridFixture grid;
     (*grid.table)[1].setName(u"Fig"_s);
     grid.select(10, 1);
-    whenFlagsDialogShown([](FrmPara& dialog) {
+    whenFlagsDialogShown([](PluFlagsDialog& dialog) {
         dialog.paraSet()->setChecked(0, true);
         dialog.discountMode()->setItemIndex(0);
         dialog.discountEdit()->setText(u"8"_s);
@@ -189,7 +189,7 @@ void TestPluGridDialogs::flagsCancelChangesNothing()
     (*grid.table)[1].FLAGS = 2;
     const plu::PluRecord before = (*grid.table)[1];
     grid.select(10, 1);
-    whenFlagsDialogShown([](FrmPara& dialog) {
+    whenFlagsDialogShown([](PluFlagsDialog& dialog) {
         dialog.paraSet()->setChecked(3, true);
         QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     });
@@ -203,7 +203,7 @@ void TestPluGridDialogs::badDiscountStaysOpen()
     (*grid.table)[1].setName(u"Fig"_s);
     grid.select(10, 1);
     bool stayedOpen = false;
-    whenFlagsDialogShown([&stayedOpen](FrmPara& dialog) {
+    whenFlagsDialogShown([&stayedOpen](PluFlagsDialog& dialog) {
         dialog.paraSet()->setChecked(0, true);
         dialog.discountMode()->setItemIndex(1);
         dialog.zDiscountEdit()->setText(u"100.5"_s);
@@ -225,7 +225,7 @@ void TestPluGridDialogs::enterOnLastFlagsCell()
     grid.model.setPluNum(20);
     grid.select(10, 20);
     bool shown = false;
-    whenFlagsDialogShown([&shown](FrmPara& dialog) {
+    whenFlagsDialogShown([&shown](PluFlagsDialog& dialog) {
         shown = true;
         QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     });
@@ -237,7 +237,8 @@ void TestPluGridDialogs::enterOnLastFlagsCell()
 
     // Any other row: no message.
     grid.select(10, 19);
-    whenFlagsDialogShown([](FrmPara& dialog) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
+    whenFlagsDialogShown(
+        [](PluFlagsDialog& dialog) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
     QTest::keyClick(grid.view, Qt::Key_Return);
     QCOMPARE(Dialogs::shownMessages().size(), 1);
 }
@@ -351,7 +352,7 @@ void TestPluGridDialogs::shippedTexts()
              u"已有同名的图片文件，是否替换？"_s);
 
     // Every named control of the dialog has its rows.
-    FrmPara dialog(plu::PluRecord{});
+    PluFlagsDialog dialog(plu::PluRecord{});
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     for (const QPushButton* button : buttons) {
         if (!button->objectName().isEmpty())
@@ -363,13 +364,13 @@ void TestPluGridDialogs::shippedTexts()
 void TestPluGridDialogs::translatedInEnglish()
 {
     testsupport::TestHome home;
-    app::DmMain dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"gridtexts"_s);
+    app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"gridtexts"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     QString error;
     QVERIFY2(dm.language().init(&error), qPrintable(error));
     QVERIFY2(dm.language().switchTo(u"002", &error), qPrintable(error));
 
-    FrmPara dialog(plu::PluRecord{});
+    PluFlagsDialog dialog(plu::PluRecord{});
     QVERIFY(lang::TranslateForm(dm.language(), u"FrmPara", &dialog));
     QCOMPARE(dialog.windowTitle(), u"Parameters"_s);
     QCOMPARE(dialog.paraSet()->title(), u"Flags"_s);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/actions/PluListRules.h"
+#include "core/plu/actions/PluListRules.h"
 
-#include "app/IniFile.h"
-#include "comm/Protocol.h"
-#include "lang/UiText.h"
-#include "plu/PluDownload.h"
-#include "plu/exchange/XlsxReader.h"
+#include "core/comm/Protocol.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluDownload.h"
+#include "core/plu/exchange/XlsxReader.h"
+#include "core/storage/IniFile.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "comm/TransferJob.h"
-#include "plu/PluFile.h"
-#include "plu/PluRecord.h"
-#include "plu/exchange/PluSheet.h"
+#include "core/comm/TransferJob.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/exchange/PluSheet.h"
 
 #include <QString>
 #include <QStringList>

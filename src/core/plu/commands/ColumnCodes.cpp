@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/ColumnCodes.h"
+#include "core/plu/commands/ColumnCodes.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/ColumnOrder.h"
+#include "core/plu/commands/ColumnOrder.h"
 
-#include "lang/UiText.h"
-#include "plu/PluRecord.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluRecord.h"
 
 namespace plu {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluColumns.h"
+#include "core/plu/PluColumns.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/DelHistory.h"
+#include "core/plu/commands/DelHistory.h"
 
 namespace plu {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/commands/CellSlots.h"
+#include "core/plu/commands/CellSlots.h"
 
 #include <QList>
 

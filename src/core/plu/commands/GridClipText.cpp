@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/GridClipText.h"
+#include "core/plu/commands/GridClipText.h"
 
 using namespace Qt::StringLiterals;
 

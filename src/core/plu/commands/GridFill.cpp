@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/GridFill.h"
+#include "core/plu/commands/GridFill.h"
 
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/GridRect.h"
-#include "plu/PluRecord.h"
-#include "plu/commands/ColumnCodes.h"
+#include "core/plu/GridRect.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/commands/ColumnCodes.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/GridPaste.h"
+#include "core/plu/commands/GridPaste.h"
 
-#include "codec/PackedNumber.h"
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
+#include "core/codec/PackedNumber.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
 
 #include <QLocale>
 

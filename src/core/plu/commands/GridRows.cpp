@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/GridRows.h"
+#include "core/plu/commands/GridRows.h"
 
-#include "plu/commands/ColumnCodes.h"
+#include "core/plu/commands/ColumnCodes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/PluFind.h"
+#include "core/plu/commands/PluFind.h"
 
-#include "codec/PackedNumber.h"
+#include "core/codec/PackedNumber.h"
 
 namespace plu {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluRecord.h"
+#include "core/plu/PluRecord.h"
 
 #include <QStringList>
 #include <QStringView>

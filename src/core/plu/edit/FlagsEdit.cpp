@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/edit/FlagsEdit.h"
+#include "core/plu/edit/FlagsEdit.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluRecord.h"
-#include "plu/edit/PluEditState.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/edit/PluEditState.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ namespace plu::edit {
 /// The number of flag items of the flags dialog (FLAGS bits 0 to 3).
 inline constexpr int FlagItemCount = 4;
 
-/// The values of the flags dialog FrmPara: what it shows for a record and what the user
+/// The values of the flags dialog PluFlagsDialog: what it shows for a record and what the user
 /// chose.
 struct FlagsDialogValues
 {

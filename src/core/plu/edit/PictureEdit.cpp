@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/edit/PictureEdit.h"
+#include "core/plu/edit/PictureEdit.h"
 
 #include <QDir>
 #include <QFile>

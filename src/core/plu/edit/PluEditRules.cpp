@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/edit/PluEditRules.h"
+#include "core/plu/edit/PluEditRules.h"
 
-#include "codec/FixedText.h"
-#include "codec/PackedNumber.h"
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
+#include "core/codec/FixedText.h"
+#include "core/codec/PackedNumber.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldCode.h"
-#include "plu/PluRecord.h"
-#include "plu/edit/PluEditState.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/edit/PluEditState.h"
 
 #include <QChar>
 #include <QString>

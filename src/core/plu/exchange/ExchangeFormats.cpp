@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/exchange/ExchangeFormats.h"
+#include "core/plu/exchange/ExchangeFormats.h"
 
-#include "lang/UiText.h"
-#include "plu/exchange/PluCsv.h"
-#include "plu/exchange/XlsxReader.h"
-#include "plu/exchange/XlsxWriter.h"
+#include "core/lang/UiText.h"
+#include "core/plu/exchange/PluCsv.h"
+#include "core/plu/exchange/XlsxReader.h"
+#include "core/plu/exchange/XlsxWriter.h"
 
 #include <QFile>
 #include <QSaveFile>

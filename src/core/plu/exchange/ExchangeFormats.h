@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluFile.h"
-#include "plu/exchange/PluSheet.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/exchange/PluSheet.h"
 
 #include <memory>
 #include <optional>

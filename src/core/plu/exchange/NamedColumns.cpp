@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/exchange/NamedColumns.h"
+#include "core/plu/exchange/NamedColumns.h"
 
-#include "lang/UiText.h"
+#include "core/lang/UiText.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldRules.h"
-#include "plu/PluFile.h"
+#include "core/plu/FieldRules.h"
+#include "core/plu/PluFile.h"
 
 #include <QList>
 #include <QString>

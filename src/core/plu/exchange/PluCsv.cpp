@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/exchange/PluCsv.h"
+#include "core/plu/exchange/PluCsv.h"
 
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
-#include "plu/exchange/Csv.h"
-#include "plu/exchange/NamedColumns.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
+#include "core/plu/exchange/Csv.h"
+#include "core/plu/exchange/NamedColumns.h"
 
 namespace plu::exchange {
 

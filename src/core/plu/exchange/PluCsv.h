@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/PluFile.h"
-#include "plu/PluRecord.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/PluRecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

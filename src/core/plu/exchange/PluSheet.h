@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plu/FieldCode.h"
-#include "plu/PluColumns.h"
-#include "plu/PluFile.h"
-#include "plu/PluRecord.h"
-#include "plu/exchange/SheetCells.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/exchange/SheetCells.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "codec/Result.h"
-#include "plu/exchange/SheetCells.h"
+#include "core/codec/Result.h"
+#include "core/plu/exchange/SheetCells.h"
 
 #include <QByteArrayView>
 #include <QString>

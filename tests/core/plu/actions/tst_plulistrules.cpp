@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/IniFile.h"
-#include "lang/UiText.h"
-#include "plu/PluSamples.h"
-#include "plu/actions/PluListRules.h"
-#include "plu/exchange/ExchangeFormats.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluSamples.h"
+#include "core/plu/actions/PluListRules.h"
+#include "core/plu/exchange/ExchangeFormats.h"
+#include "core/storage/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/CellSlots.h"
-#include "plu/commands/DelHistory.h"
+#include "core/plu/commands/CellSlots.h"
+#include "core/plu/commands/DelHistory.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/UiText.h"
-#include "plu/FieldCode.h"
-#include "plu/commands/GridClipText.h"
-#include "plu/commands/GridPaste.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldCode.h"
+#include "core/plu/commands/GridClipText.h"
+#include "core/plu/commands/GridPaste.h"
 
 #include <QTest>
 

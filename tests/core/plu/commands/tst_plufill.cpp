@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lang/UiText.h"
-#include "plu/commands/GridFill.h"
+#include "core/lang/UiText.h"
+#include "core/plu/commands/GridFill.h"
 
 #include <QTest>
 

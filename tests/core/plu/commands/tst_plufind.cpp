@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/commands/ColumnOrder.h"
-#include "plu/commands/PluFind.h"
+#include "core/plu/commands/ColumnOrder.h"
+#include "core/plu/commands/PluFind.h"
 
 #include <QTest>
 

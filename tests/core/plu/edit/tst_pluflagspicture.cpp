@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestFiles.h"
-#include "plu/edit/FlagsEdit.h"
-#include "plu/edit/PictureEdit.h"
+#include "core/plu/edit/FlagsEdit.h"
+#include "core/plu/edit/PictureEdit.h"
 
 #include <QDir>
 #include <QFile>

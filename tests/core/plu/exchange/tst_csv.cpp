@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plu/exchange/Csv.h"
+#include "core/plu/exchange/Csv.h"
 
 #include <QTemporaryDir>
 #include <QTest>

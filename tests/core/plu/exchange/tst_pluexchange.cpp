@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestZip.h"
-#include "lang/UiText.h"
-#include "plu/FieldRules.h"
-#include "plu/PluFile.h"
-#include "plu/exchange/Csv.h"
-#include "plu/exchange/ExchangeFormats.h"
-#include "plu/exchange/PluCsv.h"
-#include "plu/exchange/PluSheet.h"
-#include "plu/exchange/XlsxReader.h"
-#include "plu/exchange/XlsxWriter.h"
+#include "core/lang/UiText.h"
+#include "core/plu/FieldRules.h"
+#include "core/plu/PluFile.h"
+#include "core/plu/exchange/Csv.h"
+#include "core/plu/exchange/ExchangeFormats.h"
+#include "core/plu/exchange/PluCsv.h"
+#include "core/plu/exchange/PluSheet.h"
+#include "core/plu/exchange/XlsxReader.h"
+#include "core/plu/exchange/XlsxWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestZip.h"
-#include "plu/exchange/SheetCells.h"
-#include "plu/exchange/XlsxReader.h"
-#include "plu/exchange/XlsxWriter.h"
+#include "core/plu/exchange/SheetCells.h"
+#include "core/plu/exchange/XlsxReader.h"
+#include "core/plu/exchange/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>

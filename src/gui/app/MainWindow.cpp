@@ -1,0 +1,669 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/app/MainWindow.h"
+
+#include "core/app/HomeDatabases.h"
+#include "core/comm/CommThread.h"
+#include "core/comm/SerialPorts.h"
+#include "core/lang/Language.h"
+#include "core/lang/UiText.h"
+#include "core/plu/PluColumns.h"
+#include "core/plu/PluCopies.h"
+#include "core/plu/PluRecord.h"
+#include "core/plu/actions/PluListRules.h"
+#include "gui/app/AboutDialog.h"
+#include "gui/app/HelpFile.h"
+#include "gui/app/MainMenus.h"
+#include "gui/app/PluActions.h"
+#include "gui/comm/ConnectionDialog.h"
+#include "gui/comm/ScaleListDialog.h"
+#include "gui/comm/TransferProgressDialog.h"
+#include "gui/lang/LanguageMenu.h"
+#include "gui/lang/TranslateForm.h"
+#include "gui/plu/PluAttributeDialog.h"
+#include "gui/plu/PluFindDialog.h"
+#include "gui/plu/PluGridCommands.h"
+#include "gui/plu/PluGridView.h"
+#include "gui/plu/PluTableModel.h"
+#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/WindowPlacement.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The pause after a finished job (not an upload) before the next transfer may start.
+constexpr int SettleMs = 100;
+
+/// The actions and entries that start a transfer; held back while the pause runs.
+const QStringView transferActions[] = {u"commTestAct", u"UploadAct", u"DownloadAct", u"N35"};
+
+/// Marks a command whose window comes with a later feature: it stays disabled.
+const char* const unavailableProperty = "scaledeskUnavailable";
+
+} // namespace
+
+MainWindow::MainWindow(app::HomeDatabases& dm, QWidget* parent)
+    : QMainWindow(parent)
+    , m_dm(dm)
+    , m_table(std::make_unique<plu::PluTable>())
+{
+    setObjectName(u"FrmMain"_s);
+    setWindowTitle(u"SCALE MANAGER"_s);
+    resize(1024, 700);
+
+    m_worker = std::make_unique<comm::CommThread>(m_dm.home().path());
+
+    if (m_dm.home().hasConfigFile()) {
+        app::Config config = m_dm.config();
+        m_comm = app::CommSettings::load(config, m_dm.home().path());
+        if (m_comm.comm_COM > 0 && m_comm.serialPort.isEmpty())
+            m_comm.adoptOldIndex(config, comm::serialPortPaths(comm::listSerialPorts()));
+    }
+    m_pluFileName = m_comm.plu_FileName;
+
+    m_menus = std::make_unique<MainMenus>(this);
+    buildStatusBar();
+    buildGrid();
+    buildMessagePanel();
+
+    loadLanguage();
+    buildLanguageMenu();
+    QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    applyStartupFlags();
+
+    buildWindows();
+    connectActions();
+    connectWorker();
+
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(SettleMs);
+    connect(m_settleTimer, &QTimer::timeout, this, [this] { setTransferActionsEnabled(true); });
+}
+
+MainWindow::~MainWindow()
+{
+    writeBackSettings();
+    // Everything that works on the list or the worker goes before them (the list and the
+    // worker are members, which end before the window's children would).
+    delete m_pluActions;
+    delete m_attribute;
+    delete m_find;
+    delete m_commands;
+    delete m_progress;
+    delete m_grid;
+    delete m_model;
+    m_worker.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(u"RzStatusBar1"_s);
+    bar->setSizeGripEnabled(true);
+    m_pane1 = new QLabel(bar);
+    m_pane1->setObjectName(u"RzStatusPane1"_s);
+    m_pane1->setFixedWidth(337);
+    m_pane1->setFrameShape(QFrame::StyledPanel);
+    m_pane2 = new QLabel(bar);
+    m_pane2->setObjectName(u"RzStatusPane2"_s);
+    m_pane2->setFixedWidth(152);
+    m_pane2->setFrameShape(QFrame::StyledPanel);
+    m_clock = new QLabel(bar);
+    m_clock->setObjectName(u"RzClockStatus1"_s);
+    m_clock->setFrameShape(QFrame::StyledPanel);
+    bar->addWidget(m_pane1);
+    bar->addWidget(m_pane2);
+    bar->addPermanentWidget(m_clock);
+
+    auto* tick = new QTimer(this);
+    tick->setInterval(1000);
+    const auto showTime = [this] {
+        m_clock->setText(QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+    };
+    connect(tick, &QTimer::timeout, this, showTime);
+    showTime();
+    tick->start();
+}
+
+void MainWindow::buildMessagePanel()
+{
+    m_msgPanel = new QLabel(this);
+    m_msgPanel->setObjectName(u"MsgPanel"_s);
+    m_msgPanel->setAlignment(Qt::AlignCenter);
+    m_msgPanel->setFrameShape(QFrame::Panel);
+    m_msgPanel->setFrameShadow(QFrame::Raised);
+    m_msgPanel->setAutoFillBackground(true);
+    m_msgPanel->setMargin(16);
+    QFont font = m_msgPanel->font();
+    font.setPointSize(font.pointSize() + 2);
+    font.setBold(true);
+    m_msgPanel->setFont(font);
+    m_msgPanel->hide();
+}
+
+void MainWindow::buildGrid()
+{
+    m_model = new PluTableModel(*m_table, this);
+    m_grid = new PluGridView(*m_model, this);
+    m_grid->setHomeDir(m_dm.home().path());
+    m_grid->setLanguage(&m_dm.language());
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menus->popupMenu()->popup(m_grid->viewport()->mapToGlobal(at)); });
+    // Save is offered while the list holds changes not yet saved; the title shows them.
+    connect(m_model, &PluTableModel::modifiedChanged, this, [this](bool modified) {
+        action(u"SaveAct")->setEnabled(modified);
+        updateTitle();
+    });
+    action(u"SaveAct")->setEnabled(m_model->isModified());
+    connect(m_grid, &PluGridView::editingModeChanged, this, [this](bool editing) {
+        // While a cell is edited, Delete belongs to the editor.
+        action(u"NClearAct")->setShortcut(editing ? QKeySequence() : QKeySequence(Qt::Key_Delete));
+    });
+    setCentralWidget(m_grid);
+}
+
+void MainWindow::buildWindows()
+{
+    m_progress = new TransferProgressDialog(*m_worker, m_dm.language(), this);
+    m_scaleList = new ScaleListDialog(m_dm, this);
+    m_commSet = new ConnectionDialog(m_comm, m_dm, this);
+    m_commSet->setScaleListWindow(m_scaleList);
+    m_commands = new PluGridCommands(*m_grid, this);
+    m_find = new PluFindDialog(*m_grid, this);
+    m_attribute = new PluAttributeDialog(*m_grid, this);
+    m_pluActions = new PluActions(
+        m_dm, m_comm, *m_table, *m_model, *m_worker, *m_progress, [this] { return linkSettings(); }, this);
+    m_pluActions->setGridView(m_grid);
+}
+
+void MainWindow::connectActions()
+{
+    QList<QStringView> wired;
+    const auto on = [&](QStringView name, auto slot) {
+        connect(action(name), &QAction::triggered, this, slot);
+        wired.append(name);
+    };
+    on(u"ExitAct", [this] { close(); });
+    on(u"CancelAct", [this] { CancelActExecute(); });
+    on(u"commTestAct", [this] { commTestActExecute(); });
+    on(u"AboutAct", [this] { AboutActExecute(); });
+    on(u"N37", [this] { N37Click(); });
+    on(u"CommSetAct", [this] { CommSetActExecute(); });
+    on(u"CommsSetAct", [this] { CommsSetActExecute(); });
+    on(u"FindAct", [this] { FindActExecute(); });
+    on(u"AttributeAct", [this] { AttributeActExecute(); });
+    const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
+        connect(action(name), &QAction::triggered, m_commands, slot);
+        wired.append(name);
+    };
+    command(u"NClearAct", &PluGridCommands::clearSelection);
+    command(u"NCopyAct", &PluGridCommands::copySelection);
+    command(u"NCutAct", &PluGridCommands::cutSelection);
+    command(u"NPasteAct", &PluGridCommands::paste);
+    command(u"FillAct", &PluGridCommands::fill);
+    command(u"InserthAct", &PluGridCommands::insertRow);
+    command(u"DeletehAct", &PluGridCommands::deleteRows);
+    command(u"NewAct", &PluGridCommands::newList);
+    command(u"SelectAllAct", &PluGridCommands::selectAll);
+    connect(m_commands, &PluGridCommands::listEmptied, this, [this] {
+        m_pluFileName.clear();
+        m_pluActions->forgetFileNames();
+    });
+    const auto pluAction = [&](QStringView name, auto slot) {
+        connect(action(name), &QAction::triggered, m_pluActions, slot);
+        wired.append(name);
+    };
+    pluAction(u"OpenAct", &PluActions::open);
+    pluAction(u"SaveAct", &PluActions::save);
+    pluAction(u"SaveAsAct", &PluActions::saveAs);
+    pluAction(u"RefreshAct", &PluActions::refresh);
+    pluAction(u"AddAct", &PluActions::rebuild);
+    pluAction(u"Excel2", &PluActions::importExcel);
+    pluAction(u"Excel3", &PluActions::exportExcel);
+    pluAction(u"UploadAct", &PluActions::upload);
+    pluAction(u"DownloadAct", &PluActions::download);
+    connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
+    connect(m_pluActions, &PluActions::fileNameChanged, this,
+            [this](const QString& name) { m_pluFileName = name; });
+    connect(m_pluActions, &PluActions::processMessage, this, &MainWindow::ShowProcessMessage);
+    connect(m_pluActions, &PluActions::statusText, m_pane1, &QLabel::setText);
+    if (wired.contains(u"AddAct"))
+        wired.append(u"PopRebuild"); // runs AddAct
+
+    // Commands whose windows come with later features stay visible but cannot be chosen.
+    for (QAction* item : findChildren<QAction*>()) {
+        const QString name = item->objectName();
+        if (name.isEmpty() || name.startsWith(u"mnuLang"_s) || item->menu() || item->isSeparator())
+            continue;
+        if (!wired.contains(name)) {
+            item->setEnabled(false);
+            item->setProperty(unavailableProperty, true);
+        }
+    }
+}
+
+void MainWindow::connectWorker()
+{
+    comm::CommThread* worker = m_worker.get();
+    connect(worker, &comm::CommThread::promptChanged, this, &MainWindow::onPrompt);
+    connect(worker, &comm::CommThread::jobFinished, this, &MainWindow::onJobFinished);
+    connect(worker, &comm::CommThread::jobFailed, this, &MainWindow::onJobFailed);
+    connect(worker, &comm::CommThread::transferFinished, this, &MainWindow::onTransferFinished);
+    connect(worker, &comm::CommThread::noData, this,
+            [this](comm::JobKind kind, const QString&) { onNoData(kind); });
+    // Emitted on the main thread; the job waits until the box is closed.
+    connect(worker, &comm::CommThread::information, this, &MainWindow::onInformation, Qt::DirectConnection);
+}
+
+// ---------------------------------------------------------------------------------------
+// Language
+
+lang::Language& MainWindow::language()
+{
+    return m_dm.language();
+}
+
+void MainWindow::loadLanguage()
+{
+    // A default language that cannot be used falls back to "001"; its texts still load.
+    QStringList errors;
+    QString error;
+    if (!language().init(&error))
+        errors.append(error);
+    if (!language().ReadConstString(&error))
+        errors.append(error);
+    if (!errors.isEmpty())
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         errors.join(u'\n'));
+}
+
+void MainWindow::buildLanguageMenu()
+{
+    QActionGroup* group = lang::fillLanguageMenu(m_menus->languageMenu(), language());
+    connect(group, &QActionGroup::triggered, this, [this](QAction* item) {
+        if (!switchLanguage(lang::Language::codeFromMenuItemName(item->objectName())))
+            lang::checkLanguageItem(m_menus->languageMenu(), language().code());
+    });
+    applyLanguageToGrid(false);
+}
+
+bool MainWindow::switchLanguage(const QString& code)
+{
+    QString error;
+    if (!language().switchTo(code, &error) || !lang::TranslateForm(language(), objectName(), this, &error) ||
+        !language().ReadConstString(&error)) {
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        return false;
+    }
+    lang::checkLanguageItem(m_menus->languageMenu(), language().code());
+    updateTitle();
+    applyLanguageToGrid(m_listLoaded);
+    QApplication::setApplicationDisplayName(lang::UiText::text(u"STR_SYSTEM_TITLE"));
+    emit languageChanged();
+    return true;
+}
+
+void MainWindow::applyLanguageToGrid(bool reloadTitles)
+{
+    m_model->setCellFormat(plu::CellFormat{language().isDotHave()});
+    m_model->setRightToLeft(language().rightToLeft());
+    if (reloadTitles) {
+        // The titles of the new language, in the order the grid has now: a column order or
+        // PLU count changed in the attribute window and not yet stored is kept.
+        QString error;
+        const QList<plu::PluColumn> stored = plu::LoadGridTitle(language().db(), language().code(), &error);
+        if (!error.isEmpty())
+            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+        QList<plu::PluColumn> columns = m_model->columns();
+        for (plu::PluColumn& column : columns) {
+            for (const plu::PluColumn& translated : stored) {
+                if (translated.code == column.code)
+                    column.title = translated.title;
+            }
+        }
+        m_model->setColumns(columns);
+    }
+    m_grid->applyRightToLeft();
+    m_grid->resetColumnWidths();
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus, flags and state
+
+QAction* MainWindow::action(QStringView name) const
+{
+    return m_menus->action(name);
+}
+
+QMenu* MainWindow::menu(QStringView name) const
+{
+    return m_menus->menu(name);
+}
+
+void MainWindow::applyStartupFlags()
+{
+    const QStringList hidden = m_dm.flags().hiddenMenus();
+    for (QMenu* item : findChildren<QMenu*>()) {
+        if (hidden.contains(item->objectName()))
+            item->menuAction()->setVisible(false);
+    }
+    for (QAction* item : findChildren<QAction*>()) {
+        if (hidden.contains(item->objectName()))
+            item->setVisible(false);
+    }
+    // The device report menu is hidden in the design whatever REPORT_FORMS_MENU says.
+    if (QMenu* reports = menu(u"B1"))
+        reports->menuAction()->setVisible(false);
+}
+
+QList<plu::PluColumn> MainWindow::gridColumns() const
+{
+    return m_model->columns();
+}
+
+int MainWindow::pluNum() const
+{
+    return m_model->pluNum();
+}
+
+comm::LinkSettings MainWindow::linkSettings() const
+{
+    return m_commSet->linkSettings();
+}
+
+QString MainWindow::statusText(int pane) const
+{
+    return pane == 1 ? m_pane1->text() : m_pane2->text();
+}
+
+void MainWindow::ShowProcessMessage(const QString& text)
+{
+    m_msgPanel->setText(text);
+    m_msgPanel->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        layoutMessagePanel();
+        m_msgPanel->raise();
+        m_msgPanel->repaint();
+    }
+}
+
+void MainWindow::layoutMessagePanel()
+{
+    m_msgPanel->adjustSize();
+    const QSize size(qMax(m_msgPanel->width(), 320), qMax(m_msgPanel->height(), 80));
+    m_msgPanel->resize(size);
+    m_msgPanel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+void MainWindow::DisplayHint(const QString& hint)
+{
+    if (m_worker->isBusy())
+        return;
+    m_pane1->setText(hint);
+    m_pane2->clear();
+}
+
+bool MainWindow::isSettling() const
+{
+    return m_settleTimer->isActive();
+}
+
+void MainWindow::setTransferActionsEnabled(bool enabled)
+{
+    for (QStringView name : transferActions) {
+        if (QAction* item = action(name); item && !item->property(unavailableProperty).toBool())
+            item->setEnabled(enabled);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The worker's messages
+
+void MainWindow::onPrompt(const QString& text)
+{
+    m_pane1->setText(text);
+}
+
+void MainWindow::onJobFinished(comm::JobKind kind)
+{
+    m_pane2->clear();
+    // The scale gets a short pause after every job but an upload before the next one starts.
+    if (kind != comm::JobKind::Upload) {
+        setTransferActionsEnabled(false);
+        m_settleTimer->start();
+    }
+}
+
+void MainWindow::onJobFailed(comm::JobKind kind, int errNo, const QString& errorText)
+{
+    m_pane2->clear();
+    if (errNo == 0)
+        return;
+    // A job over the link that failed with a 0 ms time-out gets the connection window's
+    // explanation.
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                     kind == comm::JobKind::UsbUpload ? errorText : m_commSet->explainFailure(errorText));
+    m_pane1->clear();
+}
+
+void MainWindow::onTransferFinished(comm::JobKind /*kind*/, const QString& resultText)
+{
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"), resultText);
+}
+
+void MainWindow::onNoData(comm::JobKind /*kind*/)
+{
+    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                     lang::UiText::text(u"STR_ERR_NOPLU"));
+}
+
+void MainWindow::onInformation(const QString& title, const QString& text)
+{
+    Dialogs::message(this, QMessageBox::Information, title, text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void MainWindow::commTestActExecute()
+{
+    if (isSettling() || m_worker->isBusy())
+        return;
+    m_worker->start(comm::TransferJob::linkTest(), linkSettings());
+}
+
+void MainWindow::CancelActExecute()
+{
+    m_worker->StopComm();
+}
+
+void MainWindow::CommSetActExecute()
+{
+    // The window is centred by its size before it is shown and translates itself when shown:
+    // translate it first, so that it is centred with its final size.
+    lang::TranslateForm(language(), m_commSet->objectName(), m_commSet);
+    m_commSet->ensurePolished();
+    m_commSet->adjustSize();
+    m_commSet->showModal();
+}
+
+void MainWindow::CommsSetActExecute()
+{
+    m_scaleList->showList();
+}
+
+void MainWindow::FindActExecute()
+{
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+void MainWindow::AttributeActExecute()
+{
+    RoundfrmRect(m_attribute, this);
+    m_attribute->exec();
+}
+
+void MainWindow::AboutActExecute()
+{
+    AboutDialog about(language(), m_dm.home().filePath(u"about.jpg"), this);
+    if (!about.pictureError().isEmpty())
+        Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         about.pictureError());
+    about.adjustSize();
+    RoundfrmRect(&about, this);
+    about.exec();
+}
+
+void MainWindow::N37Click()
+{
+    const QString helpFile = language().helpFile();
+    if (openHelpFile(helpFile, m_dm.home().path(),
+                     app::AppHome::installedDataDir(QApplication::applicationDirPath())))
+        return;
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                     helpFile + u' ' + lang::UiText::text(u"STR_HELPFILE_ERR"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    if (event->type() == QEvent::Resize && m_msgPanel && m_msgPanel->isVisible())
+        layoutMessagePanel();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    loadListAndLayout();
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::loadListAndLayout()
+{
+    if (m_listLoaded)
+        return;
+    m_listLoaded = true;
+
+    QString error;
+    m_model->setColumns(plu::LoadGridTitle(language().db(), language().code(), &error));
+    // This read decides the row count (its default differs from the start-up read).
+    m_comm.PluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
+    m_model->setPluNum(m_comm.PluNum);
+    QStringList errors;
+    if (!error.isEmpty())
+        errors.append(error);
+    QString translateError;
+    if (!lang::TranslateForm(language(), objectName(), this, &translateError))
+        errors.append(translateError);
+
+    QString copyError;
+    if (!plu::UploadUSBPlus(*m_table, m_dm.home().path(), m_dm.flags().codepage, &copyError)) {
+        // The copies stay as they are at exit, so that a list that could not be read is not lost.
+        m_copiesReadable = false;
+        errors.append(copyError);
+    }
+    // Copies longer than the grid (written with a larger PLU count) grow it, as every load does.
+    m_model->setPluNum(plu::actions::GridRowsFor(m_comm.PluNum, m_table->GetRecordCount()));
+    m_model->reloadAll();
+    m_model->setModified(false);
+    updateTitle();
+    applyLanguageToGrid(false);
+    if (!errors.isEmpty())
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         errors.join(u'\n'));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    writePluCopies();
+    writeBackSettings();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::confirmClose()
+{
+    if (m_wroteCopies || !m_listLoaded)
+        return true;
+    // What is being typed belongs to the list that is saved and copied.
+    if (!m_grid->commitEditing())
+        return false;
+    if (!m_model->isModified())
+        return true;
+    const QMessageBox::StandardButton answer =
+        Dialogs::message(this, QMessageBox::Question, lang::UiText::text(u"STR_SYSTEM_MSG"),
+                         lang::UiText::text(u"STR_SAVE_CHANGES"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return m_pluActions->save();
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::updateTitle()
+{
+    // A leading "*" marks a list with changes not yet saved (the caption itself is translated).
+    QString title = windowTitle();
+    if (title.startsWith(u'*'))
+        title.remove(0, 1);
+    setWindowTitle(m_model && m_model->isModified() ? u"*"_s + title : title);
+}
+
+void MainWindow::writePluCopies()
+{
+    if (m_wroteCopies || !m_listLoaded || !m_copiesReadable)
+        return;
+    m_wroteCopies = true;
+    QString error;
+    if (!plu::DownPluASUSB(*m_table, pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"), error);
+}
+
+void MainWindow::writeBackSettings()
+{
+    if (m_wroteBack || !m_dm.home().hasConfigFile())
+        return;
+    m_wroteBack = true;
+    if (m_listLoaded)
+        m_comm.PluNum = pluNum();
+    app::Config config = m_dm.config();
+    QStringList errors;
+    if (!m_comm.save(config))
+        errors.append(lang::UiText::text(u"STR_SAVE_FAIL") + u"\n"_s + config.errorString());
+    // The column layout is stored only when it was loaded; otherwise it is unchanged.
+    QString error;
+    if (m_listLoaded && !plu::StoreGridTitle(language().db(), language().code(), gridColumns(), &error))
+        errors.append(error);
+    if (!errors.isEmpty())
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(u"STR_SYSTEM_ERR"),
+                         errors.join(u'\n'));
+}

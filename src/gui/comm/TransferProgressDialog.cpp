@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/comm/TransferProgressDialog.h"
+
+#include "core/comm/CommThread.h"
+#include "core/lang/UiText.h"
+#include "gui/lang/TranslateForm.h"
+#include "gui/widgets/WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+TransferProgressDialog::TransferProgressDialog(comm::CommThread& worker, lang::Language& language,
+                                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_worker(worker)
+    , m_language(language)
+{
+    setObjectName(u"FrmProcessBar"_s);
+    setWindowTitle(u"数据进度"_s);
+
+    m_lblInfo = new QLabel(this);
+    m_lblInfo->setObjectName(u"LblInfo"_s);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(u"ProgressBar"_s);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_lblTime = new QLabel(this);
+    m_lblTime->setObjectName(u"LblTime"_s);
+    m_lblRepeated = new QLabel(this);
+    m_lblRepeated->setObjectName(u"LblRepeated"_s);
+    m_lblRepeated->hide();
+    m_btnCancel = new QPushButton(u"取消"_s, this);
+    m_btnCancel->setObjectName(u"BtnCancel"_s);
+    m_btnCancel->setAutoDefault(false);
+    m_btnOk = new QPushButton(u"确定"_s, this);
+    m_btnOk->setObjectName(u"BtnOK"_s);
+    m_btnOk->setAutoDefault(false);
+    m_btnOk->setEnabled(false);
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(u"Timer1"_s);
+    m_timer1->setInterval(1000);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_lblTime, 1);
+    buttons->addWidget(m_lblRepeated);
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblInfo);
+    layout->addWidget(m_progressBar);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+    setFixedHeight(sizeHint().height());
+
+    connect(m_btnCancel, &QPushButton::clicked, this, &TransferProgressDialog::BtnCancelClick);
+    connect(m_btnOk, &QPushButton::clicked, this, &TransferProgressDialog::BtnOKClick);
+    connect(m_timer1, &QTimer::timeout, this, &TransferProgressDialog::Timer1Timer);
+
+    // The worker emits these on its own thread (an uploaded block's blockTransferred on this
+    // thread while it waits): every slot runs here, in the order emitted.
+    connect(&m_worker, &comm::CommThread::blockTransferred, this, &TransferProgressDialog::blockTransferred);
+    connect(&m_worker, &comm::CommThread::progressStarted, this, &TransferProgressDialog::progressStarted);
+    connect(&m_worker, &comm::CommThread::progressCompleted, this,
+            &TransferProgressDialog::progressCompleted);
+    connect(&m_worker, &comm::CommThread::progressEnded, this, &TransferProgressDialog::progressEnded);
+    connect(&m_worker, &comm::CommThread::blocksRepeated, this, &TransferProgressDialog::blocksRepeated);
+}
+
+TransferProgressDialog::~TransferProgressDialog() = default;
+
+bool TransferProgressDialog::timerActive() const
+{
+    return m_timer1->isActive();
+}
+
+void TransferProgressDialog::prepare(const QString& info)
+{
+    m_total = 0;
+    m_done = 0;
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_btnOk->setEnabled(false);
+    m_btnCancel->setEnabled(true);
+    m_lblRepeated->hide();
+    m_seconds = 0;
+    m_timer1->start();
+    m_lblInfo->setText(info);
+    m_lblInfo->repaint();
+    showUsedTime(0);
+    translate();
+    ensurePolished();
+    adjustSize();
+    RoundfrmRect(this, parentWidget());
+}
+
+void TransferProgressDialog::showNonModal(const QString& info)
+{
+    prepare(info);
+    setModal(false);
+    show();
+    raise();
+}
+
+int TransferProgressDialog::execModal(const QString& info)
+{
+    prepare(info);
+    return exec();
+}
+
+void TransferProgressDialog::translate()
+{
+    // FormShow: the text already put into LblInfo survives the translation.
+    const QString info = m_lblInfo->text();
+    lang::TranslateForm(m_language, u"FrmProcessBar", this);
+    m_lblInfo->setText(info);
+}
+
+void TransferProgressDialog::showEvent(QShowEvent* event)
+{
+    translate();
+    m_seconds = 0;
+    showUsedTime(0);
+    QDialog::showEvent(event);
+}
+
+void TransferProgressDialog::closeEvent(QCloseEvent* event)
+{
+    // A close from outside while the job runs counts as Cancel, so the job never runs on
+    // behind a hidden window with nobody able to stop it.
+    if (m_worker.isBusy() && m_timer1->isActive()) {
+        event->ignore();
+        BtnCancelClick();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TransferProgressDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close the window without stopping the job: only Cancel stops it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TransferProgressDialog::BtnCancelClick()
+{
+    m_timer1->stop();
+    m_seconds = 0;
+    m_worker.StopComm();
+    finish(QDialog::Rejected);
+}
+
+void TransferProgressDialog::BtnOKClick()
+{
+    finish(QDialog::Accepted);
+}
+
+void TransferProgressDialog::finish(int result)
+{
+    if (isVisible())
+        done(result);
+    else
+        setResult(result);
+}
+
+void TransferProgressDialog::Timer1Timer()
+{
+    showUsedTime(m_seconds);
+    ++m_seconds;
+}
+
+void TransferProgressDialog::showUsedTime(int seconds)
+{
+    m_lblTime->setText(lang::UiText::format(u"STR_USED_TIME", seconds));
+}
+
+void TransferProgressDialog::blockTransferred(int bytes)
+{
+    if (bytes <= 0)
+        return;
+    m_done += bytes;
+    // A block past the announced total (or without one) keeps the bar full instead of
+    // leaving it where a value outside its range would.
+    const qint64 maximum = m_progressBar->maximum();
+    m_progressBar->setValue(int(qMin(m_done, maximum)));
+    m_progressBar->repaint();
+}
+
+void TransferProgressDialog::progressStarted(const QString& label, qint64 total, int blocks)
+{
+    Q_UNUSED(blocks);
+    m_total = qMax<qint64>(0, total);
+    m_done = 0;
+    m_lblInfo->setText(label);
+    m_progressBar->setRange(0, int(qBound<qint64>(1, m_total, qint64(std::numeric_limits<int>::max()))));
+    m_progressBar->setValue(0);
+}
+
+void TransferProgressDialog::showStep(const QString& label, int total)
+{
+    progressStarted(label, total, 0);
+}
+
+void TransferProgressDialog::showStepProgress(int done)
+{
+    m_done = done;
+    m_progressBar->setValue(int(qBound<qint64>(0, m_done, qint64(m_progressBar->maximum()))));
+}
+
+void TransferProgressDialog::progressCompleted()
+{
+    m_done = m_total;
+    m_progressBar->setValue(m_progressBar->maximum());
+}
+
+void TransferProgressDialog::progressEnded(const QString& label, bool closeWindow)
+{
+    m_timer1->stop();
+    if (!label.isEmpty())
+        m_lblInfo->setText(label);
+    if (closeWindow) {
+        m_seconds = 0;
+        finish(QDialog::Accepted);
+    }
+}
+
+void TransferProgressDialog::blocksRepeated(int repeated)
+{
+    m_lblRepeated->setText(lang::UiText::format(u"STR_BLOCKS_REPEATED", repeated));
+    m_lblRepeated->setVisible(repeated > 0);
+}
