@@ -886,7 +886,8 @@ void TestCommThread::usbMissingFileEndsQuietly()
 
     // A file without the first block fails.
     QVERIFY(writeFile(worker.usbFilePath(1, 0x95), buildReplyFrame(0x83, 1, 1, QByteArray(8, 'x'))));
-    end = runJob(worker, WorkUsbUpload, settings);
+    end = runJob(worker, TransferJob::usbUpload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+                 settings);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(u"STR_COMMUNICATE_FAIL"));
 }
