@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -182,10 +183,37 @@ void CommThread::runJob(const TransferJob& job, const LinkSettings& link)
     const QString errorText = ErrorString();
     m_work.store(0);
     m_busy.store(false);
-    if (errNo != 0)
-        emit jobFailed(job.kind, errNo, errorText);
-    else
-        emit jobFinished(job.kind);
+    const JobKind kind = job.kind;
+    post([this, kind, errNo, errorText] {
+        if (errNo != 0)
+            emit jobFailed(kind, errNo, errorText);
+        else
+            emit jobFinished(kind);
+    });
+}
+
+void CommThread::post(std::function<void()> call)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_postMutex);
+        first = m_posted.empty();
+        m_posted.push_back(std::move(call));
+    }
+    // One wake-up of the main thread carries every call posted until it runs.
+    if (first)
+        QMetaObject::invokeMethod(this, &CommThread::runPosted, Qt::QueuedConnection);
+}
+
+void CommThread::runPosted()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_postMutex);
+        calls.swap(m_posted);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
 }
 
 bool CommThread::runOnMainThread(std::function<void()> task)
@@ -225,22 +253,22 @@ bool CommThread::runOnMainThread(std::function<void()> task)
 
 void CommThread::prompt(const QString& text)
 {
-    emit promptChanged(text);
+    post([this, text] { emit promptChanged(text); });
 }
 
 void CommThread::tableStarted(const QString& label, qint64 total, int blocks)
 {
-    emit progressStarted(label, total, blocks);
+    post([this, label, total, blocks] { emit progressStarted(label, total, blocks); });
 }
 
 void CommThread::tableCompleted()
 {
-    emit progressCompleted();
+    post([this] { emit progressCompleted(); });
 }
 
 void CommThread::transferEnded(const QString& label, bool closeWindow)
 {
-    emit progressEnded(label, closeWindow);
+    post([this, label, closeWindow] { emit progressEnded(label, closeWindow); });
 }
 
 void CommThread::blockReceived(int bytes, const QByteArray& reply, int payloadLength, bool decodeIt)
@@ -258,7 +286,7 @@ void CommThread::blockSent(int bytes)
 {
     // Nothing waits for a sent block's progress: the bar follows in order, and the next
     // block goes out at once.
-    emit blockTransferred(bytes);
+    post([this, bytes] { emit blockTransferred(bytes); });
 }
 
 void CommThread::decode(const QByteArray& reply, int payloadLength)
@@ -275,12 +303,13 @@ void CommThread::showInformation(const QString& title, const QString& text)
 
 void CommThread::uploadSaved(int command, const QString& path, qint64 bytes)
 {
-    emit uploadStored(command, path, bytes);
+    post([this, command, path, bytes] { emit uploadStored(command, path, bytes); });
 }
 
 void CommThread::frameRepeated()
 {
-    emit blocksRepeated(++m_repeatedBlocks);
+    const int repeated = ++m_repeatedBlocks;
+    post([this, repeated] { emit blocksRepeated(repeated); });
 }
 
 void CommThread::transferDone(JobKind kind, bool empty, const QString& result)
@@ -289,10 +318,12 @@ void CommThread::transferDone(JobKind kind, bool empty, const QString& result)
         QMutexLocker lock(&m_textMutex);
         m_resultText = result;
     }
-    if (empty)
-        emit noData(kind, result);
-    else
-        emit transferFinished(kind, result);
+    post([this, kind, empty, result] {
+        if (empty)
+            emit noData(kind, result);
+        else
+            emit transferFinished(kind, result);
+    });
 }
 
 void CommThread::failed(int errNo, const QString& text)

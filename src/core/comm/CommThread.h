@@ -16,7 +16,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace comm {
 
@@ -31,8 +33,9 @@ namespace comm {
 /// the decoder returns before it asks for the next block. At the end it writes "debug.log"
 /// into the home folder and emits jobFinished() or jobFailed().
 ///
-/// Signals are emitted from the worker thread unless said otherwise: connect with the
-/// default (automatic) connection type so that they reach the main thread queued.
+/// Signals are emitted on the thread that created the object (the main thread), in the
+/// order the job reported them: the worker posts them and goes on, except for a received
+/// block's blockTransferred(), its decoding and information(), which it waits for.
 class CommThread : public QObject, private JobEvents
 {
     Q_OBJECT
@@ -108,10 +111,9 @@ signals:
     void transferFinished(comm::JobKind kind, const QString& resultText);
     /// An upload found no data; resultText is STR_NODATA (0x406).
     void noData(comm::JobKind kind, const QString& resultText);
-    /// One block was transferred (0x405): bytes of the block. An uploaded block's signal is
-    /// emitted on the main thread just before its decoding, and the worker waits for both;
-    /// a downloaded block's is emitted from the worker thread and reaches the main thread
-    /// queued, in order, without holding up the next block.
+    /// One block was transferred (0x405): bytes of the block. An uploaded block's signal comes
+    /// just before its decoding, and the worker waits for both; a sent block's is posted and
+    /// does not hold up the next block.
     void blockTransferred(int bytes);
     /// A download frame had to be sent again; repeated is RepeatedBlocks() so far.
     void blocksRepeated(int repeated);
@@ -135,6 +137,10 @@ private:
     void runJob(const TransferJob& job, const LinkSettings& link);
     /// Runs task on the main thread and waits for it; false when the thread must end.
     bool runOnMainThread(std::function<void()> task);
+    /// Runs call on the main thread after every call posted before it, without waiting.
+    void post(std::function<void()> call);
+    /// The calls posted so far, on the main thread.
+    void runPosted();
 
     // JobEvents: what the running job reports, turned into signals and state.
     void prompt(const QString& text) override;
@@ -182,6 +188,9 @@ private:
     QString m_resultText;
     QDateTime m_startTime;
     QDateTime m_stopTime;
+    /// Calls posted to the main thread and not run yet.
+    std::mutex m_postMutex;
+    std::vector<std::function<void()>> m_posted;
     /// The job code; runs on the worker thread only.
     JobExecutor m_executor;
     std::unique_ptr<QThread> m_thread;
