@@ -182,7 +182,7 @@ void DebugLog::appendDumpUtf8(QByteArray& out, QByteArrayView bytes, const QList
         std::array<char, TextColumn> columns;
         columns.fill(' ');
         columns[Separator] = ';';
-        std::array<char, BytesPerLine * 2> text{};
+        std::array<char, std::size_t(BytesPerLine) * 2> text{};
         qsizetype textLength = 0;
         const qsizetype count = qMin<qsizetype>(BytesPerLine, bytes.size() - start);
         for (int i = 0; i < BytesPerLine; ++i) {
