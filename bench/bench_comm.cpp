@@ -3,7 +3,7 @@
 // next to what bare UDP does with the same frame sizes in the same run:
 //   download: 272-byte requests (header + 256 payload), 16-byte acknowledgements;
 //   upload:   16-byte requests, 272-byte replies.
-// The goal is at least half the ping-pong rate (the ratios are printed at the end). The
+// The goal is at least 0.8 of the ping-pong rate (the ratios are printed at the end). The
 // same transfers against a minimal in-process scale show the link's own cost apart from
 // the simulator's.
 #include "BenchSimulator.h"
@@ -62,7 +62,8 @@ comm::LinkSettings settings()
 }
 
 /// Runs one job to its end; the main thread's event loop serves the worker's hand-offs.
-bool runJob(comm::CommThread& worker, int work, const comm::LinkSettings& link = settings())
+bool runJob(comm::CommThread& worker, const comm::TransferJob& job,
+            const comm::LinkSettings& link = settings())
 {
     QEventLoop loop;
     bool ok = false;
@@ -70,11 +71,12 @@ bool runJob(comm::CommThread& worker, int work, const comm::LinkSettings& link =
         ok = true;
         loop.quit();
     });
-    QObject::connect(&worker, &comm::CommThread::jobFailed, &loop, [&](int, int, const QString& text) {
-        std::fprintf(stderr, "job failed: %s\n", qUtf8Printable(text));
-        loop.quit();
-    });
-    if (!worker.StartWork(work, link))
+    QObject::connect(&worker, &comm::CommThread::jobFailed, &loop,
+                     [&](comm::JobKind, int, const QString& text) {
+                         std::fprintf(stderr, "job failed: %s\n", qUtf8Printable(text));
+                         loop.quit();
+                     });
+    if (!worker.start(job, link))
         return false;
     loop.exec();
     return ok;
@@ -101,9 +103,8 @@ void BM_Download(benchmark::State& state)
     comm::CommThread worker(home().path());
     qint64 blocks = 0;
     for (auto _ : state) {
-        worker.lists().clear();
-        worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"table"_s, file);
-        if (!runJob(worker, comm::WorkDownload))
+        if (!runJob(worker, comm::TransferJob::download(
+                                {comm::TableTransfer::downloadFile(0x0F, 0xFF000001, u"table"_s, file)})))
             state.SkipWithError("download failed");
         blocks += Blocks;
     }
@@ -117,9 +118,8 @@ void BM_Upload(benchmark::State& state)
     int decoded = 0;
     worker.dispatcher().registerDecoder(0x83, [&](const QByteArray&, int) { ++decoded; });
     for (auto _ : state) {
-        worker.lists().clear();
-        worker.lists().add(u"$83"_s, u"$1000001"_s, u"table"_s);
-        if (!runJob(worker, comm::WorkUpload))
+        if (!runJob(worker,
+                    comm::TransferJob::upload({comm::TableTransfer::upload(0x83, 0x1000001, u"table"_s)})))
             state.SkipWithError("upload failed");
         blocks += Blocks + 1; // and the empty block after the last full one
     }
@@ -206,9 +206,10 @@ void BM_DownloadMinimalScale(benchmark::State& state)
     link.udpPort = scale.port();
     qint64 blocks = 0;
     for (auto _ : state) {
-        worker.lists().clear();
-        worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"table"_s, file);
-        if (!runJob(worker, comm::WorkDownload, link))
+        if (!runJob(worker,
+                    comm::TransferJob::download(
+                        {comm::TableTransfer::downloadFile(0x0F, 0xFF000001, u"table"_s, file)}),
+                    link))
             state.SkipWithError("download failed");
         blocks += Blocks;
     }
@@ -225,9 +226,9 @@ void BM_UploadMinimalScale(benchmark::State& state)
     int decoded = 0;
     worker.dispatcher().registerDecoder(0x83, [&](const QByteArray&, int) { ++decoded; });
     for (auto _ : state) {
-        worker.lists().clear();
-        worker.lists().add(u"$83"_s, u"$1000001"_s, u"table"_s);
-        if (!runJob(worker, comm::WorkUpload, link))
+        if (!runJob(worker,
+                    comm::TransferJob::upload({comm::TableTransfer::upload(0x83, 0x1000001, u"table"_s)}),
+                    link))
             state.SkipWithError("upload failed");
         blocks += Blocks + 1;
     }
@@ -304,7 +305,7 @@ int main(int argc, char** argv)
         const auto b = g_rates.find(bare);
         if (a == g_rates.end() || b == g_rates.end() || b->second <= 0)
             return;
-        std::printf("%-48s %9.0f blocks/s   bare UDP %9.0f blocks/s   ratio %.2f (goal >= 0.50)\n", link,
+        std::printf("%-48s %9.0f blocks/s   bare UDP %9.0f blocks/s   ratio %.2f (goal >= 0.80)\n", link,
                     a->second, b->second, a->second / b->second);
     };
     ratio("BM_Download/iterations:3/real_time", "BM_PingPongDownloadSizes/iterations:3/real_time");

@@ -5,7 +5,9 @@
 // ping-pong of the same number of blocks, and the same download over a link that loses 1%
 // of the datagrams each way (scaledesk-sim --loss 1, a fixed seed), where lost blocks are
 // sent again. Goals are ratios to the baselines of the run: images within 20x of memcpy;
-// save and load each under a second; the lossy download completes with the same bytes.
+// save and load each under a second; the whole download (hash sizes, images, erase, blocks,
+// count) at least 0.8 of the ping-pong's rate; the lossy download completes with the same
+// bytes.
 #include "BenchSimulator.h"
 #include "core/comm/CommThread.h"
 #include "core/plu/PluDownload.h"
@@ -276,6 +278,12 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const auto lossless = g_seconds.find("BM_PluDownloadFromDatabase/iterations:1/real_time");
     const auto lossy = g_seconds.find("BM_PluDownloadOnePercentLoss/iterations:1/real_time");
+    const auto bare = g_seconds.find("BM_PingPongSameBlocks/iterations:1/real_time");
+    if (lossless != g_seconds.end() && bare != g_seconds.end() && lossless->second > 0 && bare->second > 0)
+        std::printf("65535-PLU download: %d blocks, %.0f blocks/s   bare UDP %.0f blocks/s   ratio %.2f "
+                    "(goal >= 0.80)\n",
+                    g_blocks, g_blocks / lossless->second, g_blocks / bare->second,
+                    bare->second / lossless->second);
     if (lossless != g_seconds.end() && lossy != g_seconds.end() && lossless->second > 0)
         std::printf("65535-PLU download at 1%% loss: %.1f s, without loss %.1f s, ratio %.1f\n",
                     lossy->second, lossless->second, lossy->second / lossless->second);

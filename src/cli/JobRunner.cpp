@@ -61,21 +61,23 @@ JobRunner::JobRunner(CliContext& context, comm::CommThread& worker)
     , m_terminal(stderrIsTerminal())
 {}
 
-JobRunner::Outcome JobRunner::run(int work, const comm::LinkSettings& settings)
+JobRunner::Outcome JobRunner::run(const comm::TransferJob& job, const comm::LinkSettings& settings)
 {
-    return watch([this, work, &settings](QObject* context, const Done& done) {
-        QObject::connect(&m_worker, &comm::CommThread::jobFinished, context, [work, done](int finished) {
-            if (finished == work)
-                done(true, {});
-        });
+    return watch([this, &job, &settings](QObject* context, const Done& done) {
+        const comm::JobKind kind = job.kind;
+        QObject::connect(&m_worker, &comm::CommThread::jobFinished, context,
+                         [kind, done](comm::JobKind finished) {
+                             if (finished == kind)
+                                 done(true, {});
+                         });
         QObject::connect(&m_worker, &comm::CommThread::jobFailed, context,
-                         [this, work, done](int failed, int errNo, const QString& text) {
-                             if (failed != work)
+                         [this, kind, done](comm::JobKind failed, int errNo, const QString& text) {
+                             if (failed != kind)
                                  return;
                              m_outcome.errNo = errNo;
                              done(false, text);
                          });
-        return m_worker.StartWork(work, settings);
+        return m_worker.start(job, settings);
     });
 }
 
@@ -107,8 +109,9 @@ JobRunner::Outcome JobRunner::watch(const Start& start)
     on(&comm::CommThread::uploadStored, [this](int command, const QString& path, qint64 bytes) {
         m_outcome.stored << StoredFile{command, path, bytes};
     });
-    on(&comm::CommThread::transferFinished, [this](int, const QString& text) { m_outcome.result = text; });
-    on(&comm::CommThread::noData, [this](int, const QString& text) {
+    on(&comm::CommThread::transferFinished,
+       [this](comm::JobKind, const QString& text) { m_outcome.result = text; });
+    on(&comm::CommThread::noData, [this](comm::JobKind, const QString& text) {
         m_outcome.result = text;
         m_outcome.noData = true;
     });

@@ -58,8 +58,8 @@ public:
 
     JobRunner(CliContext& context, comm::CommThread& worker);
 
-    /// Starts work with settings and waits for its end.
-    Outcome run(int work, const comm::LinkSettings& settings);
+    /// Starts job with settings and waits for its end.
+    Outcome run(const comm::TransferJob& job, const comm::LinkSettings& settings);
 
     /// Runs an operation that drives the worker itself (a request made of several jobs, a
     /// PLU transfer) and waits until it calls done. Progress, results and Ctrl-C as run().

@@ -4,6 +4,7 @@
 #include "cli/CliContext.h"
 #include "cli/JobRunner.h"
 #include "cli/commands/LinkCommon.h"
+#include "core/comm/Protocol.h"
 #include "core/lang/UiText.h"
 
 #include <QFileInfo>
@@ -37,15 +38,22 @@ int DownloadCommand::run(CliContext& context, const QStringList& arguments)
         context.fail(error + u"\nusage:\n"_s + usage());
         return 2;
     }
-    comm::CommThread& worker = context.workspace().worker();
-    worker.lists().clear();
+    QList<comm::TableTransfer> tables;
     for (qsizetype i = 0; i < words.size(); i += 3) {
         const QFileInfo file(words[i]);
-        const QString prompt = plu && i == 0 ? lang::UiText::text(lang::key::STR_PLU_DATA) : file.fileName();
-        worker.lists().add(words[i + 1], words[i + 2], prompt, file.absoluteFilePath());
+        const QString label = plu && i == 0 ? lang::UiText::text(lang::key::STR_PLU_DATA) : file.fileName();
+        // checkCommandWords() has read both numbers already.
+        tables.append(comm::TableTransfer::downloadFile(
+            quint8(comm::parseListValue(words[i + 1]).value_or(0)),
+            comm::parseListValue(words[i + 2]).value_or(0), label, file.absoluteFilePath()));
     }
+    // The PLU table holds 64-byte records.
+    const comm::TransferJob job =
+        plu ? comm::TransferJob::pluDownload(tables, quint32(QFileInfo(words[0]).size() / 64))
+            : comm::TransferJob::download(tables);
+    comm::CommThread& worker = context.workspace().worker();
     JobRunner runner(context, worker);
-    const JobRunner::Outcome outcome = runner.run(comm::WorkDownload, linkcommon::settingsFor(context));
+    const JobRunner::Outcome outcome = runner.run(job, linkcommon::settingsFor(context));
     if (outcome.ok && !context.json)
         context.out() << outcome.result << Qt::endl;
     return JobRunner::finish(context, name(), outcome);

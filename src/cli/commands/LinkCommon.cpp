@@ -54,7 +54,7 @@ JobRunner::Outcome askHashSizes(comm::CommThread& worker, JobRunner& runner,
     QString jobError;
     const QObject guard; // ends the connection below, with any call still queued
     QObject::connect(&worker, &comm::CommThread::jobFailed, &guard,
-                     [&jobError](int, int, const QString& text) { jobError = text; });
+                     [&jobError](comm::JobKind, int, const QString& text) { jobError = text; });
     comm::EcrHashSize request(worker);
     JobRunner::Outcome outcome = runner.watch([&](QObject* context, const JobRunner::Done& done) {
         QObject::connect(&request, &comm::EcrHashSize::finished, context, [&, done](int result) {

@@ -25,7 +25,7 @@ int LinkTestCommand::run(CliContext& context, const QStringList& arguments)
     return JobRunner::runAndReport(
         context, name(), arguments,
         [&context](comm::CommThread&, JobRunner& runner) {
-            return runner.run(comm::WorkLinkTest, linkcommon::settingsFor(context));
+            return runner.run(comm::TransferJob::linkTest(), linkcommon::settingsFor(context));
         },
         [](const comm::CommThread&, const JobRunner::Outcome& outcome) {
             return JobRunner::Report{outcome.information, {{u"message"_s, outcome.information}}};

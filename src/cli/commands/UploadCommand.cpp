@@ -48,16 +48,19 @@ int UploadCommand::run(CliContext& context, const QStringList& arguments)
         context.fail(error + u"\nusage:\n"_s + usage());
         return 2;
     }
-    comm::CommThread& worker = context.workspace().worker();
-    worker.lists().clear();
+    QList<comm::TableTransfer> tables;
+    // checkCommandWords() has read both numbers already; the command's text is the label.
     for (qsizetype i = 0; i < arguments.size(); i += 2)
-        worker.lists().add(arguments[i], arguments[i + 1], arguments[i]);
+        tables.append(comm::TableTransfer::upload(quint8(comm::parseListValue(arguments[i]).value_or(0)),
+                                                  comm::parseListValue(arguments[i + 1]).value_or(0),
+                                                  arguments[i]));
+    comm::CommThread& worker = context.workspace().worker();
     // A USB upload has no link, so the time-out does not matter for it.
     const comm::LinkSettings settings =
         m_fromUsb ? context.workspace().resolve() : linkcommon::settingsFor(context);
     JobRunner runner(context, worker);
-    const JobRunner::Outcome outcome =
-        runner.run(m_fromUsb ? comm::WorkUsbUpload : comm::WorkUpload, settings);
+    const JobRunner::Outcome outcome = runner.run(
+        m_fromUsb ? comm::TransferJob::usbUpload(tables) : comm::TransferJob::upload(tables), settings);
     if (outcome.ok && !context.json) {
         for (const JobRunner::StoredFile& file : outcome.stored)
             context.out() << comm::commandText(quint8(file.command)) << u" -> "_s

@@ -2,62 +2,41 @@
 #pragma once
 
 #include "core/comm/DebugLog.h"
+#include "core/comm/JobExecutor.h"
 #include "core/comm/LinkSettings.h"
 #include "core/comm/ReplyDispatcher.h"
+#include "core/comm/TransferJob.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QMutex>
-#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace comm {
 
-class LinkSession;
-
-/// The work codes of StartWork.
-enum WorkCode : int
-{
-    WorkLinkTest = 1,  ///< Link test and report.
-    WorkUpload = 2,    ///< Upload the tables or reports of CmdList from the scale.
-    WorkDownload = 3,  ///< Download the files of FileList to the scale.
-    WorkHashSize = 6,  ///< Read the scale's hash-table sizes.
-    WorkUsbUpload = 7, ///< Upload from the USB folder instead of the link.
-};
-
-/// The four job lists, one entry per table: command ("$95"), first P1 ("$1000001"),
-/// the name shown while it runs, and the file (download: its path; journal pass: the
-/// record number as "$" + hexadecimal digits).
-struct JobLists
-{
-    QStringList CmdList;
-    QStringList ParaList;
-    QStringList PromptList;
-    QStringList FileList;
-
-    void clear();
-    void add(const QString& cmd, const QString& para, const QString& prompt, const QString& file = {});
-    qsizetype size() const { return CmdList.size(); }
-};
-
-/// CommThread: the one worker thread for all traffic with a scale. It runs one job at a
-/// time and knows nothing of windows: the GUI and the CLI are two front-ends of it.
+/// CommThread: the one worker thread for all traffic with a scale, and its front-end API.
+/// It runs one job at a time and knows nothing of windows: the GUI and the CLI are two
+/// front-ends of it. The job code is JobExecutor's, on the worker thread; this class only
+/// hands jobs over and turns what they report (JobEvents) into state and signals.
 ///
-/// A front-end fills lists(), connects to the signals and calls StartWork() with a work
-/// code and the link settings of the job. The worker opens the link, exchanges frames,
-/// hands each received block to dispatcher() on the thread that created it (the main
-/// thread) and waits until the decoder returns before it asks for the next block; the
-/// per-block signal blockTransferred() is delivered the same way. At the end it writes
-/// "debug.log" into the home folder and emits jobFinished() or jobFailed().
+/// A front-end connects to the signals and calls start() with a TransferJob and the link
+/// settings of the job. The worker opens the link, exchanges frames, hands each received
+/// block to dispatcher() on the thread that created it (the main thread) and waits until
+/// the decoder returns before it asks for the next block. At the end it writes "debug.log"
+/// into the home folder and emits jobFinished() or jobFailed().
 ///
-/// Signals are emitted from the worker thread unless said otherwise: connect with the
-/// default (automatic) connection type so that they reach the main thread queued.
-class CommThread : public QThread
+/// Signals are emitted on the thread that created the object (the main thread), in the
+/// order the job reported them: the worker posts them and goes on, except for a received
+/// block's blockTransferred(), its decoding and information(), which it waits for.
+class CommThread : public QObject, private JobEvents
 {
     Q_OBJECT
 
@@ -75,29 +54,24 @@ public:
     /// Decorde's registry; decoders run on the main thread.
     ReplyDispatcher& dispatcher() { return m_dispatcher; }
 
-    /// The job lists. Filled before StartWork() and left alone until the job has ended,
-    /// except by a decoder, which runs while the worker waits (the journal-index decoder
-    /// refills them for the journal pass).
-    JobLists& lists() { return m_lists; }
-    QStringList& CmdList() { return m_lists.CmdList; }
-    QStringList& ParaList() { return m_lists.ParaList; }
-    QStringList& PromptList() { return m_lists.PromptList; }
-    QStringList& FileList() { return m_lists.FileList; }
-
-    /// Starts job work with the lists as filled; returns false (and does nothing) while a
-    /// job runs or for an unknown work code. Clears the cancel flag, ErrNo and ErrorString.
-    bool StartWork(int work, const LinkSettings& link, int para1 = 0, int para2 = 0);
+    /// Starts job with link; returns false (and does nothing) while a job runs or for a kind
+    /// of work the worker does not know. Clears the cancel flag and the last result.
+    bool start(TransferJob job, const LinkSettings& link);
+    /// The journal pass of the running upload: the journal-index decoder queues one entry
+    /// per journal record while the worker waits for it; the pass runs when the job's last
+    /// table is the journal index.
+    void queueJournalRecords(QList<TableTransfer> records);
     /// Cancels the running exchange: it ends with STR_USER_CANCEL within one wait slice.
     void StopComm();
-    /// CommCancel: whether StopComm() was called since the last StartWork() or
+    /// CommCancel: whether StopComm() was called since the last start() or
     /// clearCancel(). Work done for a job before it starts (building its images) reads it.
     bool cancelRequested() const { return m_cancel.load(); }
-    /// Clears CommCancel before such work; StartWork() clears it too.
+    /// Clears CommCancel before such work; start() clears it too.
     void clearCancel() { m_cancel.store(false); }
-    /// Whether a job runs (from StartWork() until its end signal is emitted).
+    /// Whether a job runs (from start() until its end signal is emitted).
     bool isBusy() const { return m_busy.load(); }
-    /// The work code of the running job, 0 while idle.
-    int Work() const { return m_work.load(); }
+    /// The kind of the running job; nothing while idle.
+    std::optional<JobKind> runningJob() const;
 
     /// Result of the last job: 0 success, 1 failure with ErrorString(), 2 failure without text.
     int ErrNo() const { return m_errNo.load(); }
@@ -118,13 +92,6 @@ public:
     quint32 BatchHashSize() const { return m_batchHashSize.load(); }
     void setHashSizes(quint32 plu, quint32 batch);
 
-    /// The PLU count sent with $0B after a PLU download; -1 (the default) counts the
-    /// 64-byte records of the first file.
-    void setPluRecordCount(int count) { m_pluRecordCount.store(count); }
-
-    /// Mem1: the memory stream of table images; use it only while idle.
-    QByteArray& Mem1() { return m_mem1; }
-
     QString homePath() const { return m_home; }
     QString debugLogPath() const;
     /// The folder of the USB command files, and the file of a command for a scale.
@@ -137,15 +104,16 @@ signals:
     /// A progress text for the status bar (0x401).
     void promptChanged(const QString& text);
     /// The job ended without error (0x402), after debug.log was written.
-    void jobFinished(int work);
+    void jobFinished(comm::JobKind kind);
     /// The job ended with an error (0x403): errNo 1 with a text, 2 without.
-    void jobFailed(int work, int errNo, const QString& errorText);
+    void jobFailed(comm::JobKind kind, int errNo, const QString& errorText);
     /// An upload or download finished; resultText is ResultText() (0x404).
-    void transferFinished(int work, const QString& resultText);
+    void transferFinished(comm::JobKind kind, const QString& resultText);
     /// An upload found no data; resultText is STR_NODATA (0x406).
-    void noData(int work, const QString& resultText);
-    /// One block was transferred (0x405): bytes of the block. Emitted on the main thread;
-    /// the worker waits until every slot has returned.
+    void noData(comm::JobKind kind, const QString& resultText);
+    /// One block was transferred (0x405): bytes of the block. An uploaded block's signal comes
+    /// just before its decoding, and the worker waits for both; a sent block's is posted and
+    /// does not hold up the next block.
     void blockTransferred(int bytes);
     /// A download frame had to be sent again; repeated is RepeatedBlocks() so far.
     void blocksRepeated(int repeated);
@@ -163,50 +131,47 @@ signals:
     /// An upload was stored: the reply's command, the file and its size.
     void uploadStored(int command, const QString& path, qint64 bytes);
 
-protected:
-    void run() override;
-
 private:
-    void runJob();
-    void jobLinkTest();
-    void jobUpload(bool fromUsb);
-    void jobDownload();
-    void jobHashSize();
-
-    void uploadFromLink(quint8 cmd, quint32 p1);
-    void uploadFromUsb(quint8 cmd, quint32 p1);
-    void journalPass(bool fromUsb);
-    /// SendFrame with the download's tries, counting a frame that went out again.
-    void sendDownloadFrame(quint16 cmd, quint32 p1, QByteArrayView payload);
-    QByteArray joinedReport() const;
-    void storeUpload(const QByteArray& bytes, quint8 replyCmd, quint8 part, bool fromUsb);
-
-    LinkSession& openSession();
-    void closeSession();
-    void setError(int errNo, const QString& text);
-    void showPrompt(const QString& text);
-    void startTable(const QString& label, qint64 total, int blocks);
-    /// 0x405 for a block, then (when reply is not null) Decorde, on the main thread.
-    void blockDone(int bytes, const QByteArray& reply = {}, int payloadLength = 0, bool decode = false);
-    void decode(const QByteArray& reply, int payloadLength);
+    /// The worker thread's loop: waits for a job, runs it, reports it.
+    void run();
+    void runJob(const TransferJob& job, const LinkSettings& link);
     /// Runs task on the main thread and waits for it; false when the thread must end.
     bool runOnMainThread(std::function<void()> task);
-    void pause(int ms) const;
+    /// Runs call on the main thread after every call posted before it, without waiting.
+    void post(std::function<void()> call);
+    /// The calls posted so far, on the main thread.
+    void runPosted();
+
+    // JobEvents: what the running job reports, turned into signals and state.
+    void prompt(const QString& text) override;
+    void tableStarted(const QString& label, qint64 total, int blocks) override;
+    void tableCompleted() override;
+    void transferEnded(const QString& label, bool closeWindow) override;
+    void blockReceived(int bytes, const QByteArray& reply, int payloadLength, bool decodeIt) override;
+    void blockSent(int bytes) override;
+    void decode(const QByteArray& reply, int payloadLength) override;
+    void showInformation(const QString& title, const QString& text) override;
+    void uploadSaved(int command, const QString& path, qint64 bytes) override;
+    void frameRepeated() override;
+    void transferDone(JobKind kind, bool empty, const QString& result) override;
+    void failed(int errNo, const QString& text) override;
+    bool noDataFound() const override;
+    void hashSizes(quint32 plu, quint32 batch) override;
+    QList<TableTransfer> takeJournalRecords() override;
 
     const QString m_home;
     ReplyDispatcher m_dispatcher;
-    JobLists m_lists;
-    QByteArray m_mem1;
+    /// Journal records queued by the journal-index decoder during the running upload.
+    QMutex m_journalMutex;
+    QList<TableTransfer> m_journalRecords;
     DebugLog m_log;
-    std::unique_ptr<LinkSession> m_session;
 
-    // Hand-over of a job from StartWork to the worker.
+    // Hand-over of a job from start() to the worker.
     QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_pending = false;
+    TransferJob m_job;
     LinkSettings m_link;
-    int m_para1 = 0;
-    int m_para2 = 0;
 
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_cancel{false};
@@ -216,7 +181,6 @@ private:
     std::atomic<bool> m_noData{false};
     std::atomic<quint32> m_pluHashSize{10};
     std::atomic<quint32> m_batchHashSize{10};
-    std::atomic<int> m_pluRecordCount{-1};
     std::atomic<qint64> m_usedMilliseconds{0};
     std::atomic<int> m_repeatedBlocks{0};
     mutable QMutex m_textMutex;
@@ -224,6 +188,12 @@ private:
     QString m_resultText;
     QDateTime m_startTime;
     QDateTime m_stopTime;
+    /// Calls posted to the main thread and not run yet.
+    std::mutex m_postMutex;
+    std::vector<std::function<void()>> m_posted;
+    /// The job code; runs on the worker thread only.
+    JobExecutor m_executor;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace comm

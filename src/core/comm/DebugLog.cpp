@@ -3,6 +3,8 @@
 
 #include <QSaveFile>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace comm {
@@ -85,12 +87,14 @@ QStringList DebugLog::dumpLines(QByteArrayView bytes, const Mask& mask)
 
 void DebugLog::addString(const QString& text)
 {
-    m_entries.push_back({Entry::Kind::Text, text, {}, {}, {}});
+    m_entries.push_back({Entry::Kind::Text, text, 0, 0, {}, {}});
 }
 
 void DebugLog::addDump(Entry::Kind kind, QByteArrayView bytes, const Mask& mask)
 {
-    Entry entry{kind, {}, bytes.toByteArray(), {}, kind == Entry::Kind::Dump ? QDateTime() : m_clock()};
+    Entry entry{kind,         {}, m_bytes.size(),
+                bytes.size(), {}, kind == Entry::Kind::Dump ? QDateTime() : m_clock()};
+    m_bytes.append(bytes);
     if (mask) {
         entry.hidden.resize(bytes.size());
         bool any = false;
@@ -119,15 +123,15 @@ void DebugLog::addReceived(QByteArrayView bytes, const Mask& mask)
 
 void DebugLog::addOpened(const QString& port)
 {
-    m_entries.push_back({Entry::Kind::Opened, port, {}, {}, m_clock()});
+    m_entries.push_back({Entry::Kind::Opened, port, 0, 0, {}, m_clock()});
 }
 
 void DebugLog::addClosed(const QString& port)
 {
-    m_entries.push_back({Entry::Kind::Closed, port, {}, {}, m_clock()});
+    m_entries.push_back({Entry::Kind::Closed, port, 0, 0, {}, m_clock()});
 }
 
-void DebugLog::appendLines(const Entry& entry, int utcOffset, QStringList& out) const
+std::optional<QString> DebugLog::headLine(const Entry& entry, int utcOffset) const
 {
     // Times taken in UTC are shown in local time, with the offset looked up once per
     // writing rather than once per frame.
@@ -137,26 +141,78 @@ void DebugLog::appendLines(const Entry& entry, int utcOffset, QStringList& out) 
     };
     switch (entry.kind) {
     case Entry::Kind::Text:
-        out << entry.text;
-        return;
+        return entry.text;
     case Entry::Kind::Opened:
-        out << u"打开"_s + entry.text + stamp();
-        return;
+        return u"打开"_s + entry.text + stamp();
     case Entry::Kind::Closed:
-        out << u"关闭"_s + entry.text + stamp();
-        return;
+        return u"关闭"_s + entry.text + stamp();
     case Entry::Kind::Sent:
-        out << u"发送"_s + QString::number(entry.bytes.size()) + u"字节数据"_s + stamp();
-        break;
+        return u"发送"_s + QString::number(entry.length) + u"字节数据"_s + stamp();
     case Entry::Kind::Received:
-        out << u"接收到"_s + QString::number(entry.bytes.size()) + u"字节数据"_s + stamp();
-        break;
+        return u"接收到"_s + QString::number(entry.length) + u"字节数据"_s + stamp();
     case Entry::Kind::Dump:
         break;
     }
+    return std::nullopt;
+}
+
+bool DebugLog::hasDump(const Entry& entry)
+{
+    return entry.kind == Entry::Kind::Sent || entry.kind == Entry::Kind::Received ||
+           entry.kind == Entry::Kind::Dump;
+}
+
+void DebugLog::appendLines(const Entry& entry, int utcOffset, QStringList& out) const
+{
+    if (const std::optional<QString> head = headLine(entry, utcOffset))
+        out << *head;
+    if (!hasDump(entry))
+        return;
     const QList<bool>& hidden = entry.hidden;
-    out << dumpLines(entry.bytes,
+    out << dumpLines(QByteArrayView(m_bytes).sliced(entry.offset, entry.length),
                      hidden.isEmpty() ? Mask() : Mask([&hidden](qsizetype i) { return hidden.value(i); }));
+}
+
+void DebugLog::appendDumpUtf8(QByteArray& out, QByteArrayView bytes, const QList<bool>& hidden)
+{
+    // The lines of dumpLines() written straight as UTF-8: the columns before the
+    // characters are ASCII, a character from 0x80 up takes two bytes.
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (qsizetype start = 0; start < bytes.size(); start += BytesPerLine) {
+        std::array<char, TextColumn> columns;
+        columns.fill(' ');
+        columns[Separator] = ';';
+        std::array<char, std::size_t(BytesPerLine) * 2> text{};
+        qsizetype textLength = 0;
+        const qsizetype count = qMin<qsizetype>(BytesPerLine, bytes.size() - start);
+        for (int i = 0; i < BytesPerLine; ++i) {
+            if (i >= count) {
+                text[textLength++] = ' ';
+                continue;
+            }
+            const qsizetype index = start + i;
+            const quint8 byte = quint8(bytes[index]);
+            const int at = HexColumn + i * 3 + (i >= 8 ? 3 : 0);
+            if (hidden.value(index)) {
+                columns[at] = columns[at + 1] = '*';
+                text[textLength++] = '*';
+                continue;
+            }
+            columns[at] = Hex[byte >> 4];
+            columns[at + 1] = Hex[byte & 0x0F];
+            if (byte <= 0x20) {
+                text[textLength++] = ' ';
+            } else if (byte < 0x80) {
+                text[textLength++] = char(byte);
+            } else {
+                text[textLength++] = char(0xC0 | (byte >> 6));
+                text[textLength++] = char(0x80 | (byte & 0x3F));
+            }
+        }
+        out.append(columns.data(), columns.size());
+        out.append(text.data(), textLength);
+        out.append('\n');
+    }
 }
 
 QStringList DebugLog::lines() const
@@ -176,14 +232,25 @@ bool DebugLog::save(const QString& path, QString* error) const
             *error = file.errorString();
         return false;
     }
-    QStringList lines;
+    // Written in large pieces as UTF-8, without a QString per dump line: a long transfer
+    // has hundreds of thousands of them, and the job ends only when the file is written.
+    constexpr qsizetype FlushSize = 1 << 20;
+    QByteArray buffer;
+    buffer.reserve(FlushSize + 4096);
     const int utcOffset = QDateTime::currentDateTime().offsetFromUtc();
     for (const Entry& entry : m_entries) {
-        lines.clear();
-        appendLines(entry, utcOffset, lines);
-        lines << QString(); // the line end of the last line
-        file.write(lines.join(u'\n').toUtf8());
+        if (const std::optional<QString> head = headLine(entry, utcOffset)) {
+            buffer.append(head->toUtf8());
+            buffer.append('\n');
+        }
+        if (hasDump(entry))
+            appendDumpUtf8(buffer, QByteArrayView(m_bytes).sliced(entry.offset, entry.length), entry.hidden);
+        if (buffer.size() >= FlushSize) {
+            file.write(buffer);
+            buffer.resize(0);
+        }
     }
+    file.write(buffer);
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace comm {
@@ -50,7 +51,11 @@ public:
 
     /// The log's lines, formatted.
     QStringList lines() const;
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_bytes.clear();
+    }
     bool isEmpty() const { return m_entries.empty(); }
     /// Writes the lines to path as UTF-8, one per line, replacing the file atomically.
     bool save(const QString& path, QString* error = nullptr) const;
@@ -69,16 +74,26 @@ private:
             Closed,
             Dump
         } kind = Kind::Text;
-        QString text;       ///< Text, or the port of Opened and Closed.
-        QByteArray bytes;   ///< The bytes of a dump.
-        QList<bool> hidden; ///< Per byte: shown as "**" (empty: nothing hidden).
+        QString text;         ///< Text, or the port of Opened and Closed.
+        qsizetype offset = 0; ///< Where the bytes of a dump start in m_bytes.
+        qsizetype length = 0; ///< How many bytes the dump has.
+        QList<bool> hidden;   ///< Per byte: shown as "**" (empty: nothing hidden).
         QDateTime time;
     };
 
     void addDump(Entry::Kind kind, QByteArrayView bytes, const Mask& mask);
+    /// The line that begins an entry (its text, or what was sent or received and when);
+    /// nothing for a bare dump.
+    std::optional<QString> headLine(const Entry& entry, int utcOffset) const;
+    static bool hasDump(const Entry& entry);
     void appendLines(const Entry& entry, int utcOffset, QStringList& out) const;
+    /// The dump lines of bytes as UTF-8, each with its line end, as dumpLines() forms them.
+    static void appendDumpUtf8(QByteArray& out, QByteArrayView bytes, const QList<bool>& hidden);
 
     std::vector<Entry> m_entries;
+    /// The bytes of every dump one after the other: one growing buffer rather than an
+    /// allocation per frame.
+    QByteArray m_bytes;
     Clock m_clock;
 };
 

@@ -13,7 +13,8 @@ EcrHashSize::EcrHashSize(CommThread& worker, QObject* parent)
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &EcrHashSize::timedOut);
     connect(&worker, &CommThread::jobFinished, this, &EcrHashSize::jobEnded);
-    connect(&worker, &CommThread::jobFailed, this, [this](int work, int, const QString&) { jobEnded(work); });
+    connect(&worker, &CommThread::jobFailed, this,
+            [this](JobKind kind, int, const QString&) { jobEnded(kind); });
 }
 
 void EcrHashSize::GetEcrHashSize(int flags, const LinkSettings& link)
@@ -29,7 +30,7 @@ void EcrHashSize::GetEcrHashSize(int flags, const LinkSettings& link)
     }
     m_worker.setHashSizes(0, 0);
     m_waiting = true;
-    if (!m_worker.StartWork(WorkHashSize, link)) {
+    if (!m_worker.start(TransferJob::hashSize(), link)) {
         // The worker is busy with another job: the sizes cannot be asked for now.
         QMetaObject::invokeMethod(
             this, [this] { conclude(); }, Qt::QueuedConnection);
@@ -39,9 +40,9 @@ void EcrHashSize::GetEcrHashSize(int flags, const LinkSettings& link)
     m_timer.start(m_waitLimit);
 }
 
-void EcrHashSize::jobEnded(int work)
+void EcrHashSize::jobEnded(JobKind kind)
 {
-    if (m_waiting && work == WorkHashSize)
+    if (m_waiting && kind == JobKind::HashSize)
         conclude();
 }
 

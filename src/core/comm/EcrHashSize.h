@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/comm/LinkSettings.h"
+#include "core/comm/TransferJob.h"
 
 #include <QObject>
 #include <QTimer>
@@ -54,7 +55,7 @@ signals:
     void finished(int result);
 
 private:
-    void jobEnded(int work);
+    void jobEnded(JobKind kind);
     void timedOut();
     void conclude();
 

@@ -65,12 +65,13 @@ QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStri
         QStringView section;
         QStringView file;
         QStringView promptKey;
+        comm::TableKind kind;
     };
     static constexpr Default defaults[] = {
-        {u"PluData", u"PluData.hex", lang::key::STR_PLU_DATA},
-        {u"PluStock", u"PluStock.hex", lang::key::STR_PLU_STOCK_DATA},
-        {u"PLUBarcodeHash", u"PLUBarcodeHash.hex", lang::key::STR_PLU_BARCODE_HASH},
-        {u"PLUBatchNoHash", u"PLUBatchNoHash.hex", lang::key::STR_PLU_BATCHNO_HASH},
+        {u"PluData", u"PluData.hex", lang::key::STR_PLU_DATA, comm::TableKind::Plain},
+        {u"PluStock", u"PluStock.hex", lang::key::STR_PLU_STOCK_DATA, comm::TableKind::Plain},
+        {u"PLUBarcodeHash", u"PLUBarcodeHash.hex", lang::key::STR_PLU_BARCODE_HASH, comm::TableKind::HashTable},
+        {u"PLUBatchNoHash", u"PLUBatchNoHash.hex", lang::key::STR_PLU_BATCHNO_HASH, comm::TableKind::HashTable},
     };
     QList<PluDownloadSection> sections;
     for (const Default& d : defaults) {
@@ -85,6 +86,7 @@ QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStri
             errors->append(error);
         s.fileName = ini.value(d.section, u"FILE", d.file.toString());
         s.promptKey = d.promptKey.toString();
+        s.kind = d.kind;
         sections.append(s);
     }
     return sections;
@@ -321,13 +323,22 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
     for (const PluDownloadSection& section : sections) {
         PluDownloadEntry entry;
         entry.section = section;
+        const std::optional<quint32> command = comm::parseListValue(section.pos);
+        if (!command) {
+            // Found before anything is sent, rather than after the erase.
+            plan.errors.append(u"'%1' is not a valid integer value"_s.arg(section.pos));
+            return plan;
+        }
+        entry.command = quint8(*command);
         entry.path = findFileNoCase(dataDir, section.fileName, written);
         const QFileInfo info(entry.path);
         // The progress counts what is sent: a hash table's empty blocks are skipped.
-        const bool hash = section.promptKey.contains(u"HASH"_s);
+        const bool hash = section.kind == comm::TableKind::HashTable;
         for (int i = 0; i < 4; ++i) {
-            if (info.fileName() == names[i])
+            if (info.fileName() == names[i]) {
                 entry.blocks = blocksOf(images[i], hash);
+                entry.image = images[i];
+            }
         }
         entry.bytes = info.exists() ? info.size() : 0;
         plan.entries.append(entry);
@@ -335,18 +346,19 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
     return plan;
 }
 
-void QueuePluDownload(comm::CommThread& worker, const PluDownloadPlan& plan)
+comm::TransferJob PluDownloadJob(const PluDownloadPlan& plan)
 {
-    worker.lists().clear();
-    if (plan.entries.isEmpty()) {
-        // The erase-only job: the first prompt marks a PLU download, no file follows.
-        worker.PromptList().append(lang::UiText::text(lang::key::STR_PLU_DATA));
-        return;
+    QList<comm::TableTransfer> tables;
+    for (const PluDownloadEntry& entry : plan.entries) {
+        const QString label = lang::UiText::text(entry.section.promptKey);
+        if (entry.image)
+            tables.append(comm::TableTransfer::download(entry.command, entry.section.p1, label, *entry.image,
+                                                        entry.section.kind));
+        else
+            tables.append(comm::TableTransfer::downloadFile(entry.command, entry.section.p1, label,
+                                                            entry.path, entry.section.kind));
     }
-    for (const PluDownloadEntry& entry : plan.entries)
-        worker.lists().add(entry.section.pos, entry.section.addr,
-                           lang::UiText::textForKey(entry.section.promptKey), entry.path);
-    worker.setPluRecordCount(plan.pluCount);
+    return comm::TransferJob::pluDownload(tables, quint32(plan.pluCount));
 }
 
 PluDownload::PluDownload(comm::CommThread& worker, PluDownloadOptions options, QObject* parent)
@@ -359,9 +371,10 @@ PluDownload::PluDownload(comm::CommThread& worker, PluDownloadOptions options, Q
     connect(m_hashSize.get(), &comm::EcrHashSize::messageShown, this, &PluDownload::processMessage);
     connect(m_hashSize.get(), &comm::EcrHashSize::messageHidden, this, [this] { emit processMessage({}); });
     connect(m_hashSize.get(), &comm::EcrHashSize::failed, this, &PluDownload::hashSizeFailed);
-    connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
+    connect(&worker, &comm::CommThread::jobFinished, this,
+            [this](comm::JobKind kind) { jobEnded(kind, true, {}); });
     connect(&worker, &comm::CommThread::jobFailed, this,
-            [this](int work, int, const QString& text) { jobEnded(work, false, text); });
+            [this](comm::JobKind kind, int, const QString& text) { jobEnded(kind, false, text); });
 }
 
 /// One preparation: its inputs, its result, and the stop flag its thread reads.
@@ -414,8 +427,7 @@ bool PluDownload::startChecked(std::span<const PluRecord> rows, const PluDownloa
         return true;
     }
     if (m_plan.pluCount == 0) {
-        QueuePluDownload(m_worker, m_plan);
-        m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_link, 0, 256);
+        m_jobStarted = m_worker.start(PluDownloadJob(m_plan), m_link);
         if (m_jobStarted)
             QMetaObject::invokeMethod(this, &PluDownload::jobRunning, Qt::QueuedConnection);
         else
@@ -507,18 +519,16 @@ void PluDownload::prepared()
         finish(false, m_plan.errors.join(u'\n'));
         return;
     }
-    QueuePluDownload(m_worker, m_plan);
-    const int para1 = m_plan.entries.isEmpty() ? 0 : int(m_plan.entries.last().section.p1);
-    m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_link, para1, 256);
+    m_jobStarted = m_worker.start(PluDownloadJob(m_plan), m_link);
     if (m_jobStarted)
         emit jobRunning();
     else
         finish(false, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
 }
 
-void PluDownload::jobEnded(int work, bool ok, const QString& text)
+void PluDownload::jobEnded(comm::JobKind kind, bool ok, const QString& text)
 {
-    if (!m_running || !m_jobStarted || work != comm::WorkDownload)
+    if (!m_running || !m_jobStarted || kind != comm::JobKind::Download)
         return;
     finish(ok, ok ? m_worker.ResultText() : text);
 }

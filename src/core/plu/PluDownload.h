@@ -3,8 +3,10 @@
 
 #include "core/comm/EcrHashSize.h"
 #include "core/comm/LinkSettings.h"
+#include "core/comm/TransferJob.h"
 #include "core/plu/PluRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +41,8 @@ struct PluDownloadSection
     quint32 p1 = 0;    ///< ADDR read as a number
     QString fileName;  ///< FILE as written in iap.ini
     QString promptKey; ///< UiText key of the progress name
+    /// How the table is sent: the two hash tables skip their empty blocks.
+    comm::TableKind kind = comm::TableKind::Plain;
 };
 
 /// The four sections in download order, read from ini with their defaults. An ADDR that is
@@ -56,7 +61,11 @@ QString findFileNoCase(const QString& folder, const QString& name, const QString
 struct PluDownloadEntry
 {
     PluDownloadSection section;
-    QString path; ///< the file sent
+    QString path; ///< the file written for users, USB and the copies
+    /// The bytes sent: the image built, or nothing when iap.ini names another file than
+    /// the four written (that file is then read when the job sends it).
+    std::optional<QByteArray> image;
+    quint8 command = 0; ///< POS read as a number
     qint64 bytes = 0;
     int blocks = 0; ///< blocks sent (empty hash-table blocks are skipped)
 };
@@ -140,9 +149,9 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
                                         const PluDownloadOptions& options,
                                         const PrepareProgress& progress = {});
 
-/// Fills the worker's job lists for plan: the four entries and the PLU count, or for an
-/// empty list only the prompt STR_PLU_DATA (the job then only erases the scale's PLUs).
-void QueuePluDownload(comm::CommThread& worker, const PluDownloadPlan& plan);
+/// The worker's job for plan: erase the scale's PLUs, the four tables, the PLU count; for
+/// an empty list only the erase.
+comm::TransferJob PluDownloadJob(const PluDownloadPlan& plan);
 
 /// The whole PLU download as one operation on the main thread: the checks, the scale's
 /// hash-table sizes (GetEcrHashSize, always asked afresh), the four images, job 3 (erase,
@@ -195,7 +204,7 @@ private:
     void sizesKnown(int result);
     void prepared();
     void stopPreparation();
-    void jobEnded(int work, bool ok, const QString& text);
+    void jobEnded(comm::JobKind kind, bool ok, const QString& text);
     void finish(bool ok, const QString& message);
 
     comm::CommThread& m_worker;

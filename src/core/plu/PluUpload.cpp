@@ -27,8 +27,8 @@ PluUpload::PluUpload(comm::CommThread& worker, PluTable& table, QString codePage
     , m_table(table)
     , m_codePage(std::move(codePage))
 {
-    connect(&worker, &comm::CommThread::jobFinished, this, [this](int work) {
-        if (!m_running || work != comm::WorkUpload)
+    connect(&worker, &comm::CommThread::jobFinished, this, [this](comm::JobKind kind) {
+        if (!m_running || kind != comm::JobKind::Upload)
             return;
         m_running = false;
         if (!m_decodeError.isEmpty())
@@ -36,12 +36,13 @@ PluUpload::PluUpload(comm::CommThread& worker, PluTable& table, QString codePage
         else
             emit finished(true, m_worker.NoDataFlag(), m_worker.ResultText());
     });
-    connect(&worker, &comm::CommThread::jobFailed, this, [this](int work, int, const QString& text) {
-        if (!m_running || work != comm::WorkUpload)
-            return;
-        m_running = false;
-        emit finished(false, false, text);
-    });
+    connect(&worker, &comm::CommThread::jobFailed, this,
+            [this](comm::JobKind kind, int, const QString& text) {
+                if (!m_running || kind != comm::JobKind::Upload)
+                    return;
+                m_running = false;
+                emit finished(false, false, text);
+            });
 }
 
 PluUpload::~PluUpload()
@@ -55,10 +56,11 @@ bool PluUpload::start(const comm::LinkSettings& link)
         return false;
     m_decodeError.clear();
     registerPluDecoders(m_worker, m_table, m_codePage, &m_decodeError);
-    m_worker.lists().clear();
-    m_worker.lists().add(u"$82"_s, u"$1000001"_s, lang::UiText::text(lang::key::STR_PLU_DATA));
-    m_worker.lists().add(u"$82"_s, u"$2000001"_s, lang::UiText::text(lang::key::STR_PLU_STOCK_DATA));
-    m_running = m_worker.StartWork(comm::WorkUpload, link, 0x100FFFF, 256);
+    m_running = m_worker.start(
+        comm::TransferJob::upload(
+            {comm::TableTransfer::upload(0x82, 0x1000001, lang::UiText::text(lang::key::STR_PLU_DATA)),
+             comm::TableTransfer::upload(0x82, 0x2000001, lang::UiText::text(lang::key::STR_PLU_STOCK_DATA))}),
+        link);
     return m_running;
 }
 

@@ -260,7 +260,8 @@ void MainWindow::connectWorker()
     connect(worker, &comm::CommThread::jobFinished, this, &MainWindow::onJobFinished);
     connect(worker, &comm::CommThread::jobFailed, this, &MainWindow::onJobFailed);
     connect(worker, &comm::CommThread::transferFinished, this, &MainWindow::onTransferFinished);
-    connect(worker, &comm::CommThread::noData, this, [this](int work, const QString&) { onNoData(work); });
+    connect(worker, &comm::CommThread::noData, this,
+            [this](comm::JobKind kind, const QString&) { onNoData(kind); });
     // Emitted on the main thread; the job waits until the box is closed.
     connect(worker, &comm::CommThread::information, this, &MainWindow::onInformation, Qt::DirectConnection);
 }
@@ -440,35 +441,35 @@ void MainWindow::onPrompt(const QString& text)
     m_pane1->setText(text);
 }
 
-void MainWindow::onJobFinished(int work)
+void MainWindow::onJobFinished(comm::JobKind kind)
 {
     m_pane2->clear();
     // The scale gets a short pause after every job but an upload before the next one starts.
-    if (work != comm::WorkUpload) {
+    if (kind != comm::JobKind::Upload) {
         setTransferActionsEnabled(false);
         m_settleTimer->start();
     }
 }
 
-void MainWindow::onJobFailed(int work, int errNo, const QString& errorText)
+void MainWindow::onJobFailed(comm::JobKind kind, int errNo, const QString& errorText)
 {
     m_pane2->clear();
     if (errNo == 0)
         return;
     // A job over the link that failed with a 0 ms time-out gets an explanation.
-    const QString hint = work == comm::WorkUsbUpload ? QString() : m_workspace.resolve().failureHint();
+    const QString hint = kind == comm::JobKind::UsbUpload ? QString() : m_workspace.resolve().failureHint();
     Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                      hint.isEmpty() ? errorText : errorText + u"\n\n"_s + hint);
     m_pane1->clear();
 }
 
-void MainWindow::onTransferFinished(int /*work*/, const QString& resultText)
+void MainWindow::onTransferFinished(comm::JobKind /*kind*/, const QString& resultText)
 {
     Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
                      resultText);
 }
 
-void MainWindow::onNoData(int /*work*/)
+void MainWindow::onNoData(comm::JobKind /*kind*/)
 {
     Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
                      lang::UiText::text(lang::key::STR_ERR_NOPLU));
@@ -486,8 +487,7 @@ void MainWindow::commTestActExecute()
 {
     if (isSettling() || worker().isBusy())
         return;
-    worker().lists().clear();
-    worker().StartWork(comm::WorkLinkTest, m_workspace.resolve(), 0, 0);
+    worker().start(comm::TransferJob::linkTest(), m_workspace.resolve());
 }
 
 void MainWindow::CancelActExecute()

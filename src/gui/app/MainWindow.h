@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/comm/TransferJob.h"
 #include "core/plu/PluColumns.h"
 
 #include <QMainWindow>
@@ -168,10 +169,10 @@ private:
 
     // The worker's messages (0x401 to 0x406) and job 1's report.
     void onPrompt(const QString& text);
-    void onJobFinished(int work);
-    void onJobFailed(int work, int errNo, const QString& errorText);
-    void onTransferFinished(int work, const QString& resultText);
-    void onNoData(int work);
+    void onJobFinished(comm::JobKind kind);
+    void onJobFailed(comm::JobKind kind, int errNo, const QString& errorText);
+    void onTransferFinished(comm::JobKind kind, const QString& resultText);
+    void onNoData(comm::JobKind kind);
     void onInformation(const QString& title, const QString& text);
 
     /// Before the window closes: the open cell editor is committed and, when the list holds

@@ -75,9 +75,10 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
             &TransferProgressDialog::showStepProgress);
     connect(m_download.get(), &plu::PluDownload::jobRunning, this, &PluActions::downloadRunning);
     connect(m_download.get(), &plu::PluDownload::finished, this, &PluActions::downloadEnded);
-    connect(&m_worker, &comm::CommThread::jobFinished, this, [this](int work) { jobEnded(work, true, {}); });
+    connect(&m_worker, &comm::CommThread::jobFinished, this,
+            [this](comm::JobKind kind) { jobEnded(kind, true, {}); });
     connect(&m_worker, &comm::CommThread::jobFailed, this,
-            [this](int work, int, const QString& text) { jobEnded(work, false, text); });
+            [this](comm::JobKind kind, int, const QString& text) { jobEnded(kind, false, text); });
 }
 
 PluActions::~PluActions()
@@ -472,21 +473,17 @@ void PluActions::exportFromIniFiles()
         return;
     }
     QStringList errors;
-    const comm::JobLists lists = plu::actions::IniTableDownloadLists(ini, m_dm.home().path(), &errors);
+    const comm::TransferJob job = plu::actions::IniTableDownloadJob(ini, m_dm.home().path(), &errors);
     if (!errors.isEmpty()) {
         showError(plu::actions::ReportText(errors, MaxReportLines));
         return;
     }
-    if (lists.size() == 0) {
+    if (job.tables.isEmpty()) {
         showError(ui(lang::key::STR_NODATA));
         return;
     }
-    m_worker.lists() = lists;
-    // A count left from an earlier PLU download must not be sent with these tables.
-    m_worker.setPluRecordCount(-1);
     m_job = Job::TableDownload;
-    m_jobStarted = m_worker.StartWork(comm::WorkDownload, m_workspace.resolve(),
-                                      plu::actions::LastAddressPara(lists), 256);
+    m_jobStarted = m_worker.start(job, m_workspace.resolve());
     if (!m_jobStarted) {
         m_job = Job::None;
         showError(ui(lang::key::STR_SYSTEM_ERR));
@@ -496,10 +493,10 @@ void PluActions::exportFromIniFiles()
     m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
 }
 
-void PluActions::jobEnded(int work, bool ok, const QString& text)
+void PluActions::jobEnded(comm::JobKind kind, bool ok, const QString& text)
 {
     // PLU downloads and erases end through downloadEnded().
-    if (!m_jobStarted || work != comm::WorkDownload || m_job != Job::TableDownload)
+    if (!m_jobStarted || kind != comm::JobKind::Download || m_job != Job::TableDownload)
         return;
     m_job = Job::None;
     m_jobStarted = false;

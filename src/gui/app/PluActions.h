@@ -170,7 +170,7 @@ private:
     /// The PLU download or erase ended: before its job a failure is shown here, after it the
     /// main window's handlers of the worker's messages show the result.
     void downloadEnded(bool ok, const QString& message);
-    void jobEnded(int work, bool ok, const QString& text);
+    void jobEnded(comm::JobKind kind, bool ok, const QString& text);
     void uploadEnded(bool ok, bool noData, const QString& message);
 
     app::Workspace& m_workspace;

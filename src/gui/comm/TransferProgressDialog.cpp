@@ -66,8 +66,8 @@ TransferProgressDialog::TransferProgressDialog(comm::CommThread& worker, lang::L
     connect(m_btnOk, &QPushButton::clicked, this, &TransferProgressDialog::BtnOKClick);
     connect(m_timer1, &QTimer::timeout, this, &TransferProgressDialog::Timer1Timer);
 
-    // The worker emits these on its own thread, except blockTransferred, which it runs on
-    // this thread while it waits: every slot runs here.
+    // The worker emits these on its own thread (an uploaded block's blockTransferred on this
+    // thread while it waits): every slot runs here, in the order emitted.
     connect(&m_worker, &comm::CommThread::blockTransferred, this, &TransferProgressDialog::blockTransferred);
     connect(&m_worker, &comm::CommThread::progressStarted, this, &TransferProgressDialog::progressStarted);
     connect(&m_worker, &comm::CommThread::progressCompleted, this,

@@ -32,10 +32,10 @@ public:
 
     /// Prepares the window for a job (bar at 0, OK disabled, Cancel enabled, timer running,
     /// info in LblInfo) and shows it without making it modal. Used for downloads started
-    /// from table windows; call it before StartWork.
+    /// from table windows; call it before the worker's start().
     void showNonModal(const QString& info);
     /// Prepares the window as above and shows it modally; returns when the job or Cancel
-    /// closes it. Call it after StartWork: the worker's signals arrive queued, so a job that
+    /// closes it. Call it after the worker's start(): the worker's signals arrive queued, so a job that
     /// ends quickly still closes the window once its loop runs.
     int execModal(const QString& info);
 

@@ -36,26 +36,26 @@ struct JobEnd
 {
     bool ended = false;
     bool ok = false;
-    int work = 0;
+    int work = 0; ///< The JobKind as a number.
     int errNo = 0;
     QString error;
 };
 
-/// Starts work and waits (bounded) for its end signal.
-inline JobEnd runJob(comm::CommThread& worker, int work, const comm::LinkSettings& settings,
-                     int waitMs = 120000)
+/// Starts job and waits (bounded) for its end signal.
+inline JobEnd runJob(comm::CommThread& worker, const comm::TransferJob& job,
+                     const comm::LinkSettings& settings, int waitMs = 120000)
 {
     QSignalSpy finished(&worker, &comm::CommThread::jobFinished);
     QSignalSpy failed(&worker, &comm::CommThread::jobFailed);
     JobEnd end;
-    if (!worker.StartWork(work, settings))
+    if (!worker.start(job, settings))
         return end;
     end.ended = QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, waitMs);
     if (!finished.isEmpty()) {
         end.ok = true;
-        end.work = finished.front().at(0).toInt();
+        end.work = int(finished.front().at(0).value<comm::JobKind>());
     } else if (!failed.isEmpty()) {
-        end.work = failed.front().at(0).toInt();
+        end.work = int(failed.front().at(0).value<comm::JobKind>());
         end.errNo = failed.front().at(1).toInt();
         end.error = failed.front().at(2).toString();
     }

@@ -4,6 +4,8 @@
 #include "core/comm/Frame.h"
 #include "core/comm/Protocol.h"
 #include "core/lang/UiText.h"
+#include "core/plu/actions/PluListRules.h"
+#include "core/storage/IniFile.h"
 
 #include <QDir>
 #include <QThread>
@@ -76,6 +78,8 @@ private slots:
     void decoderRunsOnMainThreadBeforeNextRequest();
     void pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount();
     void emptyPluListOnlyErases();
+    void dataKeyNamedLikePluDataNeverErases_data();
+    void dataKeyNamedLikePluDataNeverErases();
     void missingDownloadFile();
     void errorReplyToDownload_data();
     void errorReplyToDownload();
@@ -127,10 +131,10 @@ void TestCommThread::linkTest()
     QSignalSpy information(&worker, &CommThread::information);
     QSignalSpy prompts(&worker, &CommThread::promptChanged);
     const LinkSettings settings = linkTo(sim, transport);
-    const JobEnd end = runJob(worker, WorkLinkTest, settings);
+    const JobEnd end = runJob(worker, TransferJob::linkTest(), settings);
     QVERIFY(end.ended);
     QVERIFY2(end.ok, qPrintable(end.error));
-    QCOMPARE(end.work, int(WorkLinkTest));
+    QCOMPARE(end.work, int(JobKind::LinkTest));
     QCOMPARE(information.count(), 1);
     QCOMPARE(information.front().at(0).toString(), ui(lang::key::STR_SYSTEM_MSG));
     const QString expected = transport == u"udp"_s ? u"127.0.0.1:%1通讯成功！"_s.arg(sim.udpPort())
@@ -178,9 +182,10 @@ void TestCommThread::downloadThenReadBack()
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
     QSignalSpy transferred(&worker, &CommThread::transferFinished);
     QSignalSpy started(&worker, &CommThread::progressStarted);
-    worker.lists().clear();
-    worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
-    JobEnd end = runJob(worker, WorkDownload, settings);
+    JobEnd end =
+        runJob(worker,
+               TransferJob::download({TableTransfer::downloadFile(0x0F, 0xFF000001, u"departments"_s, file)}),
+               settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s), table);
     const int expectedBlocks = (size + 255) / 256;
@@ -202,9 +207,8 @@ void TestCommThread::downloadThenReadBack()
     });
     QSignalSpy stored(&worker, &CommThread::uploadStored);
     blocks.clear();
-    worker.lists().clear();
-    worker.lists().add(u"$83"_s, u"$1000001"_s, u"departments"_s);
-    end = runJob(worker, WorkUpload, settings);
+    end = runJob(worker, TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}),
+                 settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(decoded, table);
     // A last block of exactly 256 bytes is followed by an empty one.
@@ -238,9 +242,9 @@ void TestCommThread::passwordsNeverReachDebugLog()
     const QString file = home.filePath(u"Clerk.hex"_s);
     QVERIFY(writeFile(file, table));
     const QString secretHex = u"53 45 43 52 45 54 30 31"_s; // "SECRET01"
-    worker.lists().clear();
-    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, file);
-    JobEnd end = runJob(worker, WorkDownload, settings);
+    JobEnd end = runJob(
+        worker, TransferJob::download({TableTransfer::downloadFile(0x0E, 0xFF000001, u"clerks"_s, file)}),
+        settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.readState(u"dl-0E-FF.bin"_s), table); // the scale gets them all the same
     QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
@@ -252,9 +256,8 @@ void TestCommThread::passwordsNeverReachDebugLog()
     QByteArray decoded;
     worker.dispatcher().registerDecoder(
         0x95, [&](const QByteArray& reply, int length) { decoded += reply.mid(16, length); });
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    end = runJob(worker, WorkUpload, settings);
+    end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}), settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(decoded, table);
     log = QString::fromUtf8(readFile(worker.debugLogPath()));
@@ -285,9 +288,9 @@ void TestCommThread::decoderRunsOnMainThreadBeforeNextRequest()
         Q_UNUSED(askedEarly); // checked below through the counts
         requestsSeen << sim.requestCount(u"$83"_s);
     });
-    worker.lists().clear();
-    worker.lists().add(u"$83"_s, u"$1000001"_s, u"departments"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}),
+               linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(onMainThread, (QList<bool>{true, true, true}));
     QCOMPARE(requestsSeen, (QList<int>{1, 2, 3}));
@@ -309,14 +312,14 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QVERIFY(writeFile(home.filePath(u"PluData.hex"_s), plus));
     QVERIFY(writeFile(home.filePath(u"PLUBarcodeHash.hex"_s), hash));
     QVERIFY(sim.writeState(u"dl-0C-03.bin"_s, QByteArray(1000, 'o'))); // erased first
-    worker.lists().clear();
-    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(lang::key::STR_PLU_DATA),
-                       home.filePath(u"PluData.hex"_s));
-    worker.lists().add(u"$0C"_s, u"$03000001"_s, ui(lang::key::STR_PLU_BARCODE_HASH),
-                       home.filePath(u"PLUBarcodeHash.hex"_s));
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
     QSignalSpy started(&worker, &CommThread::progressStarted);
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
+    const TransferJob job = TransferJob::pluDownload(
+        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA), home.filePath(u"PluData.hex"_s)),
+         TableTransfer::downloadFile(0x0C, 0x03000001, ui(lang::key::STR_PLU_BARCODE_HASH),
+                                     home.filePath(u"PLUBarcodeHash.hex"_s), TableKind::HashTable)},
+        5);
+    const JobEnd end = runJob(worker, job, linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
     QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("5"));
@@ -340,13 +343,47 @@ void TestCommThread::emptyPluListOnlyErases()
     QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread worker(home.path());
-    worker.lists().clear();
-    worker.PromptList() << ui(lang::key::STR_PLU_DATA);
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
+    const JobEnd end = runJob(worker, TransferJob::pluDownload({}, 0), linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(worker.ResultText(), u"Data Erase Success!"_s);
     QCOMPARE(sim.requestCount(u"$0A"_s), 1);
     QCOMPARE(sim.requestCount(u"$0B"_s), 0);
+}
+
+void TestCommThread::dataKeyNamedLikePluDataNeverErases_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("the translated PLU table name") << ui(lang::key::STR_PLU_DATA);
+    QTest::newRow("the English name") << u"PLU data"_s;
+}
+
+void TestCommThread::dataKeyNamedLikePluDataNeverErases()
+{
+    // A table download from iap.ini's DATA section is a plain download whatever its keys are
+    // called: the scale's PLUs are neither erased nor counted.
+    QFETCH(QString, key);
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    testsupport::TestHome home;
+    QVERIFY(QDir(home.path()).mkpath(u"Data"_s));
+    const QByteArray table = tableBytes(300, 8);
+    QVERIFY(writeFile(home.filePath(u"Data/Dept.hex"_s), table));
+    app::IniFile ini;
+    ini.setContents(u"[DATA]\n%1=1\n[%1]\nPOS=$0F\nADDR=$FF000001\nFILE=Dept.hex\n"_s.arg(key));
+    QStringList errors;
+    const TransferJob job = plu::actions::IniTableDownloadJob(ini, home.path(), &errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QVERIFY(!job.eraseFirst);
+    QVERIFY(!job.pluCount);
+    CommThread worker(home.path());
+    QSignalSpy started(&worker, &CommThread::progressStarted);
+    const JobEnd end = runJob(worker, job, linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s), table);
+    QCOMPARE(sim.requestCount(u"$0A"_s), 0);
+    QCOMPARE(sim.requestCount(u"$0B"_s), 0);
+    QVERIFY(sim.readState(u"erase.log"_s).isEmpty());
+    QCOMPARE(started.front().at(0).toString(), ui(lang::key::STR_DOWNLOADING) + key + u"..."_s);
 }
 
 void TestCommThread::missingDownloadFile()
@@ -357,9 +394,9 @@ void TestCommThread::missingDownloadFile()
     CommThread worker(home.path());
     QSignalSpy ended(&worker, &CommThread::progressEnded);
     const QString missing = home.filePath(u"Data/nothing.hex"_s);
-    worker.lists().clear();
-    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, missing);
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, u"udp"_s));
+    const JobEnd end = runJob(
+        worker, TransferJob::download({TableTransfer::downloadFile(0x0E, 0xFF000001, u"clerks"_s, missing)}),
+        linkTo(sim, u"udp"_s));
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, u"文件"_s + missing + u"不存在"_s);
@@ -390,9 +427,10 @@ void TestCommThread::errorReplyToDownload()
         QVERIFY(QFile::remove(home.filePath(u"ErrMsg.ini"_s)));
     CommThread worker(home.path());
     QVERIFY(writeFile(home.filePath(u"Clerk.hex"_s), clerkTable(20)));
-    worker.lists().clear();
-    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, home.filePath(u"Clerk.hex"_s));
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport));
+    const JobEnd end = runJob(worker,
+                              TransferJob::download({TableTransfer::downloadFile(
+                                  0x0E, 0xFF000001, u"clerks"_s, home.filePath(u"Clerk.hex"_s))}),
+                              linkTo(sim, transport));
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, text);
@@ -407,9 +445,9 @@ void TestCommThread::errorReplyToUploadIsTriedAgain()
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--fail"_s, u"95=01"_s}), qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread worker(home.path());
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s, 300));
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+               linkTo(sim, u"udp"_s, 300));
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
     QCOMPARE(sim.requestCount(u"$95"_s), 3);
@@ -439,9 +477,9 @@ void TestCommThread::retriesAfterDroppedReplies()
     CommThread worker(home.path());
     int decodedBlocks = 0;
     worker.dispatcher().registerDecoder(0x95, [&](const QByteArray&, int) { ++decodedBlocks; });
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport, 1000));
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+               linkTo(sim, transport, 1000));
     QVERIFY(end.ended);
     QCOMPARE(end.ok, ok);
     QCOMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
@@ -457,13 +495,13 @@ void TestCommThread::linkTestFailsAfterTwoTries()
     testsupport::TestHome home;
     CommThread worker(home.path());
     QSignalSpy prompts(&worker, &CommThread::promptChanged);
-    JobEnd end = runJob(worker, WorkLinkTest, linkTo(sim, u"udp"_s, 200));
+    JobEnd end = runJob(worker, TransferJob::linkTest(), linkTo(sim, u"udp"_s, 200));
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(lang::key::STR_DETECT_ERR));
     QCOMPARE(prompts.back().at(0).toString(), ui(lang::key::STR_DETECT_ERR));
     QCOMPARE(sim.requestCount(u"$30"_s), 2);
     // The drops are used up: the next test passes at the first try.
-    end = runJob(worker, WorkLinkTest, linkTo(sim, u"udp"_s, 2000));
+    end = runJob(worker, TransferJob::linkTest(), linkTo(sim, u"udp"_s, 2000));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.requestCount(u"$30"_s), 3);
 }
@@ -484,11 +522,12 @@ void TestCommThread::unansweredDownloadBlockFails()
     testsupport::TestHome home;
     CommThread worker(home.path());
     QVERIFY(writeFile(home.filePath(u"Clerk.hex"_s), clerkTable(20)));
-    worker.lists().clear();
-    worker.lists().add(u"$0E"_s, u"$FF000001"_s, u"clerks"_s, home.filePath(u"Clerk.hex"_s));
     LinkSettings settings = linkTo(sim, u"udp"_s, 200);
     settings.downloadTries = tries;
-    const JobEnd end = runJob(worker, WorkDownload, settings);
+    const JobEnd end = runJob(worker,
+                              TransferJob::download({TableTransfer::downloadFile(
+                                  0x0E, 0xFF000001, u"clerks"_s, home.filePath(u"Clerk.hex"_s))}),
+                              settings);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(lang::key::STR_DOWNLOAD_FAIL));
     QCOMPARE(sim.requestCount(u"$0E"_s), tries);
@@ -527,13 +566,13 @@ void TestCommThread::pluDownloadSurvivesLostFrames()
     const QByteArray stock = tableBytes(40 * 8, 6);
     QVERIFY(writeFile(home.filePath(u"PluData.hex"_s), plus));
     QVERIFY(writeFile(home.filePath(u"PluStock.hex"_s), stock));
-    worker.lists().clear();
-    worker.lists().add(u"$0C"_s, u"$01000001"_s, ui(lang::key::STR_PLU_DATA),
-                       home.filePath(u"PluData.hex"_s));
-    worker.lists().add(u"$0C"_s, u"$02000001"_s, ui(lang::key::STR_PLU_STOCK_DATA),
-                       home.filePath(u"PluStock.hex"_s));
     QSignalSpy repeats(&worker, &CommThread::blocksRepeated);
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport, 300));
+    const TransferJob job = TransferJob::pluDownload(
+        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA), home.filePath(u"PluData.hex"_s)),
+         TableTransfer::downloadFile(0x0C, 0x02000001, ui(lang::key::STR_PLU_STOCK_DATA),
+                                     home.filePath(u"PluStock.hex"_s))},
+        40);
+    const JobEnd end = runJob(worker, job, linkTo(sim, transport, 300));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
     // The scale holds what a download without loss leaves.
@@ -556,9 +595,9 @@ void TestCommThread::badXorOnSerialIsTriedAgain()
     QByteArray decoded;
     worker.dispatcher().registerDecoder(
         0x95, [&](const QByteArray& reply, int length) { decoded += reply.mid(16, length); });
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"pty"_s, 1000));
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+               linkTo(sim, u"pty"_s, 1000));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.requestCount(u"$95"_s), 3);
     QCOMPARE(decoded, clerkTable(4));
@@ -578,14 +617,16 @@ void TestCommThread::cancelDuringDownload()
     CommThread worker(home.path());
     const QByteArray table = tableBytes(200 * 256);
     QVERIFY(writeFile(home.filePath(u"Big.hex"_s), table));
-    worker.lists().clear();
-    worker.lists().add(u"$0F"_s, u"$FF000001"_s, u"big"_s, home.filePath(u"Big.hex"_s));
     int blocks = 0;
     connect(&worker, &CommThread::blockTransferred, this, [&] {
         if (++blocks == 3)
             worker.StopComm();
     });
-    const JobEnd end = runJob(worker, WorkDownload, linkTo(sim, transport));
+    const JobEnd end =
+        runJob(worker,
+               TransferJob::download(
+                   {TableTransfer::downloadFile(0x0F, 0xFF000001, u"big"_s, home.filePath(u"Big.hex"_s))}),
+               linkTo(sim, transport));
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(lang::key::STR_USER_CANCEL));
@@ -602,9 +643,8 @@ void TestCommThread::cancelDuringLongWait()
     testsupport::TestHome home;
     CommThread worker(home.path());
     QSignalSpy failed(&worker, &CommThread::jobFailed);
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    QVERIFY(worker.StartWork(WorkUpload, linkTo(sim, u"udp"_s, 120000)));
+    QVERIFY(worker.start(TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+                         linkTo(sim, u"udp"_s, 120000)));
     QTRY_COMPARE_WITH_TIMEOUT(sim.requestCount(u"$30"_s), 1, 30000);
     worker.StopComm();
     QVERIFY(failed.wait(30000));
@@ -626,9 +666,9 @@ void TestCommThread::hashSizes()
     CommThread worker(home.path());
     QCOMPARE(worker.PluHashSize(), 10u);
     QCOMPARE(worker.BatchHashSize(), 10u);
-    JobEnd end = runJob(worker, WorkHashSize, linkTo(sim, transport));
+    JobEnd end = runJob(worker, TransferJob::hashSize(), linkTo(sim, transport));
     QVERIFY2(end.ok, qPrintable(end.error));
-    QCOMPARE(end.work, int(WorkHashSize));
+    QCOMPARE(end.work, int(JobKind::HashSize));
     QCOMPARE(worker.PluHashSize(), 1234u);
     QCOMPARE(worker.BatchHashSize(), 5678u);
     const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
@@ -637,7 +677,7 @@ void TestCommThread::hashSizes()
     // A failed request changes nothing (GetEcrHashSize clears the sizes before it asks).
     ScaleSim failing;
     QVERIFY(failing.start(ScaleSim::Udp | ScaleSim::Pty, {u"--fail"_s, u"0B=01"_s}));
-    end = runJob(worker, WorkHashSize, linkTo(failing, transport, 200));
+    end = runJob(worker, TransferJob::hashSize(), linkTo(failing, transport, 200));
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
     QCOMPARE(worker.PluHashSize(), 1234u);
@@ -660,9 +700,9 @@ void TestCommThread::reportDecodedJoined()
         lengths << length;
     });
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
-    worker.lists().clear();
-    worker.lists().add(u"$84"_s, u"$1000001"_s, u"daily report"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x84, 0x1000001, u"daily report"_s)}),
+               linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(blocks.count(), 2);
     QCOMPARE(lengths, QList<int>{320});
@@ -682,9 +722,8 @@ void TestCommThread::unknownReplyIsStoredNotDecoded()
     CommThread worker(home.path());
     int decoded = 0;
     worker.dispatcher().registerDecoder(0x8B, [&](const QByteArray&, int) { ++decoded; });
-    worker.lists().clear();
-    worker.lists().add(u"$8C"_s, u"$1000001"_s, u"?"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    const JobEnd end = runJob(worker, TransferJob::upload({TableTransfer::upload(0x8C, 0x1000001, u"?"_s)}),
+                              linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(decoded, 0);
     QCOMPARE(payloadsOf(readFile(QDir(home.path()).filePath(u"Data/Receive/Reply8C.hex"_s))),
@@ -703,9 +742,8 @@ void TestCommThread::noDataFlagSelectsNoDataSignal()
     });
     QSignalSpy noData(&worker, &CommThread::noData);
     QSignalSpy transferred(&worker, &CommThread::transferFinished);
-    worker.lists().clear();
-    worker.lists().add(u"$82"_s, u"$1000001"_s, u"PLU"_s);
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, u"udp"_s));
+    const JobEnd end = runJob(worker, TransferJob::upload({TableTransfer::upload(0x82, 0x1000001, u"PLU"_s)}),
+                              linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(noData.count(), 1);
     QCOMPARE(noData.front().at(1).toString(), u"无相关数据！"_s);
@@ -716,17 +754,17 @@ void TestCommThread::noDataFlagSelectsNoDataSignal()
 
 void TestCommThread::registerJournalDecoders(CommThread& worker, QList<QByteArray>* records)
 {
-    // The journal-index decoder refills the job lists for the journal pass, as the
-    // journal's own decoder does: one $99 entry per record.
+    // The journal-index decoder queues the journal pass, as the journal's own decoder
+    // does: one $99 entry per record.
     worker.dispatcher().registerDecoder(0x98, [&worker](const QByteArray& reply, int length) {
         if (length < 8)
             return;
         const quint32 first = bigEndianAt(reply, 16);
         const quint32 end = bigEndianAt(reply, 20);
-        worker.lists().clear();
+        QList<TableTransfer> entries;
         for (quint32 index = first; index < end; ++index)
-            worker.lists().add(u"$99"_s, u"$FF000001"_s, u"journal"_s,
-                               u"$"_s + QString::number(index, 16).toUpper().rightJustified(4, u'0'));
+            entries.append(TableTransfer::journalRecord(0x99, 0xFF000001, u"journal"_s, index));
+        worker.queueJournalRecords(entries);
     });
     worker.dispatcher().registerDecoder(0x99, [records](const QByteArray& reply, int length) {
         QCOMPARE(reply.size(), 16 + length);
@@ -754,9 +792,9 @@ void TestCommThread::journalOverLink()
     CommThread worker(home.path());
     QList<QByteArray> records;
     registerJournalDecoders(worker, &records);
-    worker.lists().clear();
-    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(lang::key::STR_UPLOAD_WASTEINDEX));
-    const JobEnd end = runJob(worker, WorkUpload, linkTo(sim, transport));
+    const JobEnd end = runJob(
+        worker, TransferJob::upload({TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
+        linkTo(sim, transport));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], servedEntry(entry5, 5));
@@ -787,12 +825,11 @@ void TestCommThread::usbUploadOfATable()
         lengths << length;
     });
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
     LinkSettings settings;
     settings.scaleNo = 26;
     settings.uploadPauseMs = 0;
-    const JobEnd end = runJob(worker, WorkUsbUpload, settings);
+    const JobEnd end = runJob(
+        worker, TransferJob::usbUpload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}), settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(decoded, table);
     QCOMPARE(lengths.size(), 13);
@@ -816,11 +853,12 @@ void TestCommThread::usbJournal()
     CommThread worker(home.path());
     QList<QByteArray> records;
     registerJournalDecoders(worker, &records);
-    worker.lists().clear();
-    worker.lists().add(u"$98"_s, u"$1000001"_s, ui(lang::key::STR_UPLOAD_WASTEINDEX));
     LinkSettings settings;
     settings.uploadPauseMs = 0;
-    const JobEnd end = runJob(worker, WorkUsbUpload, settings);
+    const JobEnd end =
+        runJob(worker,
+               TransferJob::usbUpload({TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
+               settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], servedEntry(entry3, 3));
@@ -837,11 +875,10 @@ void TestCommThread::usbMissingFileEndsQuietly()
     int decoded = 0;
     worker.dispatcher().registerDecoder(0x95, [&](const QByteArray&, int) { ++decoded; });
     QSignalSpy transferred(&worker, &CommThread::transferFinished);
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
     LinkSettings settings;
     settings.uploadPauseMs = 0;
-    JobEnd end = runJob(worker, WorkUsbUpload, settings);
+    JobEnd end = runJob(worker, TransferJob::usbUpload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+                        settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(decoded, 0);
     QCOMPARE(transferred.count(), 1);
@@ -849,7 +886,8 @@ void TestCommThread::usbMissingFileEndsQuietly()
 
     // A file without the first block fails.
     QVERIFY(writeFile(worker.usbFilePath(1, 0x95), buildReplyFrame(0x83, 1, 1, QByteArray(8, 'x'))));
-    end = runJob(worker, WorkUsbUpload, settings);
+    end = runJob(worker, TransferJob::usbUpload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+                 settings);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
 }
@@ -860,11 +898,11 @@ void TestCommThread::debugLogRewrittenForEveryJob()
     QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread worker(home.path());
-    worker.lists().clear();
-    worker.lists().add(u"$95"_s, u"$1000001"_s, u"clerks"_s);
-    QVERIFY(runJob(worker, WorkUpload, linkTo(sim, u"udp"_s)).ok);
+    QVERIFY(runJob(worker, TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
+                   linkTo(sim, u"udp"_s))
+                .ok);
     QVERIFY(QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"03 ff 95"_s));
-    QVERIFY(runJob(worker, WorkHashSize, linkTo(sim, u"udp"_s)).ok);
+    QVERIFY(runJob(worker, TransferJob::hashSize(), linkTo(sim, u"udp"_s)).ok);
     const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
     QVERIFY(!log.contains(u"03 ff 95"_s));
     QVERIFY(log.contains(u"Get Hash Size"_s));
@@ -878,7 +916,7 @@ void TestCommThread::sameSpeedSendsNoSpeedChange()
     CommThread worker(home.path());
     LinkSettings settings = linkTo(sim, u"pty"_s);
     settings.maxBaudRate = 9600;
-    const JobEnd end = runJob(worker, WorkLinkTest, settings);
+    const JobEnd end = runJob(worker, TransferJob::linkTest(), settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(sim.requestCount(u"$30"_s), 1);
     QCOMPARE(sim.requestCount(u"$31"_s), 0);
@@ -894,9 +932,9 @@ void TestCommThread::serialPortInUse()
     QSignalSpy firstFailed(&first, &CommThread::jobFailed);
     QSignalSpy firstFinished(&first, &CommThread::jobFinished);
     // The first worker holds the port through a slow link test; the second cannot open it.
-    QVERIFY(first.StartWork(WorkLinkTest, linkTo(sim, u"pty"_s, 5000)));
+    QVERIFY(first.start(TransferJob::linkTest(), linkTo(sim, u"pty"_s, 5000)));
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$30"_s) >= 1 || !firstFailed.isEmpty(), 30000);
-    const JobEnd end = runJob(second, WorkLinkTest, linkTo(sim, u"pty"_s, 5000));
+    const JobEnd end = runJob(second, TransferJob::linkTest(), linkTo(sim, u"pty"_s, 5000));
     QCOMPARE(end.errNo, 1);
     QVERIFY2(end.error.startsWith(ui(lang::key::STR_DETECT_ERR) + u'\n'), qPrintable(end.error));
     QVERIFY2(end.error.contains(u"in use by another program"_s), qPrintable(end.error));
@@ -911,14 +949,14 @@ void TestCommThread::workerRefusesSecondJob()
     testsupport::TestHome home;
     CommThread worker(home.path());
     QSignalSpy finished(&worker, &CommThread::jobFinished);
-    QVERIFY(worker.StartWork(WorkHashSize, linkTo(sim, u"udp"_s)));
+    QVERIFY(worker.start(TransferJob::hashSize(), linkTo(sim, u"udp"_s)));
     QVERIFY(worker.isBusy());
-    QVERIFY(!worker.StartWork(WorkLinkTest, linkTo(sim, u"udp"_s)));
-    QVERIFY(!worker.StartWork(4, linkTo(sim, u"udp"_s)));
+    QVERIFY(!worker.start(TransferJob::linkTest(), linkTo(sim, u"udp"_s)));
+    QVERIFY(!worker.start(TransferJob{JobKind(4), {}, false, std::nullopt}, linkTo(sim, u"udp"_s)));
     QVERIFY(finished.wait(30000));
-    QCOMPARE(finished.front().at(0).toInt(), int(WorkHashSize));
+    QCOMPARE(finished.front().at(0).toInt(), int(JobKind::HashSize));
     QVERIFY(!worker.isBusy());
-    QCOMPARE(worker.Work(), 0);
+    QVERIFY(!worker.runningJob().has_value());
 }
 
 QTEST_GUILESS_MAIN(TestCommThread)

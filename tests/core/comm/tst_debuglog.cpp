@@ -21,6 +21,7 @@ private slots:
     void maskedBytes();
     void entriesWithTimeStamps();
     void savedFileIsUtf8Lines();
+    void savedFileHoldsTheLinesOfEveryEntry();
     void saveReplacesTheFile();
     void receivedBuffer_data();
     void receivedBuffer();
@@ -113,6 +114,29 @@ void TestDebugLog::savedFileIsUtf8Lines()
     QCOMPARE(file.readAll(),
              u"发送1字节数据 24-05-06 07:08:09 012 \n"
              "    03                                                     ;                \n"_s.toUtf8());
+}
+
+void TestDebugLog::savedFileHoldsTheLinesOfEveryEntry()
+{
+    // The file is written without going through lines(): it must hold the same text, for
+    // every byte value, hidden bytes, short last lines and every kind of entry.
+    QTemporaryDir dir;
+    DebugLog log;
+    log.setClock([] { return fixedTime; });
+    QByteArray everyByte(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = char(i);
+    log.addOpened(u"/dev/ttyUSB0"_s);
+    log.addSent(everyByte);
+    log.addReceived(everyByte.first(37), [](qsizetype i) { return i >= 12 && i < 20; });
+    log.addString(u"Get Hash Size"_s);
+    log.addBuffer(everyByte.sliced(200));
+    log.addClosed(u"/dev/ttyUSB0"_s);
+    const QString path = dir.filePath(u"debug.log"_s);
+    QVERIFY(log.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), log.lines().join(u'\n') + u'\n');
 }
 
 void TestDebugLog::saveReplacesTheFile()

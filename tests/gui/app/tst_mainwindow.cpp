@@ -434,13 +434,13 @@ void TestMainWindow::workerMessages()
     window.findChild<QLabel*>(u"RzStatusPane2"_s)->setText(u"busy"_s);
 
     // 0x403 with error kind 0 only clears pane 2; no box.
-    emit worker.jobFailed(comm::WorkDownload, 0, u"ignored"_s);
+    emit worker.jobFailed(comm::JobKind::Download, 0, u"ignored"_s);
     QCOMPARE(window.statusText(2), QString());
     QCOMPARE(window.statusText(1), u"Link test..."_s);
     QVERIFY(Dialogs::shownMessages().isEmpty());
 
     // 0x403 with an error: the box, then pane 1 cleared.
-    emit worker.jobFailed(comm::WorkDownload, 1, u"No reply"_s);
+    emit worker.jobFailed(comm::JobKind::Download, 1, u"No reply"_s);
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Critical);
     QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_ERR));
@@ -449,7 +449,7 @@ void TestMainWindow::workerMessages()
     Dialogs::clearShownMessages();
 
     // 0x404: ResultText in an information box.
-    emit worker.transferFinished(comm::WorkDownload, lang::UiText::text(lang::key::STR_DL_OK));
+    emit worker.transferFinished(comm::JobKind::Download, lang::UiText::text(lang::key::STR_DL_OK));
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Information);
     QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
@@ -457,7 +457,7 @@ void TestMainWindow::workerMessages()
     Dialogs::clearShownMessages();
 
     // 0x406: STR_ERR_NOPLU, whatever the worker's text.
-    emit worker.noData(comm::WorkUpload, lang::UiText::text(lang::key::STR_NODATA));
+    emit worker.noData(comm::JobKind::Upload, lang::UiText::text(lang::key::STR_NODATA));
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages()[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
     QCOMPARE(Dialogs::shownMessages()[0].text, lang::UiText::text(lang::key::STR_ERR_NOPLU));
@@ -467,10 +467,10 @@ void TestMainWindow::pauseAfterEveryJobButUpload_data()
 {
     QTest::addColumn<int>("work");
     QTest::addColumn<bool>("pause");
-    QTest::newRow("link test") << int(comm::WorkLinkTest) << true;
-    QTest::newRow("upload") << int(comm::WorkUpload) << false;
-    QTest::newRow("download") << int(comm::WorkDownload) << true;
-    QTest::newRow("hash size") << int(comm::WorkHashSize) << true;
+    QTest::newRow("link test") << int(comm::JobKind::LinkTest) << true;
+    QTest::newRow("upload") << int(comm::JobKind::Upload) << false;
+    QTest::newRow("download") << int(comm::JobKind::Download) << true;
+    QTest::newRow("hash size") << int(comm::JobKind::HashSize) << true;
 }
 
 void TestMainWindow::pauseAfterEveryJobButUpload()
@@ -482,7 +482,7 @@ void TestMainWindow::pauseAfterEveryJobButUpload()
     QVERIFY(started.window);
     MainWindow& window = *started.window;
     window.findChild<QLabel*>(u"RzStatusPane2"_s)->setText(u"busy"_s);
-    emit window.worker().jobFinished(work);
+    emit window.worker().jobFinished(comm::JobKind(work));
     QCOMPARE(window.statusText(2), QString());
     QCOMPARE(window.isSettling(), pause);
     QCOMPARE(window.action(u"commTestAct")->isEnabled(), !pause);
@@ -546,7 +546,7 @@ void TestMainWindow::commTestAgainstSimulator()
     QSignalSpy finished(&window.worker(), &comm::CommThread::jobFinished);
     window.action(u"commTestAct")->trigger();
     QVERIFY(finished.wait(20000));
-    QCOMPARE(finished[0][0].toInt(), int(comm::WorkLinkTest));
+    QCOMPARE(int(finished[0][0].value<comm::JobKind>()), int(comm::JobKind::LinkTest));
     // Job 1's report came in an information box.
     const QList<Dialogs::Shown> shown = Dialogs::shownMessages();
     QVERIFY(!shown.isEmpty());

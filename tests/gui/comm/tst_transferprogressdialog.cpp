@@ -195,9 +195,9 @@ void TestTransferProgressDialog::modalDownloadClosesAtTheEnd()
     QList<int> values;
     connect(m_worker.get(), &comm::CommThread::blockTransferred, this, [&] { values << bar()->value(); });
 
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
+    QVERIFY(m_worker->start(comm::TransferJob::download({comm::TableTransfer::downloadFile(
+                                0x0F, 0xFF000001, u"departments"_s, file)}),
+                            link(sim)));
     const int result = m_window->execModal(lang::UiText::text(lang::key::STR_PREPARE_DATA));
 
     QCOMPARE(result, int(QDialog::Accepted));
@@ -226,9 +226,9 @@ void TestTransferProgressDialog::repeatedBlocksAreCounted()
             [&] { shown << (label("LblRepeated")->isVisible() ? label("LblRepeated")->text() : QString()); });
     comm::LinkSettings settings = link(sim);
     settings.timeoutMs = 300;
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, file);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, settings));
+    QVERIFY(m_worker->start(comm::TransferJob::download({comm::TableTransfer::downloadFile(
+                                0x0F, 0xFF000001, u"departments"_s, file)}),
+                            settings));
     QCOMPARE(m_window->execModal(lang::UiText::text(lang::key::STR_PREPARE_DATA)), int(QDialog::Accepted));
     QCOMPARE(label("LblInfo")->text(), lang::UiText::text(lang::key::STR_DL_OK));
     QCOMPARE(shown, (QStringList{QString(), lang::UiText::format(lang::key::STR_BLOCKS_REPEATED, 1),
@@ -267,9 +267,9 @@ void TestTransferProgressDialog::cancelStopsTheJob()
         });
     });
 
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"clerks"_s, file);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
+    QVERIFY(m_worker->start(
+        comm::TransferJob::download({comm::TableTransfer::downloadFile(0x0F, 0xFF000001, u"clerks"_s, file)}),
+        link(sim)));
     const int result = m_window->execModal(u"clerks"_s);
 
     QCOMPARE(result, int(QDialog::Rejected));
@@ -287,11 +287,11 @@ void TestTransferProgressDialog::missingFileLeavesWindowOpen()
     ScaleSim sim;
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));
     QSignalSpy failed(m_worker.get(), &comm::CommThread::jobFailed);
-    m_worker->lists().clear();
-    m_worker->lists().add(u"$0F"_s, u"$FF000001"_s, u"departments"_s, m_home->filePath(u"missing.hex"_s));
 
     m_window->showNonModal(u"departments"_s);
-    QVERIFY(m_worker->StartWork(comm::WorkDownload, link(sim)));
+    QVERIFY(m_worker->start(comm::TransferJob::download({comm::TableTransfer::downloadFile(
+                                0x0F, 0xFF000001, u"departments"_s, m_home->filePath(u"missing.hex"_s))}),
+                            link(sim)));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
     QTRY_VERIFY(!m_window->timerActive());
     QVERIFY(m_window->isVisible());

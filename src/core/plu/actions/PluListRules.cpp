@@ -66,26 +66,26 @@ quint32 AddressValue(const QString& addr)
     return comm::parseListValue(addr).value_or(0);
 }
 
-int LastAddressPara(const comm::JobLists& lists)
+comm::TransferJob IniTableDownloadJob(const app::IniFile& ini, const QString& homeDir, QStringList* errors)
 {
-    // StartWork's Para1 is an int; a P1 such as $84000001 keeps its bits.
-    return lists.ParaList.isEmpty() ? 0 : int(AddressValue(lists.ParaList.last()));
-}
-
-comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir, QStringList* errors)
-{
-    comm::JobLists lists;
+    QList<comm::TableTransfer> tables;
     const QString dataDir = QDir(homeDir).filePath(u"Data"_s);
     const QStringList names = ini.keys(u"DATA");
     for (const QString& name : names) {
         const QString file = ini.value(name, u"FILE");
         QString error;
-        if (!comm::readIniAddress(ini, name, u"ADDR", &error) && errors)
+        const std::optional<quint32> address = comm::readIniAddress(ini, name, u"ADDR", &error);
+        if (!address && errors)
             errors->append(error);
-        lists.add(ini.value(name, u"POS", u"0"_s), dollarAddress(ini.value(name, u"ADDR", u"0"_s)), name,
-                  file.isEmpty() ? QString() : findFileNoCase(dataDir, file));
+        const QString pos = ini.value(name, u"POS", u"0"_s);
+        const std::optional<quint32> command = comm::parseListValue(pos);
+        if (!command && errors)
+            errors->append(u"'%1' is not a valid integer value"_s.arg(pos));
+        tables.append(
+            comm::TableTransfer::downloadFile(quint8(command.value_or(0)), address.value_or(0), name,
+                                              file.isEmpty() ? QString() : findFileNoCase(dataDir, file)));
     }
-    return lists;
+    return comm::TransferJob::download(tables);
 }
 
 } // namespace plu::actions

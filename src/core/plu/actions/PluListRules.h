@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/comm/CommThread.h"
+#include "core/comm/TransferJob.h"
 #include "core/plu/PluFile.h"
 #include "core/plu/PluRecord.h"
 #include "core/plu/exchange/PluSheet.h"
@@ -50,15 +50,14 @@ QString ReportText(const QStringList& lines, int maxLines, const QString& footer
 /// digits alone decimal (comm::parseListValue); 0 when it is not a number.
 quint32 AddressValue(const QString& addr);
 
-/// Para1 of a download job: the last address of the queued lists as a number (0 when none).
-int LastAddressPara(const comm::JobLists& lists);
-
 /// BtnExportClick: the table download that section DATA of iap.ini lists. Every key name k
-/// of DATA is one entry, in file order: the prompt k, the command of section k's POS
-/// (default "0"), its ADDR (default "0", "0x.." rewritten to "$.."), and the file FILE in
-/// homeDir's Data folder (found without regard to letter case). An ADDR that is not an
-/// address adds its message (section and key named) to errors.
-comm::JobLists IniTableDownloadLists(const app::IniFile& ini, const QString& homeDir,
-                                     QStringList* errors = nullptr);
+/// of DATA is one table, in file order: labelled k, the command of section k's POS
+/// (default 0), its ADDR (default 0; "$..", "0x.." hexadecimal), and the file FILE in
+/// homeDir's Data folder (found without regard to letter case; no FILE gives an empty path,
+/// which the job reports as missing). An ADDR or POS that is not a number adds its message
+/// to errors. The job is a plain download: it never erases the scale's PLUs and sends no
+/// PLU count, whatever the names of the keys.
+comm::TransferJob IniTableDownloadJob(const app::IniFile& ini, const QString& homeDir,
+                                      QStringList* errors = nullptr);
 
 } // namespace plu::actions

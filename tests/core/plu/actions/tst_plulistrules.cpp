@@ -125,10 +125,6 @@ void TestPluActionsRules::addressValue()
     QFETCH(QString, text);
     QFETCH(quint32, value);
     QCOMPARE(AddressValue(text), value);
-    comm::JobLists lists;
-    lists.add(u"$0C"_s, u"$1"_s, u"first"_s);
-    lists.add(u"$0C"_s, text, u"last"_s);
-    QCOMPARE(LastAddressPara(lists), int(value));
 }
 
 void TestPluActionsRules::iniTableDownload()
@@ -142,28 +138,39 @@ void TestPluActionsRules::iniTableDownload()
     ini.setContents(u"[DATA]\nClerk=1\nDept=2\nNone=3\n"
                     "[Clerk]\nPOS=$95\nADDR=0x1000\nFILE=Clerk.hex\n"
                     "[Dept]\nFILE=Dept.hex\n"_s);
-    const comm::JobLists lists = IniTableDownloadLists(ini, home.path());
-    QCOMPARE(lists.PromptList, (QStringList{u"Clerk"_s, u"Dept"_s, u"None"_s}));
-    QCOMPARE(lists.CmdList, (QStringList{u"$95"_s, u"0"_s, u"0"_s}));
-    QCOMPARE(lists.ParaList, (QStringList{u"$1000"_s, u"0"_s, u"0"_s}));
+    const comm::TransferJob job = IniTableDownloadJob(ini, home.path());
+    QStringList labels;
+    QList<quint8> commands;
+    QList<quint32> addresses;
+    for (const comm::TableTransfer& table : job.tables) {
+        labels << table.label;
+        commands << table.command;
+        addresses << table.firstAddress;
+    }
+    QCOMPARE(labels, (QStringList{u"Clerk"_s, u"Dept"_s, u"None"_s}));
+    QCOMPARE(commands, (QList<quint8>{0x95, 0, 0}));
+    QCOMPARE(addresses, (QList<quint32>{0x1000, 0, 0}));
     // Found without regard to letter case; a missing file keeps its name (the job reports it);
     // no FILE at all gives no file.
-    QCOMPARE(lists.FileList[0], QDir(home.filePath(u"Data"_s)).filePath(u"clerk.HEX"_s));
-    QCOMPARE(lists.FileList[1], QDir(home.filePath(u"Data"_s)).filePath(u"Dept.hex"_s));
-    QCOMPARE(lists.FileList[2], QString());
-    QCOMPARE(LastAddressPara(lists), 0);
+    QCOMPARE(job.tables[0].file, QDir(home.filePath(u"Data"_s)).filePath(u"clerk.HEX"_s));
+    QCOMPARE(job.tables[1].file, QDir(home.filePath(u"Data"_s)).filePath(u"Dept.hex"_s));
+    QCOMPARE(job.tables[2].file, QString());
+    // A plain download, whatever the keys are called.
+    QCOMPARE(job.kind, comm::JobKind::Download);
+    QVERIFY(!job.eraseFirst);
+    QVERIFY(!job.pluCount);
 
     app::IniFile empty;
     empty.setContents(u"[SYSTEM]\ncodepage=GBK\n"_s);
-    QCOMPARE(IniTableDownloadLists(empty, home.path()).size(), 0);
+    QCOMPARE(IniTableDownloadJob(empty, home.path()).tables.size(), 0);
 
     // A malformed ADDR is named with its section and key.
     app::IniFile malformed;
     malformed.setContents(u"[DATA]\nClerk=1\n[Clerk]\nPOS=$95\nADDR=$10x0\nFILE=Clerk.hex\n"_s);
     QStringList errors;
-    IniTableDownloadLists(malformed, home.path(), &errors);
-    QCOMPARE(errors, QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"Clerk"_s, u"ADDR"_s,
-                                                      u"$10x0"_s)});
+    IniTableDownloadJob(malformed, home.path(), &errors);
+    QCOMPARE(errors,
+             QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"Clerk"_s, u"ADDR"_s, u"$10x0"_s)});
 }
 
 void TestPluActionsRules::workbookInGridLayoutKeepsUncoveredFields()
