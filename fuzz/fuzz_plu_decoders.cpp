@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static auto table = std::make_unique<plu::PluTable>();
     // The input as a reply: its own header says block and table; the length may lie.
     const int length = size >= 14 ? int(data[12] | data[13] << 8) : int(size);
-    const plu::DecodeResult reply = plu::DecordePlus(*table, bytes, length, codePage);
+    const plu::DecodeResult reply = plu::decodePluReply(*table, bytes, length, codePage);
     check(reply.lastRow >= 0 && reply.lastRow < plu::PluTableSize, "reply rows inside the table");
     check(reply.firstRow <= reply.lastRow, "reply rows in order");
 

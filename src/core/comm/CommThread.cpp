@@ -276,7 +276,7 @@ void CommThread::blockReceived(int bytes, const QByteArray& reply, int payloadLe
     const bool handedOver = runOnMainThread([this, bytes, reply, payloadLength, decodeIt] {
         emit blockTransferred(bytes);
         if (decodeIt)
-            m_dispatcher.Decorde(reply, payloadLength);
+            m_dispatcher.dispatch(reply, payloadLength);
     });
     if (!handedOver)
         throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
@@ -291,7 +291,7 @@ void CommThread::blockSent(int bytes)
 
 void CommThread::decode(const QByteArray& reply, int payloadLength)
 {
-    if (!runOnMainThread([this, reply, payloadLength] { m_dispatcher.Decorde(reply, payloadLength); }))
+    if (!runOnMainThread([this, reply, payloadLength] { m_dispatcher.dispatch(reply, payloadLength); }))
         throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
 }
 

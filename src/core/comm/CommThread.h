@@ -51,7 +51,7 @@ public:
     /// Cancels a running job and ends the thread.
     ~CommThread() override;
 
-    /// Decorde's registry; decoders run on the main thread.
+    /// the dispatcher's registry; decoders run on the main thread.
     ReplyDispatcher& dispatcher() { return m_dispatcher; }
 
     /// Starts job with link; returns false (and does nothing) while a job runs or for a kind

@@ -29,13 +29,13 @@ namespace {
 constexpr qint64 UploadBarTotal = 640000;
 constexpr int RequestTries = 3;
 /// Reserved for the replies of one uploaded table: most tables fit, larger ones grow.
-constexpr qsizetype ReplyReserve = 64 * 1024;
+constexpr qsizetype ReplyReserve = qsizetype(64) * 1024;
 /// Length handed to the report decoders with the joined first 304 report bytes.
 constexpr int JoinedReportLength = 320;
 constexpr quint32 PluCountP1 = 0x05000000;
 constexpr quint32 HashSizeP1 = 0x06FFFFFF;
 
-QString ui(QStringView key)
+QString ui(lang::UiKey key)
 {
     return lang::UiText::text(key);
 }
@@ -178,7 +178,8 @@ void JobExecutor::jobLinkTest()
         LinkSession& session = openSession();
         QString text;
         if (m_link.useUdp) {
-            m_events.prompt(lang::UiText::format(lang::key::STR_DETECTING, m_link.udpHost, int(m_link.udpPort)));
+            m_events.prompt(
+                lang::UiText::format(lang::key::STR_DETECTING, m_link.udpHost, int(m_link.udpPort)));
             session.OpenLink(m_link.maxBaudRate);
             text = lang::UiText::format(lang::key::STR_COMMU_OK, m_link.udpHost, int(m_link.udpPort));
         } else {
@@ -286,7 +287,8 @@ void JobExecutor::journalPass(FrameSource& source)
             continue;
         const quint8 cmd = record.command;
         quint32 p1 = record.firstAddress;
-        m_events.tableStarted(ui(lang::key::STR_UPLOADING) + record.label + u"..........."_s, UploadBarTotal, -1);
+        m_events.tableStarted(ui(lang::key::STR_UPLOADING) + record.label + u"..........."_s, UploadBarTotal,
+                              -1);
         const QByteArray number = bigEndian32(*record.recordNumber);
         QByteArray replies;
         QByteArray recordBuffer;
@@ -370,7 +372,8 @@ void JobExecutor::jobDownload(const TransferJob& job)
         m_events.prompt(done);
         m_events.transferEnded(done, true);
         // A job without tables only erased the scale's PLUs.
-        m_events.transferDone(JobKind::Download, false, job.tables.isEmpty() ? ui(lang::key::STR_ERASE_OK) : done);
+        m_events.transferDone(JobKind::Download, false,
+                              job.tables.isEmpty() ? ui(lang::key::STR_ERASE_OK) : done);
     } catch (const CommError& e) {
         m_events.failed(1, e.text());
         m_events.transferEnded(QString(), false);

@@ -19,7 +19,7 @@ bool ReplyDispatcher::hasDecoder(quint8 command) const
     return bool(m_decoders[command]);
 }
 
-void ReplyDispatcher::Decorde(const QByteArray& reply, int payloadLength)
+void ReplyDispatcher::dispatch(const QByteArray& reply, int payloadLength)
 {
     if (reply.size() < HeaderSize)
         return;

@@ -9,7 +9,7 @@
 
 namespace comm {
 
-/// Decorde: hands every received table or report block to the decoder registered for the
+/// Hands every received table or report block to the decoder registered for the
 /// reply's byte 2. Runs on the main thread; the worker waits until it returns before it
 /// asks for the next block. Bytes without a decoder are ignored (their blocks are still
 /// stored by the upload job).
@@ -29,10 +29,10 @@ public:
     void registerDecoder(quint8 command, Decoder decoder);
     bool hasDecoder(quint8 command) const;
 
-    /// Decorde: calls the decoder of reply byte 2, if any; a reply shorter than its header
+    /// Calls the decoder of reply byte 2, if any; a reply shorter than its header
     /// reaches no decoder. After $81 emits machineParametersReceived() and after $97
     /// keypadReceived().
-    void Decorde(const QByteArray& reply, int payloadLength);
+    void dispatch(const QByteArray& reply, int payloadLength);
 
 signals:
     /// The machine parameters arrived (the 0x407 message).

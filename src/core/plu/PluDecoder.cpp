@@ -68,7 +68,8 @@ void noteRow(DecodeResult& result, int row)
 
 } // namespace
 
-DecodeResult DecordePlu(PluTable& table, QByteArrayView data, int start, int count, const QString& codePage)
+DecodeResult decodePluRecords(PluTable& table, QByteArrayView data, int start, int count,
+                              const QString& codePage)
 {
     DecodeResult result;
     const Source source = sourceOf(data, start, count, 4);
@@ -131,7 +132,7 @@ DecodeResult DecordePlu(PluTable& table, QByteArrayView data, int start, int cou
     return result;
 }
 
-DecodeResult DecordePluStock(PluTable& table, QByteArrayView data, int start, int count)
+DecodeResult decodePluStockRecords(PluTable& table, QByteArrayView data, int start, int count)
 {
     DecodeResult result;
     const Source source = sourceOf(data, start, count, 32);
@@ -153,15 +154,15 @@ DecodeResult DecordePluStock(PluTable& table, QByteArrayView data, int start, in
     return result;
 }
 
-DecodeResult DecordePlus(PluTable& table, QByteArrayView reply, int payloadLength, const QString& codePage)
+DecodeResult decodePluReply(PluTable& table, QByteArrayView reply, int payloadLength, const QString& codePage)
 {
     if (reply.size() < ReplyHeaderSize)
         return {};
     switch (quint8(reply[7])) {
     case PluTablePart:
-        return DecordePlu(table, reply, 0, payloadLength, codePage);
+        return decodePluRecords(table, reply, 0, payloadLength, codePage);
     case PluStockPart:
-        return DecordePluStock(table, reply, 0, payloadLength);
+        return decodePluStockRecords(table, reply, 0, payloadLength);
     default:
         return {};
     }
@@ -198,14 +199,14 @@ DecodeResult decodeChunks(QByteArrayView image, int chunkBytes, int recordSize, 
 DecodeResult DecodePluDataImage(PluTable& table, QByteArrayView image, const QString& codePage)
 {
     return decodeChunks(image, 3200, PluDataRecordSize, [&](QByteArrayView chunk, int start, int count) {
-        return DecordePlu(table, chunk, start, count, codePage);
+        return decodePluRecords(table, chunk, start, count, codePage);
     });
 }
 
 DecodeResult DecodePluStockImage(PluTable& table, QByteArrayView image)
 {
     return decodeChunks(image, 4000, PluStockRecordSize, [&](QByteArrayView chunk, int start, int count) {
-        return DecordePluStock(table, chunk, start, count);
+        return decodePluStockRecords(table, chunk, start, count);
     });
 }
 

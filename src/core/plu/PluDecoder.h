@@ -27,22 +27,24 @@ struct DecodeResult
     QString error;
 };
 
-/// DecordePlus: decodes a reply to the PLU command $82 (16 header bytes, then payloadLength
+/// decodePluReply: decodes a reply to the PLU command $82 (16 header bytes, then payloadLength
 /// bytes) into table by reply byte 7: 1 the PLU table, 2 the stock table, else nothing.
-DecodeResult DecordePlus(PluTable& table, QByteArrayView reply, int payloadLength, const QString& codePage);
+DecodeResult decodePluReply(PluTable& table, QByteArrayView reply, int payloadLength,
+                            const QString& codePage);
 
-/// DecordePlu: PLU records of 64 bytes into table. start 0: data is a reply, its block
+/// decodePluRecords: PLU records of 64 bytes into table. start 0: data is a reply, its block
 /// number (bytes 4-5, low byte first) b places the first record in row 4(b - 1) + 1, and
 /// count payload bytes follow the header. start > 0: data is a raw chunk of count bytes
 /// whose first record is row start. At most 4096 bytes are decoded; rows beyond the table
 /// and records that would land before row 1 are left out. The discount word's bit 15 marks
 /// a rate (DISCOUNTTYPE 0), else a period discount; ExtraNumber FFFF is read as 0
 /// (unset), the value it stands for on the wire.
-DecodeResult DecordePlu(PluTable& table, QByteArrayView data, int start, int count, const QString& codePage);
+DecodeResult decodePluRecords(PluTable& table, QByteArrayView data, int start, int count,
+                              const QString& codePage);
 
-/// DecordePluStock: stock records of 8 bytes, 32 a block (rows 32(b - 1) + 1 on), PSTOCK
-/// from the first 4 bytes; otherwise as DecordePlu().
-DecodeResult DecordePluStock(PluTable& table, QByteArrayView data, int start, int count);
+/// decodePluStockRecords: stock records of 8 bytes, 32 a block (rows 32(b - 1) + 1 on), PSTOCK
+/// from the first 4 bytes; otherwise as decodePluRecords().
+DecodeResult decodePluStockRecords(PluTable& table, QByteArrayView data, int start, int count);
 
 /// Decodes a whole PLU table image (the copies PLUDATA.HEX or a stored upload) into table,
 /// in chunks of 3200 bytes (50 records) numbered from row 1, as the copies are read.

@@ -70,8 +70,10 @@ QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStri
     static constexpr Default defaults[] = {
         {u"PluData", u"PluData.hex", lang::key::STR_PLU_DATA, comm::TableKind::Plain},
         {u"PluStock", u"PluStock.hex", lang::key::STR_PLU_STOCK_DATA, comm::TableKind::Plain},
-        {u"PLUBarcodeHash", u"PLUBarcodeHash.hex", lang::key::STR_PLU_BARCODE_HASH, comm::TableKind::HashTable},
-        {u"PLUBatchNoHash", u"PLUBatchNoHash.hex", lang::key::STR_PLU_BATCHNO_HASH, comm::TableKind::HashTable},
+        {u"PLUBarcodeHash", u"PLUBarcodeHash.hex", lang::key::STR_PLU_BARCODE_HASH,
+         comm::TableKind::HashTable},
+        {u"PLUBatchNoHash", u"PLUBatchNoHash.hex", lang::key::STR_PLU_BATCHNO_HASH,
+         comm::TableKind::HashTable},
     };
     QList<PluDownloadSection> sections;
     for (const Default& d : defaults) {
@@ -350,7 +352,7 @@ comm::TransferJob PluDownloadJob(const PluDownloadPlan& plan)
 {
     QList<comm::TableTransfer> tables;
     for (const PluDownloadEntry& entry : plan.entries) {
-        const QString label = lang::UiText::text(entry.section.promptKey);
+        const QString label = lang::UiText::textForKey(entry.section.promptKey);
         if (entry.image)
             tables.append(comm::TableTransfer::download(entry.command, entry.section.p1, label, *entry.image,
                                                         entry.section.kind));

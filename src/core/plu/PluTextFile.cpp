@@ -77,7 +77,8 @@ codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
     QStringEncoder encoder(codePage.toLatin1().constData());
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!encoder.isValid() || !decoder.isValid())
-        return codec::Result<QByteArray>::failure(lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
+        return codec::Result<QByteArray>::failure(
+            lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
     QString header;
     for (QStringView key : headerKeys)
         header += codec::PadWithNul(lang::UiText::textForKey(key), ColumnChars);
@@ -96,7 +97,8 @@ codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
                 if (missing && !missing.value().isEmpty()) {
                     const char32_t c = missing.value().first().character;
                     return codec::Result<QByteArray>::failure(lang::UiText::format(
-                        lang::key::STR_PLUX_UNENCODABLE, rowNumber, pluFieldName(field), QString::fromUcs4(&c, 1),
+                        lang::key::STR_PLUX_UNENCODABLE, rowNumber, pluFieldName(field),
+                        QString::fromUcs4(&c, 1),
                         QString::number(quint32(c), 16).toUpper().rightJustified(4, u'0'), codePage));
                 }
             }

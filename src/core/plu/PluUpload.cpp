@@ -13,7 +13,7 @@ void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QStrin
 {
     worker.dispatcher().registerDecoder(
         0x82, [&worker, &table, codePage, error](const QByteArray& reply, int payloadLength) {
-            const DecodeResult result = DecordePlus(table, reply, payloadLength, codePage);
+            const DecodeResult result = decodePluReply(table, reply, payloadLength, codePage);
             if (result.noData)
                 worker.setNoDataFlag(true);
             if (error && error->isEmpty() && !result.error.isEmpty())
@@ -59,7 +59,8 @@ bool PluUpload::start(const comm::LinkSettings& link)
     m_running = m_worker.start(
         comm::TransferJob::upload(
             {comm::TableTransfer::upload(0x82, 0x1000001, lang::UiText::text(lang::key::STR_PLU_DATA)),
-             comm::TableTransfer::upload(0x82, 0x2000001, lang::UiText::text(lang::key::STR_PLU_STOCK_DATA))}),
+             comm::TableTransfer::upload(0x82, 0x2000001,
+                                         lang::UiText::text(lang::key::STR_PLU_STOCK_DATA))}),
         link);
     return m_running;
 }

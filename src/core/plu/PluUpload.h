@@ -15,7 +15,7 @@ class CommThread;
 
 namespace plu {
 
-/// Registers DecordePlus for replies to $82 with the worker's dispatcher: every block is
+/// Registers decodePluReply for replies to $82 with the worker's dispatcher: every block is
 /// decoded into table (on the main thread), an empty first block sets the worker's
 /// NoDataFlag, and the first decoding error is kept in *error (when not null).
 void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QString& codePage,

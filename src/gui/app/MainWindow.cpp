@@ -195,14 +195,14 @@ void MainWindow::connectActions()
         wired.append(name);
     };
     on(u"ExitAct", [this] { close(); });
-    on(u"CancelAct", [this] { CancelActExecute(); });
-    on(u"commTestAct", [this] { commTestActExecute(); });
-    on(u"AboutAct", [this] { AboutActExecute(); });
-    on(u"N37", [this] { N37Click(); });
-    on(u"CommSetAct", [this] { CommSetActExecute(); });
-    on(u"CommsSetAct", [this] { CommsSetActExecute(); });
-    on(u"FindAct", [this] { FindActExecute(); });
-    on(u"AttributeAct", [this] { AttributeActExecute(); });
+    on(u"CancelAct", [this] { cancelJob(); });
+    on(u"commTestAct", [this] { testConnection(); });
+    on(u"AboutAct", [this] { showAbout(); });
+    on(u"N37", [this] { openHelp(); });
+    on(u"CommSetAct", [this] { showConnectionDialog(); });
+    on(u"CommsSetAct", [this] { showScaleList(); });
+    on(u"FindAct", [this] { showFindDialog(); });
+    on(u"AttributeAct", [this] { showAttributeDialog(); });
     const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
         connect(action(name), &QAction::triggered, m_commands, slot);
         wired.append(name);
@@ -483,19 +483,19 @@ void MainWindow::onInformation(const QString& title, const QString& text)
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void MainWindow::commTestActExecute()
+void MainWindow::testConnection()
 {
     if (isSettling() || worker().isBusy())
         return;
     worker().start(comm::TransferJob::linkTest(), m_workspace.resolve());
 }
 
-void MainWindow::CancelActExecute()
+void MainWindow::cancelJob()
 {
     worker().StopComm();
 }
 
-void MainWindow::CommSetActExecute()
+void MainWindow::showConnectionDialog()
 {
     // The window is centred by its size before it is shown and translates itself when shown:
     // translate it first, so that it is centred with its final size.
@@ -505,25 +505,25 @@ void MainWindow::CommSetActExecute()
     m_commSet->showModal();
 }
 
-void MainWindow::CommsSetActExecute()
+void MainWindow::showScaleList()
 {
     m_scaleList->showList();
 }
 
-void MainWindow::FindActExecute()
+void MainWindow::showFindDialog()
 {
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
 }
 
-void MainWindow::AttributeActExecute()
+void MainWindow::showAttributeDialog()
 {
     RoundfrmRect(m_attribute, this);
     m_attribute->exec();
 }
 
-void MainWindow::AboutActExecute()
+void MainWindow::showAbout()
 {
     AboutDialog about(language(), m_dm.home().filePath(u"about.jpg"), this);
     if (!about.pictureError().isEmpty())
@@ -534,7 +534,7 @@ void MainWindow::AboutActExecute()
     about.exec();
 }
 
-void MainWindow::N37Click()
+void MainWindow::openHelp()
 {
     const QString helpFile = language().helpFile();
     if (openHelpFile(helpFile, m_dm.home().path(),

@@ -123,24 +123,24 @@ public:
     QString pluFileName() const { return m_pluFileName; }
 
 public slots:
-    /// commTestActExecute: job 1 with the workspace's link (Workspace::resolve()).
-    void commTestActExecute();
-    /// CancelActExecute: cancels the running job (StopComm).
-    void CancelActExecute();
-    /// CommSetActExecute: the connection window, centred, modal.
-    void CommSetActExecute();
-    /// CommsSetActExecute: the scale list with its add, edit and delete buttons, centred, modal.
-    void CommsSetActExecute();
-    /// AboutActExecute: the About window, centred, modal. A picture that cannot be shown is
+    /// testConnection: job 1 with the workspace's link (Workspace::resolve()).
+    void testConnection();
+    /// cancelJob: cancels the running job (StopComm).
+    void cancelJob();
+    /// showConnectionDialog: the connection window, centred, modal.
+    void showConnectionDialog();
+    /// showScaleList: the scale list with its add, edit and delete buttons, centred, modal.
+    void showScaleList();
+    /// showAbout: the About window, centred, modal. A picture that cannot be shown is
     /// reported first; the window still opens.
-    void AboutActExecute();
-    /// N37Click (F1): opens the current language's help file with the desktop's browser;
+    void showAbout();
+    /// openHelp (F1): opens the current language's help file with the desktop's browser;
     /// a failure shows the file name, a blank and STR_HELPFILE_ERR.
-    void N37Click();
-    /// FindActExecute and AttributeActExecute: the find window (non-modal) and the
+    void openHelp();
+    /// showFindDialog and showAttributeDialog: the find window (non-modal) and the
     /// attribute window (centred, modal).
-    void FindActExecute();
-    void AttributeActExecute();
+    void showFindDialog();
+    void showAttributeDialog();
 
 signals:
     /// The language was switched: windows that show language rows read them again.

@@ -138,7 +138,7 @@ void PluActions::closeProgress()
     // A job that fails before its first exchange (a missing file) leaves the window open;
     // once the job has ended nothing is left to wait for or to cancel.
     if (m_progress.isVisible())
-        m_progress.BtnOKClick();
+        m_progress.closeWindow();
 }
 
 void PluActions::setFileName(const QString& path)

@@ -138,9 +138,9 @@ void ConnectionDialog::build()
     connect(m_edIP, &QLineEdit::textChanged, this, &ConnectionDialog::storeShownValues);
     connect(m_edPort, &QLineEdit::textChanged, this, &ConnectionDialog::storeShownValues);
     connect(m_rzSpinEdit1, &QSpinBox::valueChanged, this, &ConnectionDialog::storeShownValues);
-    connect(m_btnOk, &QPushButton::clicked, this, &ConnectionDialog::BtnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &ConnectionDialog::BtnCancelClick);
-    connect(m_btnSelectScale, &QPushButton::clicked, this, &ConnectionDialog::btnSelectScaleClick);
+    connect(m_btnOk, &QPushButton::clicked, this, &ConnectionDialog::storeAndClose);
+    connect(m_btnCancel, &QPushButton::clicked, this, &ConnectionDialog::restoreAndClose);
+    connect(m_btnSelectScale, &QPushButton::clicked, this, &ConnectionDialog::pickCurrentScale);
 }
 
 void ConnectionDialog::showSettings()
@@ -217,13 +217,13 @@ int ConnectionDialog::MaxBaudRate() const
     return m_workspace.resolve().maxBaudRate;
 }
 
-void ConnectionDialog::BtnOKClick()
+void ConnectionDialog::storeAndClose()
 {
     storeShownValues();
     accept();
 }
 
-void ConnectionDialog::BtnCancelClick()
+void ConnectionDialog::restoreAndClose()
 {
     // A cancelled change never reaches the scale: the settings and the controls go back.
     m_workspace.settings() = m_shownWith;
@@ -233,7 +233,7 @@ void ConnectionDialog::BtnCancelClick()
 
 void ConnectionDialog::reject()
 {
-    BtnCancelClick();
+    restoreAndClose();
 }
 
 void ConnectionDialog::setScaleListWindow(ScaleListDialog* window)
@@ -248,7 +248,7 @@ ScaleListDialog* ConnectionDialog::scaleListWindow()
     return m_scaleList;
 }
 
-void ConnectionDialog::btnSelectScaleClick()
+void ConnectionDialog::pickCurrentScale()
 {
     ScaleListDialog* list = scaleListWindow();
     const std::optional<comm::ScaleRow> chosen = list->pickScale();

@@ -40,7 +40,7 @@ public:
     ConnectionDialog(app::Workspace& workspace, QWidget* parent);
     ~ConnectionDialog() override;
 
-    /// CommSetActExecute: shows the settings, enables the controls of the selected connection
+    /// showConnectionDialog: shows the settings, enables the controls of the selected connection
     /// type, centres the window over the main window and shows it modally; returns the
     /// dialog result.
     int showModal();
@@ -57,11 +57,11 @@ public:
 
 public slots:
     /// OK: stores what the window shows into the settings; closes.
-    void BtnOKClick();
+    void storeAndClose();
     /// Cancel: puts back the settings the window was shown with; closes.
-    void BtnCancelClick();
+    void restoreAndClose();
     /// Picks the current scale from the scale list (the list in picking mode).
-    void btnSelectScaleClick();
+    void pickCurrentScale();
 
 signals:
     /// A scale was picked as the current scale.

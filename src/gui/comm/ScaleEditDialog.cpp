@@ -72,8 +72,8 @@ ScaleEditDialog::ScaleEditDialog(comm::ScaleList& list, lang::Language& language
     layout->addWidget(m_edit4);
     layout->addLayout(buttons);
 
-    connect(m_rzBitBtn1, &QPushButton::clicked, this, &ScaleEditDialog::RzBitBtn1Click);
-    connect(m_rzBitBtn2, &QPushButton::clicked, this, &ScaleEditDialog::RzBitBtn2Click);
+    connect(m_rzBitBtn1, &QPushButton::clicked, this, &ScaleEditDialog::saveScale);
+    connect(m_rzBitBtn2, &QPushButton::clicked, this, &ScaleEditDialog::closeWithoutSaving);
 }
 
 void ScaleEditDialog::showEvent(QShowEvent* event)
@@ -106,7 +106,7 @@ comm::ScaleRow ScaleEditDialog::row() const
     return row;
 }
 
-void ScaleEditDialog::RzBitBtn1Click()
+void ScaleEditDialog::saveScale()
 {
     m_edit4->setText(comm::ScaleList::addressText(m_address->fields()));
     comm::ScaleInput input;
@@ -122,7 +122,7 @@ void ScaleEditDialog::RzBitBtn1Click()
     accept();
 }
 
-void ScaleEditDialog::RzBitBtn2Click()
+void ScaleEditDialog::closeWithoutSaving()
 {
     reject();
 }

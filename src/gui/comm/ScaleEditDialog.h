@@ -36,9 +36,9 @@ public:
 
 public slots:
     /// Save: the checks in order; a failure is shown and the window stays open.
-    void RzBitBtn1Click();
+    void saveScale();
     /// Close without saving.
-    void RzBitBtn2Click();
+    void closeWithoutSaving();
 
 protected:
     void showEvent(QShowEvent* event) override;

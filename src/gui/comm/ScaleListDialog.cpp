@@ -66,17 +66,17 @@ ScaleListDialog::ScaleListDialog(app::HomeDatabases& dm, QWidget* parent)
     layout->addLayout(buttons);
     resize(640, 360);
 
-    connect(m_add, &QPushButton::clicked, this, &ScaleListDialog::AHMOfficeButton1Click);
-    connect(m_edit, &QPushButton::clicked, this, &ScaleListDialog::AHMOfficeButton2Click);
-    connect(m_delete, &QPushButton::clicked, this, &ScaleListDialog::AHMOfficeButton3Click);
-    connect(m_close, &QPushButton::clicked, this, &ScaleListDialog::AHMOfficeButton4Click);
-    connect(m_enable, &QPushButton::clicked, this, &ScaleListDialog::AHMOfficeButton6Click);
-    connect(m_confirm, &QPushButton::clicked, this, &ScaleListDialog::RzBitBtn2Click);
+    connect(m_add, &QPushButton::clicked, this, &ScaleListDialog::addScale);
+    connect(m_edit, &QPushButton::clicked, this, &ScaleListDialog::editScale);
+    connect(m_delete, &QPushButton::clicked, this, &ScaleListDialog::deleteScale);
+    connect(m_close, &QPushButton::clicked, this, &ScaleListDialog::closeList);
+    connect(m_enable, &QPushButton::clicked, this, &ScaleListDialog::toggleEnabled);
+    connect(m_confirm, &QPushButton::clicked, this, &ScaleListDialog::confirmPick);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_pickMode)
-            RzBitBtn2Click();
+            confirmPick();
         else
-            AHMOfficeButton2Click();
+            editScale();
     });
 }
 
@@ -180,7 +180,7 @@ void ScaleListDialog::showDatabaseError()
                      m_list.errorString());
 }
 
-void ScaleListDialog::AHMOfficeButton1Click()
+void ScaleListDialog::addScale()
 {
     ScaleEditDialog detail(m_list, m_dm.language(), this);
     comm::ScaleRow fresh;
@@ -200,7 +200,7 @@ void ScaleListDialog::AHMOfficeButton1Click()
         selectIndex(index);
 }
 
-void ScaleListDialog::AHMOfficeButton2Click()
+void ScaleListDialog::editScale()
 {
     const std::optional<comm::ScaleRow> selected = selectedRow();
     if (!selected)
@@ -218,7 +218,7 @@ void ScaleListDialog::AHMOfficeButton2Click()
     refresh();
 }
 
-void ScaleListDialog::AHMOfficeButton3Click()
+void ScaleListDialog::deleteScale()
 {
     const std::optional<comm::ScaleRow> selected = selectedRow();
     if (!selected)
@@ -235,7 +235,7 @@ void ScaleListDialog::AHMOfficeButton3Click()
     refresh();
 }
 
-void ScaleListDialog::AHMOfficeButton4Click()
+void ScaleListDialog::closeList()
 {
     // Closing while picking chooses nothing: only RzBitBtn2 confirms a scale.
     if (m_pickMode)
@@ -244,7 +244,7 @@ void ScaleListDialog::AHMOfficeButton4Click()
         accept();
 }
 
-void ScaleListDialog::AHMOfficeButton6Click()
+void ScaleListDialog::toggleEnabled()
 {
     const std::optional<comm::ScaleRow> selected = selectedRow();
     if (!selected)
@@ -254,7 +254,7 @@ void ScaleListDialog::AHMOfficeButton6Click()
     refresh();
 }
 
-void ScaleListDialog::RzBitBtn2Click()
+void ScaleListDialog::confirmPick()
 {
     accept();
 }

@@ -32,7 +32,7 @@ public:
     void setPickMode(bool pick);
     bool pickMode() const { return m_pickMode; }
 
-    /// CommsSetActExecute: the list with add, edit and delete, centred over the main window,
+    /// showScaleList: the list with add, edit and delete, centred over the main window,
     /// shown modally; returns the dialog result.
     int showList();
     /// Picking: the list in picking mode, centred over the main window, shown modally; the
@@ -52,17 +52,17 @@ public:
 
 public slots:
     /// Add a scale through the detail window.
-    void AHMOfficeButton1Click();
+    void addScale();
     /// Edit the selected scale through the detail window.
-    void AHMOfficeButton2Click();
+    void editScale();
     /// Delete the selected scale after asking STR_ISDELETE_COMMSET.
-    void AHMOfficeButton3Click();
+    void deleteScale();
     /// Close (OK result; while picking, the cancel result: closing chooses nothing).
-    void AHMOfficeButton4Click();
+    void closeList();
     /// Switch IsEnabled of the selected scale.
-    void AHMOfficeButton6Click();
+    void toggleEnabled();
     /// Confirm the selected scale (OK result; picking mode).
-    void RzBitBtn2Click();
+    void confirmPick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -62,8 +62,8 @@ TransferProgressDialog::TransferProgressDialog(comm::CommThread& worker, lang::L
     setMinimumWidth(420);
     setFixedHeight(sizeHint().height());
 
-    connect(m_btnCancel, &QPushButton::clicked, this, &TransferProgressDialog::BtnCancelClick);
-    connect(m_btnOk, &QPushButton::clicked, this, &TransferProgressDialog::BtnOKClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TransferProgressDialog::cancelTransfer);
+    connect(m_btnOk, &QPushButton::clicked, this, &TransferProgressDialog::closeWindow);
     connect(m_timer1, &QTimer::timeout, this, &TransferProgressDialog::Timer1Timer);
 
     // The worker emits these on its own thread (an uploaded block's blockTransferred on this
@@ -139,7 +139,7 @@ void TransferProgressDialog::closeEvent(QCloseEvent* event)
     // behind a hidden window with nobody able to stop it.
     if (m_worker.isBusy() && m_timer1->isActive()) {
         event->ignore();
-        BtnCancelClick();
+        cancelTransfer();
         return;
     }
     QDialog::closeEvent(event);
@@ -155,7 +155,7 @@ void TransferProgressDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TransferProgressDialog::BtnCancelClick()
+void TransferProgressDialog::cancelTransfer()
 {
     m_timer1->stop();
     m_seconds = 0;
@@ -163,7 +163,7 @@ void TransferProgressDialog::BtnCancelClick()
     finish(QDialog::Rejected);
 }
 
-void TransferProgressDialog::BtnOKClick()
+void TransferProgressDialog::closeWindow()
 {
     finish(QDialog::Accepted);
 }

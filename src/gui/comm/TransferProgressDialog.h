@@ -47,9 +47,9 @@ public:
 public slots:
     /// Cancel: stops the timer, resets the seconds, cancels the worker's exchange and closes
     /// the window. The running job then reports STR_USER_CANCEL.
-    void BtnCancelClick();
+    void cancelTransfer();
     /// OK: closes the window.
-    void BtnOKClick();
+    void closeWindow();
     /// Work before the job (building its images) begins a step: label in LblInfo, the bar
     /// at 0 of total parts.
     void showStep(const QString& label, int total);

@@ -81,9 +81,9 @@ PluAttributeDialog::PluAttributeDialog(PluGridView& view, QWidget* parent)
     layout->addWidget(pages);
     layout->addLayout(buttons);
 
-    connect(up, &QPushButton::clicked, this, &PluAttributeDialog::BtnUPClick);
-    connect(down, &QPushButton::clicked, this, &PluAttributeDialog::BtnDownClick);
-    connect(ok, &QPushButton::clicked, this, &PluAttributeDialog::BtnOKClick);
+    connect(up, &QPushButton::clicked, this, &PluAttributeDialog::moveTitleUp);
+    connect(down, &QPushButton::clicked, this, &PluAttributeDialog::moveTitleDown);
+    connect(ok, &QPushButton::clicked, this, &PluAttributeDialog::applyAndClose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -134,7 +134,7 @@ QStringList titlesOf(const QListWidget* list)
 
 } // namespace
 
-void PluAttributeDialog::BtnUPClick()
+void PluAttributeDialog::moveTitleUp()
 {
     if (m_lbxField->currentItem() == nullptr || !m_lbxField->currentItem()->isSelected())
         return;
@@ -143,7 +143,7 @@ void PluAttributeDialog::BtnUPClick()
     moveTo(titles, selected);
 }
 
-void PluAttributeDialog::BtnDownClick()
+void PluAttributeDialog::moveTitleDown()
 {
     if (m_lbxField->currentItem() == nullptr || !m_lbxField->currentItem()->isSelected())
         return;
@@ -152,7 +152,7 @@ void PluAttributeDialog::BtnDownClick()
     moveTo(titles, selected);
 }
 
-void PluAttributeDialog::BtnOKClick()
+void PluAttributeDialog::applyAndClose()
 {
     PluTableModel& model = m_view.pluModel();
     const plu::AttributeResult result =

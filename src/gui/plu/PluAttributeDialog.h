@@ -24,11 +24,11 @@ public:
     QLineEdit* pluNumBox() const { return m_edtPluNum; }
 
 public slots:
-    /// BtnUPClick / BtnDownClick: move the selected title one place up or down.
-    void BtnUPClick();
-    void BtnDownClick();
-    /// BtnOKClick: ApplyAttributes, then close.
-    void BtnOKClick();
+    /// moveTitleUp / moveTitleDown: move the selected title one place up or down.
+    void moveTitleUp();
+    void moveTitleDown();
+    /// applyAndClose: ApplyAttributes, then close.
+    void applyAndClose();
 
 protected:
     /// FormShow and FormActivate: translates the window and fills the list and the box.

@@ -55,7 +55,7 @@ PluFindDialog::PluFindDialog(PluGridView& view, QWidget* parent)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
-    connect(find, &QPushButton::clicked, this, &PluFindDialog::BtnFindClick);
+    connect(find, &QPushButton::clicked, this, &PluFindDialog::findFirst);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -68,7 +68,7 @@ void PluFindDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void PluFindDialog::BtnFindClick()
+void PluFindDialog::findFirst()
 {
     PluTableModel& model = m_view.pluModel();
     const int row =

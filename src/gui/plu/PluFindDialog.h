@@ -21,9 +21,9 @@ public:
     QLineEdit* valueBox() const { return m_edtContext; }
 
 public slots:
-    /// BtnFindClick: searches from row 1; a match inside the grid selects its whole row,
+    /// findFirst: searches from row 1; a match inside the grid selects its whole row,
     /// otherwise STR_NODATA. The window stays open.
-    void BtnFindClick();
+    void findFirst();
 
 protected:
     /// FormShow: translates the window and selects item 0 of the field list.

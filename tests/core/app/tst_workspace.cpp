@@ -8,6 +8,7 @@
 #include "core/storage/IniFile.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <array>
 
@@ -166,7 +167,7 @@ void TestWorkspace::ownsOneListAndOneWorker()
     QVERIFY2(workspace.open(), qPrintable(workspace.errorString()));
     comm::CommThread& worker = workspace.worker();
     QCOMPARE(&workspace.worker(), &worker);
-    QVERIFY(worker.isRunning());
+    QCOMPARE(worker.thread(), QThread::currentThread()); // its front-end lives on the main thread
     QVERIFY(!worker.isBusy());
     QCOMPARE(worker.homePath(), home.path());
     workspace.pluTable()[1].setName(u"kept"_s);

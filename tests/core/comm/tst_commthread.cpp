@@ -315,7 +315,8 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
     QSignalSpy started(&worker, &CommThread::progressStarted);
     const TransferJob job = TransferJob::pluDownload(
-        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA), home.filePath(u"PluData.hex"_s)),
+        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA),
+                                     home.filePath(u"PluData.hex"_s)),
          TableTransfer::downloadFile(0x0C, 0x03000001, ui(lang::key::STR_PLU_BARCODE_HASH),
                                      home.filePath(u"PLUBarcodeHash.hex"_s), TableKind::HashTable)},
         5);
@@ -568,7 +569,8 @@ void TestCommThread::pluDownloadSurvivesLostFrames()
     QVERIFY(writeFile(home.filePath(u"PluStock.hex"_s), stock));
     QSignalSpy repeats(&worker, &CommThread::blocksRepeated);
     const TransferJob job = TransferJob::pluDownload(
-        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA), home.filePath(u"PluData.hex"_s)),
+        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA),
+                                     home.filePath(u"PluData.hex"_s)),
          TableTransfer::downloadFile(0x0C, 0x02000001, ui(lang::key::STR_PLU_STOCK_DATA),
                                      home.filePath(u"PluStock.hex"_s))},
         40);
@@ -793,7 +795,8 @@ void TestCommThread::journalOverLink()
     QList<QByteArray> records;
     registerJournalDecoders(worker, &records);
     const JobEnd end = runJob(
-        worker, TransferJob::upload({TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
+        worker,
+        TransferJob::upload({TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
         linkTo(sim, transport));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);
@@ -857,7 +860,8 @@ void TestCommThread::usbJournal()
     settings.uploadPauseMs = 0;
     const JobEnd end =
         runJob(worker,
-               TransferJob::usbUpload({TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
+               TransferJob::usbUpload(
+                   {TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
                settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);

@@ -242,13 +242,13 @@ void TestLinkParts::dispatcherCallsRegisteredDecoder()
     });
     QVERIFY(dispatcher.hasDecoder(0x95));
     const QByteArray reply = buildReplyFrame(0x95, 2, 1, QByteArray(40, 'c'));
-    dispatcher.Decorde(reply, 40);
+    dispatcher.dispatch(reply, 40);
     QCOMPARE(seen, reply);
     QCOMPARE(lengths, QList<int>{40});
 
     dispatcher.registerDecoder(0x95, {});
     QVERIFY(!dispatcher.hasDecoder(0x95));
-    dispatcher.Decorde(reply, 40);
+    dispatcher.dispatch(reply, 40);
     QCOMPARE(lengths.size(), 1);
 }
 
@@ -257,8 +257,8 @@ void TestLinkParts::dispatcherIgnoresUnknownBytes()
     ReplyDispatcher dispatcher;
     int calls = 0;
     dispatcher.registerDecoder(0x95, [&](const QByteArray&, int) { ++calls; });
-    dispatcher.Decorde(buildReplyFrame(0x8C, 1, 1, QByteArray(4, 'x')), 4);
-    dispatcher.Decorde(QByteArray::fromHex("03ff95"), 0); // shorter than a header
+    dispatcher.dispatch(buildReplyFrame(0x8C, 1, 1, QByteArray(4, 'x')), 4);
+    dispatcher.dispatch(QByteArray::fromHex("03ff95"), 0); // shorter than a header
     QCOMPARE(calls, 0);
 }
 
@@ -272,8 +272,8 @@ void TestLinkParts::dispatcherSignalsMachineParametersAndKeypad()
         ++decoded;
         QCOMPARE(parameters.count(), 0); // the signal follows the decoder
     });
-    dispatcher.Decorde(buildReplyFrame(0x81, 1, 1, QByteArray(8, 'p')), 8);
-    dispatcher.Decorde(buildReplyFrame(0x97, 1, 1, QByteArray(8, 'k')), 8);
+    dispatcher.dispatch(buildReplyFrame(0x81, 1, 1, QByteArray(8, 'p')), 8);
+    dispatcher.dispatch(buildReplyFrame(0x97, 1, 1, QByteArray(8, 'k')), 8);
     QCOMPARE(decoded, 1);
     QCOMPARE(parameters.count(), 1);
     QCOMPARE(keypad.count(), 1);

@@ -82,7 +82,7 @@ void TestPluDecoder::blockRows()
     QByteArray payload;
     for (int i = 0; i < (part == 1 ? 4 : 32); ++i)
         payload += part == 1 ? pluRecord(quint32(100 + i)) : QByteArray::fromHex("0000002A00000000");
-    const auto result = plu::DecordePlus(*table, reply(block, quint8(part), payload), 256, u"GBK"_s);
+    const auto result = plu::decodePluReply(*table, reply(block, quint8(part), payload), 256, u"GBK"_s);
     QCOMPARE(result.firstRow, firstRow);
     QCOMPARE(result.lastRow, lastRow);
     QVERIFY((*table)[firstRow - 1].isBlank());
@@ -117,7 +117,7 @@ void TestPluDecoder::fields()
     QByteArray record = pluRecord(1);
     record.replace(offset, bytes.size(), bytes);
     auto table = std::make_unique<plu::PluTable>();
-    const auto result = plu::DecordePlus(*table, reply(1, 1, record), 64, u"GBK"_s);
+    const auto result = plu::decodePluReply(*table, reply(1, 1, record), 64, u"GBK"_s);
     QVERIFY(result.error.isEmpty());
     const plu::PluRecord& r = (*table)[1];
     QString actual;
@@ -140,9 +140,9 @@ void TestPluDecoder::emptyFirstBlock()
 {
     auto table = std::make_unique<plu::PluTable>();
     (*table)[1].setName(u"kept"_s);
-    QVERIFY(plu::DecordePlus(*table, reply(1, 1, {}), 0, u"GBK"_s).noData);
-    QVERIFY(plu::DecordePlus(*table, reply(1, 2, {}), 0, u"GBK"_s).noData);
-    QVERIFY(!plu::DecordePlus(*table, reply(2, 1, {}), 0, u"GBK"_s).noData);
+    QVERIFY(plu::decodePluReply(*table, reply(1, 1, {}), 0, u"GBK"_s).noData);
+    QVERIFY(plu::decodePluReply(*table, reply(1, 2, {}), 0, u"GBK"_s).noData);
+    QVERIFY(!plu::decodePluReply(*table, reply(2, 1, {}), 0, u"GBK"_s).noData);
     QCOMPARE((*table)[1].name(), u"kept"_s);
 }
 
@@ -151,7 +151,7 @@ void TestPluDecoder::shortLastBlock()
     auto table = std::make_unique<plu::PluTable>();
     // 100 payload bytes: one whole record; the rest is not a record.
     const auto result =
-        plu::DecordePlus(*table, reply(3, 1, pluRecord(5) + QByteArray(36, '\x11')), 100, u"GBK"_s);
+        plu::decodePluReply(*table, reply(3, 1, pluRecord(5) + QByteArray(36, '\x11')), 100, u"GBK"_s);
     QCOMPARE(result.firstRow, 9);
     QCOMPARE(result.lastRow, 9);
     QVERIFY((*table)[10].isBlank());
@@ -161,7 +161,7 @@ void TestPluDecoder::badArticle()
 {
     auto table = std::make_unique<plu::PluTable>();
     const QByteArray payload = pluRecord(1) + pluRecord(2, "2", QByteArray::fromHex("12A456"));
-    const auto result = plu::DecordePlus(*table, reply(1, 1, payload), 128, u"GBK"_s);
+    const auto result = plu::decodePluReply(*table, reply(1, 1, payload), 128, u"GBK"_s);
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(result.lastRow, 1);
     QCOMPARE((*table)[1].UNITPRICE, 1u);
@@ -171,10 +171,11 @@ void TestPluDecoder::badArticle()
 void TestPluDecoder::otherPart()
 {
     auto table = std::make_unique<plu::PluTable>();
-    const auto result = plu::DecordePlus(*table, reply(1, 3, pluRecord(1)), 64, u"GBK"_s);
+    const auto result = plu::decodePluReply(*table, reply(1, 3, pluRecord(1)), 64, u"GBK"_s);
     QCOMPARE(result.lastRow, 0);
     QVERIFY((*table)[1].isBlank());
-    QCOMPARE(plu::DecordePlus(*table, QByteArray(5, '\0'), 64, u"GBK"_s).lastRow, 0); // shorter than a header
+    QCOMPARE(plu::decodePluReply(*table, QByteArray(5, '\0'), 64, u"GBK"_s).lastRow,
+             0); // shorter than a header
 }
 
 void TestPluDecoder::rowsBeyondTable()
@@ -184,15 +185,15 @@ void TestPluDecoder::rowsBeyondTable()
     for (int i = 0; i < 4; ++i)
         payload += pluRecord(quint32(i));
     // Block 16384 starts at row 65533: rows 65533 to 65536 fit, nothing past the table.
-    auto result = plu::DecordePlus(*table, reply(16384, 1, payload), 256, u"GBK"_s);
+    auto result = plu::decodePluReply(*table, reply(16384, 1, payload), 256, u"GBK"_s);
     QCOMPARE(result.lastRow, 65536);
-    result = plu::DecordePlus(*table, reply(20000, 1, payload), 256, u"GBK"_s);
+    result = plu::decodePluReply(*table, reply(20000, 1, payload), 256, u"GBK"_s);
     QCOMPARE(result.lastRow, 0);
     // Block 0 would start before row 1: its records are left out.
-    result = plu::DecordePlus(*table, reply(0, 1, payload), 256, u"GBK"_s);
+    result = plu::decodePluReply(*table, reply(0, 1, payload), 256, u"GBK"_s);
     QCOMPARE(result.lastRow, 0);
     // A length beyond the bytes received reads only what is there.
-    result = plu::DecordePlus(*table, reply(1, 1, payload.left(64)), 4096, u"GBK"_s);
+    result = plu::decodePluReply(*table, reply(1, 1, payload.left(64)), 4096, u"GBK"_s);
     QCOMPARE(result.lastRow, 1);
 }
 

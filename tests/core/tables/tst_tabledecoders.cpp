@@ -253,13 +253,13 @@ void TestTableDecoders::registeredWithDispatcher()
 
     QByteArray entry(32, '\0');
     entry[0] = 'B';
-    dispatcher.Decorde(reply(0xB1, 1, entry), 32);
+    dispatcher.dispatch(reply(0xB1, 1, entry), 32);
     QCOMPARE(all.defaults2[1].name, u"B"_s);
     QCOMPARE(all.defaults1[1].name, QString());
     QByteArray clerk(32, '\0');
     clerk[0] = 1;
     clerk[2] = 'C';
-    dispatcher.Decorde(reply(0x95, 1, clerk), 32);
+    dispatcher.dispatch(reply(0x95, 1, clerk), 32);
     QCOMPARE(all.clerks[1].name, u"C"_s);
     QCOMPARE(seen, (QList<tables::TableKind>{tables::TableKind::Default2, tables::TableKind::Clerk}));
 

@@ -428,7 +428,7 @@ void TestConnectionDialog::pickingWithoutPortFallsBackTo5100()
         static_cast<ScaleListDialog*>(dialog)->selectIndex(ia);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"RzBitBtn2"_s), Qt::LeftButton);
     });
-    m_window->btnSelectScaleClick();
+    m_window->pickCurrentScale();
     QCOMPARE(child<QLineEdit>("edPort")->text(), QString());
     QCOMPARE(child<QLineEdit>("edIP")->text(), u"127.0.0.21"_s);
     QCOMPARE(m_workspace->resolve().udpPort, comm::LinkSettings::DefaultUdpPort);
@@ -453,7 +453,7 @@ void TestConnectionDialog::closingThePickChangesNothing()
             else
                 QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(way)), Qt::LeftButton);
         });
-        m_window->btnSelectScaleClick();
+        m_window->pickCurrentScale();
         QCOMPARE(m_workspace->settings().scale_NO, 3);
         QCOMPARE(child<QLineEdit>("edIP")->text(), u"10.1.1.1"_s);
         QVERIFY(!list.current());

@@ -302,14 +302,14 @@ void TestScaleListWindows::deleteAsksFirst()
     m_window->selectIndex(a);
 
     Dialogs::answerNextMessage(QMessageBox::No);
-    m_window->AHMOfficeButton3Click();
+    m_window->deleteScale();
     QCOMPARE(m_list->rows().size(), 2);
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages().at(0).text, lang::UiText::text(lang::key::STR_ISDELETE_COMMSET));
     QCOMPARE(Dialogs::shownMessages().at(0).caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
 
     Dialogs::answerNextMessage(QMessageBox::Yes);
-    m_window->AHMOfficeButton3Click();
+    m_window->deleteScale();
     QCOMPARE(m_list->rows().size(), 1);
     QCOMPARE(m_list->rows().at(0).index, b);
     QVERIFY(!m_list->current()); // the current scale went with it
@@ -318,7 +318,7 @@ void TestScaleListWindows::deleteAsksFirst()
     // Nothing selected: nothing asked, nothing deleted.
     Dialogs::clearShownMessages();
     m_window->grid()->clearSelection();
-    m_window->AHMOfficeButton3Click();
+    m_window->deleteScale();
     QVERIFY(Dialogs::shownMessages().isEmpty());
     QCOMPARE(m_list->rows().size(), 1);
 }
@@ -328,11 +328,11 @@ void TestScaleListWindows::enableDisableToggles()
     const int a = m_list->add(scale(u"A"_s, 1, u"10.0.0.1"_s));
     m_window->refresh();
     m_window->selectIndex(a);
-    m_window->AHMOfficeButton6Click();
+    m_window->toggleEnabled();
     QVERIFY(!m_list->row(a)->isEnabled);
     QCOMPARE(m_window->selectedRow()->index, a); // the selection stays on the scale
     QVERIFY(!m_window->selectedRow()->isEnabled);
-    m_window->AHMOfficeButton6Click();
+    m_window->toggleEnabled();
     QVERIFY(m_list->row(a)->isEnabled);
 }
 

@@ -112,7 +112,7 @@ void TestTransferProgressDialog::captionsComeFromTheLanguage()
     QCOMPARE(m_window->windowTitle(), u"数据进度"_s);
     QCOMPARE(button("BtnCancel")->text(), u"取消"_s);
     QCOMPARE(button("BtnOK")->text(), u"确定"_s);
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
 
     QVERIFY2(m_dm->language().switchTo(u"002", &error), qPrintable(error));
     m_window->showNonModal(u"info"_s);
@@ -120,7 +120,7 @@ void TestTransferProgressDialog::captionsComeFromTheLanguage()
     QCOMPARE(button("BtnCancel")->text(), u"Cancel"_s);
     QCOMPARE(button("BtnOK")->text(), u"OK"_s);
     QCOMPARE(label("LblInfo")->text(), u"info"_s); // kept through the translation
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
 }
 
 void TestTransferProgressDialog::showingResetsTheWindow()
@@ -129,7 +129,7 @@ void TestTransferProgressDialog::showingResetsTheWindow()
     emit m_worker->progressStarted(u"table"_s, 1000, 4);
     emit m_worker->blockTransferred(300);
     QCOMPARE(bar()->value(), 300);
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
     QVERIFY(!m_window->isVisible());
 
     m_window->showNonModal(u"second"_s);
@@ -143,7 +143,7 @@ void TestTransferProgressDialog::showingResetsTheWindow()
     QVERIFY(m_window->timerActive());
     QVERIFY(button("BtnCancel")->isEnabled());
     QVERIFY(!button("BtnOK")->isEnabled());
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
 }
 
 void TestTransferProgressDialog::barFollowsBlocks_data()
@@ -170,7 +170,7 @@ void TestTransferProgressDialog::barFollowsBlocks()
     QCOMPARE(bar()->value(), value);
     emit m_worker->progressCompleted();
     QCOMPARE(bar()->value(), 1000);
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
 }
 
 void TestTransferProgressDialog::timerCountsSeconds()
@@ -179,7 +179,7 @@ void TestTransferProgressDialog::timerCountsSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->seconds() >= 2, 10000);
     QTRY_COMPARE(label("LblTime")->text(),
                  lang::UiText::format(lang::key::STR_USED_TIME, m_window->seconds() - 1));
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
     QVERIFY(!m_window->timerActive());
     QCOMPARE(m_window->seconds(), 0);
 }
@@ -239,7 +239,7 @@ void TestTransferProgressDialog::repeatedBlocksAreCounted()
     // The next transfer starts without the count.
     m_window->showNonModal(u"info"_s);
     QVERIFY(label("LblRepeated")->isHidden());
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
 }
 
 void TestTransferProgressDialog::cancelStopsTheJob()
@@ -308,7 +308,7 @@ void TestTransferProgressDialog::escapeDoesNotCloseIt()
     QTest::keyClick(m_window, Qt::Key_Escape);
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->timerActive());
-    m_window->BtnCancelClick();
+    m_window->cancelTransfer();
     QVERIFY(!m_window->isVisible());
 }
 

@@ -169,8 +169,8 @@ void TestPluActionsRules::iniTableDownload()
     malformed.setContents(u"[DATA]\nClerk=1\n[Clerk]\nPOS=$95\nADDR=$10x0\nFILE=Clerk.hex\n"_s);
     QStringList errors;
     IniTableDownloadJob(malformed, home.path(), &errors);
-    QCOMPARE(errors,
-             QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"Clerk"_s, u"ADDR"_s, u"$10x0"_s)});
+    QCOMPARE(errors, QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"Clerk"_s, u"ADDR"_s,
+                                                      u"$10x0"_s)});
 }
 
 void TestPluActionsRules::workbookInGridLayoutKeepsUncoveredFields()
