@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/tables/TableDecoders.h"
 
+#include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/comm/ReplyDispatcher.h"
 #include "core/tables/TableImages.h"
@@ -162,7 +163,7 @@ TableDecodeResult decodeDivisionReply(DivisionTable& divisions, QByteArrayView r
         reply, payloadLength, codePage, layout, [&] { divisions.clear(); },
         [&](int row, const quint8* p, const TextReader& reader) {
             DivisionRecord& division = divisions[row];
-            const quint32 hundredths = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+            const quint32 hundredths = codec::readBigEndian32(p);
             division.unitPrice = qint64(hundredths) * (PriceScale / 100);
             division.name = reader.text(p + 4, 20);
             division.number = numberText(p[24]);

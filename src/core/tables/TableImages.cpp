@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/tables/TableImages.h"
 
+#include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/lang/UiText.h"
 
@@ -150,10 +151,7 @@ codec::Result<QByteArray> buildDivisionImage(const DivisionTable& divisions, con
                 u"Division %1: the price %2 cannot be sent"_s.arg(row).arg(priceToText(division.unitPrice)));
             break;
         }
-        out[0] = quint8(hundredths >> 24);
-        out[1] = quint8(hundredths >> 16);
-        out[2] = quint8(hundredths >> 8);
-        out[3] = quint8(hundredths);
+        codec::writeBigEndian32(out, quint32(hundredths));
         fields.put(out + 4, 20, division.name, row, u"DeptName");
         out[24] = quint8(row);
         out[25] = division.fiscalItem;
