@@ -89,20 +89,20 @@ void ConnectionDialog::build()
     m_radRate->addItems({u"9600"_s, u"19200"_s, u"38400"_s, u"57600"_s, u"115200"_s});
     m_radRate->installEventFilter(new DiscardTyping(m_radRate));
 
-    m_rzSpinEdit1 = new QSpinBox(this);
-    m_rzSpinEdit1->setObjectName(u"RzSpinEdit1"_s);
-    m_rzSpinEdit1->setRange(0, 10000);
-    m_rzSpinEdit1->setValue(600);
+    m_timeoutSpin = new QSpinBox(this);
+    m_timeoutSpin->setObjectName(u"RzSpinEdit1"_s);
+    m_timeoutSpin->setRange(0, 10000);
+    m_timeoutSpin->setValue(600);
 
-    m_btnSelectScale = new QPushButton(u"选择当前秤(&S)"_s, this);
-    m_btnSelectScale->setObjectName(u"btnSelectScale"_s);
-    m_btnSelectScale->setAutoDefault(false);
-    m_btnOk = new QPushButton(u"确定(&D)"_s, this);
-    m_btnOk->setObjectName(u"BtnOK"_s);
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(u"取消(&C)"_s, this);
-    m_btnCancel->setObjectName(u"BtnCancel"_s);
-    m_btnCancel->setAutoDefault(false);
+    m_selectScaleButton = new QPushButton(u"选择当前秤(&S)"_s, this);
+    m_selectScaleButton->setObjectName(u"btnSelectScale"_s);
+    m_selectScaleButton->setAutoDefault(false);
+    m_okButton = new QPushButton(u"确定(&D)"_s, this);
+    m_okButton->setObjectName(u"BtnOK"_s);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(u"取消(&C)"_s, this);
+    m_cancelButton->setObjectName(u"BtnCancel"_s);
+    m_cancelButton->setAutoDefault(false);
 
     auto* pageForm = new QFormLayout(page);
     pageForm->setContentsMargins(0, 0, 0, 0);
@@ -120,13 +120,13 @@ void ConnectionDialog::build()
     layout->addLayout(form);
     layout->addWidget(page);
     auto* timeout = new QFormLayout;
-    timeout->addRow(label(u"lblTimeOut"_s, u"接收延时："_s, m_rzSpinEdit1, this), m_rzSpinEdit1);
+    timeout->addRow(label(u"lblTimeOut"_s, u"接收延时："_s, m_timeoutSpin, this), m_timeoutSpin);
     layout->addLayout(timeout);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_btnSelectScale);
+    buttons->addWidget(m_selectScaleButton);
     buttons->addStretch(1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
 
     // Every change the user makes is in force for the next job at once.
@@ -137,10 +137,10 @@ void ConnectionDialog::build()
     connect(m_radRate, &QComboBox::activated, this, &ConnectionDialog::storeShownValues);
     connect(m_edIP, &QLineEdit::textChanged, this, &ConnectionDialog::storeShownValues);
     connect(m_edPort, &QLineEdit::textChanged, this, &ConnectionDialog::storeShownValues);
-    connect(m_rzSpinEdit1, &QSpinBox::valueChanged, this, &ConnectionDialog::storeShownValues);
-    connect(m_btnOk, &QPushButton::clicked, this, &ConnectionDialog::storeAndClose);
-    connect(m_btnCancel, &QPushButton::clicked, this, &ConnectionDialog::restoreAndClose);
-    connect(m_btnSelectScale, &QPushButton::clicked, this, &ConnectionDialog::pickCurrentScale);
+    connect(m_timeoutSpin, &QSpinBox::valueChanged, this, &ConnectionDialog::storeShownValues);
+    connect(m_okButton, &QPushButton::clicked, this, &ConnectionDialog::storeAndClose);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ConnectionDialog::restoreAndClose);
+    connect(m_selectScaleButton, &QPushButton::clicked, this, &ConnectionDialog::pickCurrentScale);
 }
 
 void ConnectionDialog::showSettings()
@@ -156,7 +156,7 @@ void ConnectionDialog::showSettings()
     m_edIP->setText(settings.comm_IP);
     m_edPort->setText(settings.comm_port);
     m_etID->setText(QString::number(settings.scale_NO));
-    m_rzSpinEdit1->setValue(settings.comm_TimeOut);
+    m_timeoutSpin->setValue(settings.comm_TimeOut);
     m_showingSettings = false;
     enableForConnection();
 }
@@ -173,7 +173,7 @@ void ConnectionDialog::storeShownValues()
     settings.comm_BaudRate = m_radRate->currentIndex();
     settings.comm_IP = m_edIP->text();
     settings.comm_port = m_edPort->text();
-    settings.comm_TimeOut = m_rzSpinEdit1->value();
+    settings.comm_TimeOut = m_timeoutSpin->value();
 }
 
 void ConnectionDialog::enableForConnection()

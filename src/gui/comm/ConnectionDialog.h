@@ -89,9 +89,9 @@ private:
     QLineEdit* m_edPort = nullptr;
     QLineEdit* m_etID = nullptr;
     QComboBox* m_radRate = nullptr;
-    QSpinBox* m_rzSpinEdit1 = nullptr;
-    QPushButton* m_btnSelectScale = nullptr;
-    QPushButton* m_btnOk = nullptr;
-    QPushButton* m_btnCancel = nullptr;
+    QSpinBox* m_timeoutSpin = nullptr;
+    QPushButton* m_selectScaleButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     ScaleListDialog* m_scaleList = nullptr;
 };

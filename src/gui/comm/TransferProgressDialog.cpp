@@ -39,22 +39,22 @@ TransferProgressDialog::TransferProgressDialog(comm::CommThread& worker, lang::L
     m_lblRepeated = new QLabel(this);
     m_lblRepeated->setObjectName(u"LblRepeated"_s);
     m_lblRepeated->hide();
-    m_btnCancel = new QPushButton(u"取消"_s, this);
-    m_btnCancel->setObjectName(u"BtnCancel"_s);
-    m_btnCancel->setAutoDefault(false);
-    m_btnOk = new QPushButton(u"确定"_s, this);
-    m_btnOk->setObjectName(u"BtnOK"_s);
-    m_btnOk->setAutoDefault(false);
-    m_btnOk->setEnabled(false);
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(u"Timer1"_s);
-    m_timer1->setInterval(1000);
+    m_cancelButton = new QPushButton(u"取消"_s, this);
+    m_cancelButton->setObjectName(u"BtnCancel"_s);
+    m_cancelButton->setAutoDefault(false);
+    m_okButton = new QPushButton(u"确定"_s, this);
+    m_okButton->setObjectName(u"BtnOK"_s);
+    m_okButton->setAutoDefault(false);
+    m_okButton->setEnabled(false);
+    m_elapsedTimer = new QTimer(this);
+    m_elapsedTimer->setObjectName(u"Timer1"_s);
+    m_elapsedTimer->setInterval(1000);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_lblTime, 1);
     buttons->addWidget(m_lblRepeated);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lblInfo);
     layout->addWidget(m_progressBar);
@@ -62,9 +62,9 @@ TransferProgressDialog::TransferProgressDialog(comm::CommThread& worker, lang::L
     setMinimumWidth(420);
     setFixedHeight(sizeHint().height());
 
-    connect(m_btnCancel, &QPushButton::clicked, this, &TransferProgressDialog::cancelTransfer);
-    connect(m_btnOk, &QPushButton::clicked, this, &TransferProgressDialog::closeWindow);
-    connect(m_timer1, &QTimer::timeout, this, &TransferProgressDialog::Timer1Timer);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TransferProgressDialog::cancelTransfer);
+    connect(m_okButton, &QPushButton::clicked, this, &TransferProgressDialog::closeWindow);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &TransferProgressDialog::Timer1Timer);
 
     // The worker emits these on its own thread (an uploaded block's blockTransferred on this
     // thread while it waits): every slot runs here, in the order emitted.
@@ -80,7 +80,7 @@ TransferProgressDialog::~TransferProgressDialog() = default;
 
 bool TransferProgressDialog::timerActive() const
 {
-    return m_timer1->isActive();
+    return m_elapsedTimer->isActive();
 }
 
 void TransferProgressDialog::prepare(const QString& info)
@@ -89,11 +89,11 @@ void TransferProgressDialog::prepare(const QString& info)
     m_done = 0;
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
-    m_btnOk->setEnabled(false);
-    m_btnCancel->setEnabled(true);
+    m_okButton->setEnabled(false);
+    m_cancelButton->setEnabled(true);
     m_lblRepeated->hide();
     m_seconds = 0;
-    m_timer1->start();
+    m_elapsedTimer->start();
     m_lblInfo->setText(info);
     m_lblInfo->repaint();
     showUsedTime(0);
@@ -137,7 +137,7 @@ void TransferProgressDialog::closeEvent(QCloseEvent* event)
 {
     // A close from outside while the job runs counts as Cancel, so the job never runs on
     // behind a hidden window with nobody able to stop it.
-    if (m_worker.isBusy() && m_timer1->isActive()) {
+    if (m_worker.isBusy() && m_elapsedTimer->isActive()) {
         event->ignore();
         cancelTransfer();
         return;
@@ -157,7 +157,7 @@ void TransferProgressDialog::keyPressEvent(QKeyEvent* event)
 
 void TransferProgressDialog::cancelTransfer()
 {
-    m_timer1->stop();
+    m_elapsedTimer->stop();
     m_seconds = 0;
     m_worker.StopComm();
     finish(QDialog::Rejected);
@@ -228,7 +228,7 @@ void TransferProgressDialog::progressCompleted()
 
 void TransferProgressDialog::progressEnded(const QString& label, bool closeWindow)
 {
-    m_timer1->stop();
+    m_elapsedTimer->stop();
     if (!label.isEmpty())
         m_lblInfo->setText(label);
     if (closeWindow) {

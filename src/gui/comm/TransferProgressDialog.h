@@ -79,9 +79,9 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_lblTime = nullptr;
     QLabel* m_lblRepeated = nullptr; ///< Download frames sent again; hidden while none.
-    QPushButton* m_btnCancel = nullptr;
-    QPushButton* m_btnOk = nullptr;
-    QTimer* m_timer1 = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QTimer* m_elapsedTimer = nullptr;
     int m_seconds = 0;
     qint64 m_total = 0;
     qint64 m_done = 0;
