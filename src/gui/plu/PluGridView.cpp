@@ -203,7 +203,9 @@ bool PluGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 
 bool PluGridView::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == m_watchedEditor && event->type() == QEvent::KeyPress &&
+    // The type first: an editor being destroyed still sends events, and comparing it with the
+    // QPointer then would cast a half-destroyed object.
+    if (event->type() == QEvent::KeyPress && object == m_watchedEditor &&
         editorKeyPress(m_watchedEditor, static_cast<QKeyEvent*>(event)))
         return true;
     return QTableView::eventFilter(object, event);
