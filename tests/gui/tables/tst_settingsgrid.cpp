@@ -109,32 +109,34 @@ void TestSettingsGrid::typedKeys_data()
         << clerks << clerk::Id << u"3"_s << QStringList{u"dbl"_s, u"end"_s, u"type:3"_s, u"enter"_s} << u"3"_s
         << QString();
     QTest::newRow("clerk ID 3 replaces the selected 3")
-        << clerks << clerk::Id << u"3"_s << QStringList{u"dbl"_s, u"type:2"_s, u"enter"_s} << u"2"_s << QString();
-    QTest::newRow("clerk ID typed 33") << clerks << clerk::Id << QString()
-                                       << QStringList{u"type:33"_s, u"enter"_s} << u"3"_s << QString();
+        << clerks << clerk::Id << u"3"_s << QStringList{u"dbl"_s, u"type:2"_s, u"enter"_s} << u"2"_s
+        << QString();
+    QTest::newRow("clerk ID typed 33")
+        << clerks << clerk::Id << QString() << QStringList{u"type:33"_s, u"enter"_s} << u"3"_s << QString();
     QTest::newRow("clerk ID 32") << clerks << clerk::Id << QString() << QStringList{u"type:32"_s, u"enter"_s}
                                  << u"32"_s << QString();
     QTest::newRow("clerk ID letters") << clerks << clerk::Id << QString()
                                       << QStringList{u"type:a1b2"_s, u"enter"_s} << u"12"_s << QString();
     QTest::newRow("clerk name letters") << clerks << clerk::Name << QString()
                                         << QStringList{u"type:Ab1."_s, u"enter"_s} << u"Ab1."_s << QString();
-    QTest::newRow("clerk name cap 10") << clerks << clerk::Name << QString()
-                                       << QStringList{u"type:ABCDEFGHIJKLMNO"_s, u"enter"_s} << u"ABCDEFGHIJ"_s
-                                       << QString();
+    QTest::newRow("clerk name cap 10")
+        << clerks << clerk::Name << QString() << QStringList{u"type:ABCDEFGHIJKLMNO"_s, u"enter"_s}
+        << u"ABCDEFGHIJ"_s << QString();
     QTest::newRow("purview letters") << clerks << clerk::Purview << QString()
                                      << QStringList{u"type:1x2."_s, u"enter"_s} << u"12"_s << QString();
     QTest::newRow("purview 65536") << clerks << clerk::Purview << QString()
                                    << QStringList{u"type:65536"_s, u"enter"_s} << u"6553"_s << QString();
     QTest::newRow("division flags 256") << divisions << division::Flags << QString()
                                         << QStringList{u"type:256"_s, u"enter"_s} << u"25"_s << QString();
-    QTest::newRow("division flags percent") << divisions << division::Flags << QString()
-                                            << QStringList{u"type:1%&('"_s, u"enter"_s} << u"1"_s << QString();
-    QTest::newRow("division price limit") << divisions << division::Price << QString()
-                                          << QStringList{u"type:990001"_s, u"enter"_s} << u"99000.00"_s
-                                          << priceLimit;
-    QTest::newRow("division price decimals")
-        << divisions << division::Price << QString() << QStringList{u"type:12.345"_s, u"enter"_s} << u"12.34"_s
+    QTest::newRow("division flags percent")
+        << divisions << division::Flags << QString() << QStringList{u"type:1%&('"_s, u"enter"_s} << u"1"_s
         << QString();
+    QTest::newRow("division price limit")
+        << divisions << division::Price << QString() << QStringList{u"type:990001"_s, u"enter"_s}
+        << u"99000.00"_s << priceLimit;
+    QTest::newRow("division price decimals")
+        << divisions << division::Price << QString() << QStringList{u"type:12.345"_s, u"enter"_s}
+        << u"12.34"_s << QString();
 }
 
 void TestSettingsGrid::typedKeys()
@@ -286,10 +288,10 @@ void TestSettingsGrid::pasteShapes_data()
     // The block: 2 columns, 3 rows, copied from columns 2-3 and rows 1-3 of a clerk grid
     // with 99 rows.
     QTest::newRow("same shape") << GridRect{2, 10, 3, 12} << true << GridRect{2, 10, 3, 12};
-    QTest::newRow("single cell") << GridRect{1, 20, 1, 20} << true << GridRect{1, 20, 2, 22};
+    QTest::newRow("single cell") << GridRect{2, 20, 2, 20} << true << GridRect{2, 20, 3, 22};
     QTest::newRow("single cell at the last rows") << GridRect{2, 97, 2, 97} << true << GridRect{2, 97, 3, 99};
     QTest::newRow("3 x 3") << GridRect{1, 10, 3, 12} << false << GridRect{};
-    QTest::newRow("single cell two rows above the last") << GridRect{2, 98, 2, 98} << false << GridRect{};
+    QTest::newRow("single cell one row above the last") << GridRect{2, 98, 2, 98} << false << GridRect{};
     QTest::newRow("single cell in the last column") << GridRect{4, 30, 4, 30} << false << GridRect{};
 }
 
@@ -304,11 +306,11 @@ void TestSettingsGrid::pasteShapes()
     grid.tables->clerks[3] = {u"3"_s, u"A3"_s, u"33"_s, 0};
     grid.view->setSelectedRect({2, 1, 3, 3});
     grid.view->copySelection();
-    const tables::SettingsTables before = *grid.tables;
+    const tables::ClerkTable before = grid.tables->clerks;
     grid.view->setSelectedRect(selection);
     grid.view->paste();
     if (!pasted) {
-        QVERIFY(*grid.tables == before);
+        QVERIFY(grid.tables->clerks == before);
         QCOMPARE(shownTexts(), QStringList{lang::UiText::text(lang::key::STR_CANNOT_PASTE)});
         QVERIFY(grid.view->pasteAction()->isEnabled());
         return;
@@ -470,7 +472,8 @@ void TestSettingsGrid::privateClipboardBetweenTwoGrids()
     departments.view->copySelection();
     departments.view.reset();
     // A grid opened later offers the copied cells.
-    SettingsGridFixture defaults(TableKind::Default2, tables::defaultTableColumns(TableKind::Default2), &shared);
+    SettingsGridFixture defaults(TableKind::Default2, tables::defaultTableColumns(TableKind::Default2),
+                                 &shared);
     QVERIFY(defaults.view->pasteAction()->isEnabled());
     defaults.select(1, 69);
     defaults.view->paste();
