@@ -333,8 +333,16 @@ bool SettingsTableView::commandKey(QKeyEvent* event, bool inEditor)
         undo(false);
         return true;
     }
-    if (inEditor)
-        return false; // the editor's own copy, cut and paste
+    if (inEditor) {
+        // Enter stores the text and closes the editor here, so that it never reaches the
+        // window's default button. Copy, cut and paste are the editor's own.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & ~Qt::KeypadModifier)) {
+            commitEditing();
+            return true;
+        }
+        return false;
+    }
     for (QAction* action : {m_copyAct, m_cutAct, m_pasteAct}) {
         if (event->matches(action == m_copyAct  ? QKeySequence::Copy
                            : action == m_cutAct ? QKeySequence::Cut
@@ -351,6 +359,15 @@ void SettingsTableView::keyPressEvent(QKeyEvent* event)
 {
     if (commandKey(event, false))
         return;
+    // Enter opens the cell (or its dialog) and stays in the grid: it never reaches the
+    // window's default button, which would save and close.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (currentIndex().isValid())
+            edit(currentIndex(), EditKeyPressed, event);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -397,7 +414,9 @@ void SettingsTableView::moveToColumn(const QModelIndex& from, int step)
         return;
     commitEditing();
     setCurrentIndex(next);
-    edit(next, EditKeyPressed, nullptr);
+    // A dialog column is only selected: moving into it opens no dialog.
+    if (!isDialogColumn(next.column() + 1))
+        edit(next, EditKeyPressed, nullptr);
 }
 
 // Mouse --------------------------------------------------------------------------------------
