@@ -333,16 +333,8 @@ bool SettingsTableView::commandKey(QKeyEvent* event, bool inEditor)
         undo(false);
         return true;
     }
-    if (inEditor) {
-        // Enter stores the text and closes the editor here, so that it never reaches the
-        // window's default button. Copy, cut and paste are the editor's own.
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            !(event->modifiers() & ~Qt::KeypadModifier)) {
-            commitEditing();
-            return true;
-        }
-        return false;
-    }
+    if (inEditor)
+        return false; // the editor's own copy, cut and paste
     for (QAction* action : {m_copyAct, m_cutAct, m_pasteAct}) {
         if (event->matches(action == m_copyAct  ? QKeySequence::Copy
                            : action == m_cutAct ? QKeySequence::Cut
