@@ -32,7 +32,6 @@ constexpr qint64 MaxFileBytes = qint64(4) * 1024 * 1024;
 /// What a column holds and how its text is checked.
 enum class ColumnKind
 {
-    Number,   ///< No: the grid row
     Text,     ///< a text of byteWidth bytes in the code page
     Id,       ///< DeptNum: empty or a number up to the grid's highest ID
     Password, ///< up to 8 password characters; never quoted in a message
@@ -234,8 +233,6 @@ std::optional<QString> checkValue(const Column& column, const QString& text, int
     using lang::UiText;
     namespace key = lang::key;
     switch (column.kind) {
-    case ColumnKind::Number:
-        return std::nullopt;
     case ColumnKind::Id: {
         if (text.isEmpty())
             return std::nullopt;
