@@ -7,12 +7,14 @@
 #include "core/plu/PluRecord.h"
 #include "core/storage/Config.h"
 #include "core/storage/IniFile.h"
+#include "core/tables/TableRecords.h"
 
 namespace app {
 
 Workspace::Workspace(AppHome home, QString connectionPrefix)
     : m_databases(std::move(home), std::move(connectionPrefix))
     , m_table(std::make_unique<plu::PluTable>())
+    , m_settingsTables(std::make_unique<tables::SettingsTables>())
 {}
 
 Workspace::~Workspace()

@@ -18,6 +18,9 @@ struct ScaleRow;
 namespace plu {
 class PluTable;
 }
+namespace tables {
+struct SettingsTables;
+}
 
 namespace app {
 
@@ -65,6 +68,15 @@ public:
     /// The PLU list of the current scale, for the whole run.
     plu::PluTable& pluTable() { return *m_table; }
 
+    /// The six settings tables (clerks, departments, divisions, promoters, the default
+    /// lists) of the run: loaded and saved per table for the current scale (TableSession),
+    /// filled by uploads whether or not a window shows them.
+    tables::SettingsTables& settingsTables() { return *m_settingsTables; }
+    const tables::SettingsTables& settingsTables() const { return *m_settingsTables; }
+
+    /// The current scale's number: --scale when given, else the connection settings' scale.
+    int scaleNo() const { return m_overrides.scaleNo.value_or(m_settings.scale_NO); }
+
     /// The one communication worker. Created on first use, on the calling (main) thread; its
     /// thread starts at once, waits for jobs and ends with the workspace.
     comm::CommThread& worker();
@@ -111,6 +123,7 @@ private:
     LinkOverrides m_overrides;
     mutable std::optional<QStringList> m_serialPorts;
     std::unique_ptr<plu::PluTable> m_table;
+    std::unique_ptr<tables::SettingsTables> m_settingsTables;
     std::unique_ptr<comm::CommThread> m_worker;
     int m_lastSavedTable = 0;
 };
