@@ -70,8 +70,8 @@ PurviewDialog::PurviewDialog(quint16 purview, lang::Language* language, QWidget*
 
 QStringList PurviewDialog::rightCaptions()
 {
-    return {u"退货"_s,     u"采购"_s,    u"销售报表"_s, u"采购报表"_s, u"X 报表"_s,
-            u"Z 报表"_s,   u"PLU设置"_s, u"设置"_s,     u"顾客设置"_s};
+    return {u"退货"_s,   u"采购"_s,    u"销售报表"_s, u"采购报表"_s, u"X 报表"_s,
+            u"Z 报表"_s, u"PLU设置"_s, u"设置"_s,     u"顾客设置"_s};
 }
 
 PreviewRightsDialog::PreviewRightsDialog(const QStringList& items, quint16 purview, lang::Language* language,

@@ -65,6 +65,9 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+    /// The objectNames of the popup menu's items: delete, copy, cut, paste, fill.
+    static QStringList popupItemNames();
+
     /// Whether a download or upload of this window runs.
     bool isBusy() const { return m_job != Job::None; }
 
@@ -97,7 +100,6 @@ private:
     };
 
     void buildControls();
-    void buildPopupMenu();
     void loadRows();
     /// Saves the rows and sets LastSavedTable; a failure is shown. The open editor is
     /// committed first.

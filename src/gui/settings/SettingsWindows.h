@@ -12,6 +12,9 @@
 struct SettingsWindowDescription
 {
     tables::TableKind table;
+    /// The table's short name (clerk, dept, division, promoter, default1, default2), as the
+    /// command line names it.
+    QString shortName;
     QString windowName;
     QString title;
     QString gridName;

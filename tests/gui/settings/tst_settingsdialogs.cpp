@@ -211,7 +211,8 @@ void TestSettingsDialogs::previewItemsFromIni()
     app::IniFile ini;
     ini.setContents(u"[ClerkPreview]\nA=1\nB=1\nC=1\n[BIT0]\nCPName=Sales\n[BIT1]\nCPName=Refunds\n"
                     u"[BIT2]\nCPName=Stock\n[BIT3]\nCPName=Not counted\n"_s);
-    QCOMPARE(PreviewRightsDialog::previewRightItems(ini), (QStringList{u"Sales"_s, u"Refunds"_s, u"Stock"_s}));
+    QCOMPARE(PreviewRightsDialog::previewRightItems(ini),
+             (QStringList{u"Sales"_s, u"Refunds"_s, u"Stock"_s}));
     // Without the sections the dialog is empty.
     QCOMPARE(PreviewRightsDialog::previewRightItems(app::IniFile()), QStringList());
     // The shipped iap.ini lists the preview rights.
