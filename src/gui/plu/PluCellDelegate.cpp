@@ -2,10 +2,10 @@
 #include "gui/plu/PluCellDelegate.h"
 
 #include "gui/plu/PluTableModel.h"
+#include "gui/widgets/GridCells.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -67,17 +67,7 @@ void PluCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    if (!(option.state & QStyle::State_Selected))
-        return;
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const QItemSelection selection = view ? view->selectionModel()->selection() : QItemSelection();
-    if (selection.size() == 1 && selection.front().width() == 1 && selection.front().height() == 1) {
-        painter->save();
-        painter->setPen(QPen(Qt::black, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-        painter->restore();
-    }
+    drawSingleCellFrame(painter, option);
 }
 
 bool PluCellDelegate::eventFilter(QObject* object, QEvent* event)

@@ -7,11 +7,11 @@
 #include "gui/lang/TranslateForm.h"
 #include "gui/plu/PluCellDelegate.h"
 #include "gui/plu/PluFlagsDialog.h"
-#include "gui/plu/PluGridHeader.h"
 #include "gui/plu/PluNameList.h"
 #include "gui/plu/PluPicture.h"
 #include "gui/plu/PluTableModel.h"
 #include "gui/widgets/Dialogs.h"
+#include "gui/widgets/GridHeader.h"
 #include "gui/widgets/WindowPlacement.h"
 
 #include <QHeaderView>
@@ -63,8 +63,8 @@ PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
     m_fileNameCheck->setObjectName(u"lblFileNameCheck"_s);
     m_fileNameCheck->hide();
 
-    setHorizontalHeader(new PluGridHeader(Qt::Horizontal, this));
-    setVerticalHeader(new PluGridHeader(Qt::Vertical, this));
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |

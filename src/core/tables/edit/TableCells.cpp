@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/tables/edit/TableCells.h"
 
+#include "core/plu/FieldRules.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -412,6 +414,18 @@ bool TableCells::fillColumn(FieldKind field, int top, int bottom, const QString&
         storeText(field, row, QString::number(number));
     }
     return true;
+}
+
+QString numberLimitMessage(KeyVerdict verdict)
+{
+    switch (verdict) {
+    case KeyVerdict::RejectPriceLimit:
+        return plu::tooLargeMessage(u"990000！");
+    case KeyVerdict::RejectNumberLimit:
+        return plu::tooLargeMessage(u"16777215！");
+    default:
+        return {};
+    }
 }
 
 } // namespace tables::edit

@@ -50,6 +50,10 @@ enum class KeyVerdict
     RejectAndCancelMode,
 };
 
+/// The message a number-limit verdict shows (InputErrorInfo1 followed by "990000！" or
+/// "16777215！"); empty for the other verdicts.
+QString numberLimitMessage(KeyVerdict verdict);
+
 /// The cell rules of one settings table, without widgets: what a cell shows, what typing
 /// into it accepts, what an edited text stores, and the fill series. Row r is record r.
 class TableCells
@@ -86,6 +90,9 @@ public:
     bool storeText(FieldKind field, int row, const QString& text);
     /// Marks that an undo or a dialog has just written the cells (SkipNextWriteBack).
     void restoreMarker() { m_skipNextWriteBack = true; }
+    /// Forgets the mark: for a grid that closes its editor before it restores cells, where
+    /// no stale text follows and the next write-back is the user's.
+    void clearRestoreMarker() { m_skipNextWriteBack = false; }
 
     /// CheckCellValue and the key step of the grid: whether key may be typed into the cell.
     /// Name, password and reserve columns take every character their length rule allows;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/plu/PluGridHeader.h"
+#include "gui/widgets/GridHeader.h"
 
 #include "core/plu/FixedCells.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-PluGridHeader::PluGridHeader(Qt::Orientation orientation, QWidget* parent)
+GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent)
 {
     // As the table view's own headers: a click selects the row or column.
@@ -14,7 +14,7 @@ PluGridHeader::PluGridHeader(Qt::Orientation orientation, QWidget* parent)
     setHighlightSections(true);
 }
 
-void PluGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
         return;

@@ -3,15 +3,15 @@
 
 #include <QHeaderView>
 
-/// A fixed row or column of the PLU grid (the titles, the row numbers): drawn as the
+/// A fixed row or column of a grid (the titles, the row numbers; the PLU and settings grids): drawn as the
 /// platform draws a header, with its text centred one sixth of the cell's height lower
 /// (plu::fixedCellTextRect).
-class PluGridHeader : public QHeaderView
+class GridHeader : public QHeaderView
 {
     Q_OBJECT
 
 public:
-    explicit PluGridHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
+    explicit GridHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

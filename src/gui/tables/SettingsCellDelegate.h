@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/tables/edit/TableCells.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class SettingsTableModel;
+
+/// The cells of a settings grid: edited in place with a QLineEdit held to the column's
+/// length cap (a password to its 8 characters, shown as '*'). Every character typed into
+/// the editor is checked by the core's key rule (TableCells::checkKey) first: a refused key
+/// is dropped, a number beyond its limit shows the number-limit message through Dialogs.
+/// Left and Right at the ends of the text move to the neighbouring cell
+/// (columnStepRequested). The editor's text reaches the table only through the model's
+/// setData() when the editor closes.
+class SettingsCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsCellDelegate(SettingsTableModel& model, QObject* parent = nullptr);
+
+    /// The open editor, or nullptr.
+    QLineEdit* editor() const { return m_editor; }
+    /// The index the open editor edits.
+    QModelIndex editedIndex() const { return m_index; }
+
+    /// What typing key into editor (on the cell index) does, by the core's rule: false when
+    /// the key is to be dropped (after the number-limit message where the rule says so).
+    bool acceptKey(QLineEdit* editor, const QModelIndex& index, QChar key) const;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    /// Draws the cell, with a black frame round a single selected cell.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    /// Left (step -1) or Right (+1) at the caret's end of the editor's text on index: the
+    /// view moves to the neighbouring column and edits it.
+    void columnStepRequested(const QModelIndex& index, int step) const;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    SettingsTableModel& m_model;
+    mutable QPointer<QLineEdit> m_editor;
+    mutable QPersistentModelIndex m_index;
+};

@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/tables/SettingsTableView.h"
+
+#include "core/lang/UiText.h"
+#include "core/plu/FixedCells.h"
+#include "gui/tables/SettingsCellDelegate.h"
+#include "gui/tables/SettingsTableModel.h"
+#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/GridHeader.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+#include <algorithm>
+#include <climits>
+
+using namespace Qt::StringLiterals;
+using lang::UiText;
+using tables::edit::CellBlock;
+using tables::edit::FieldKind;
+using tables::edit::GridRect;
+
+namespace {
+
+QAction* makeAction(QObject* parent, const QString& text, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, parent);
+    // Shown in the menu; the grid handles the keys itself, so that an open editor keeps them.
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    return action;
+}
+
+bool isCtrl(const QKeyEvent* event, Qt::Key key)
+{
+    return event->key() == key && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+bool clipboardHoldsCells()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QString::fromLatin1(tables::edit::CellBlockMimeType));
+}
+
+} // namespace
+
+SettingsTableView::SettingsTableView(SettingsTableModel& model, QWidget* parent)
+    : QTableView(parent)
+    , m_model(model)
+{
+    setModel(&model);
+    m_delegate = new SettingsCellDelegate(model, this);
+    setItemDelegate(m_delegate);
+    connect(m_delegate, &SettingsCellDelegate::columnStepRequested, this, &SettingsTableView::moveToColumn);
+
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(true);
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        // The corner shows the row-number column's title.
+        m_corner = corner;
+        corner->installEventFilter(this);
+    }
+
+    m_deleteAct = makeAction(this, u"删除"_s, QKeySequence(Qt::Key_Delete));
+    m_copyAct = makeAction(this, u"复制"_s, QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_cutAct = makeAction(this, u"剪切"_s, QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_pasteAct = makeAction(this, u"粘贴"_s, QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_fillAct = makeAction(this, u"填充"_s, QKeySequence());
+    // Paste is offered while the clipboard holds cells a grid copied (this one or another).
+    m_pasteAct->setEnabled(clipboardHoldsCells());
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (clipboardHoldsCells())
+            m_pasteAct->setEnabled(true);
+    });
+    connect(m_deleteAct, &QAction::triggered, this, &SettingsTableView::deleteSelection);
+    connect(m_copyAct, &QAction::triggered, this, &SettingsTableView::copySelection);
+    connect(m_cutAct, &QAction::triggered, this, &SettingsTableView::cutSelection);
+    connect(m_pasteAct, &QAction::triggered, this, &SettingsTableView::paste);
+    connect(m_fillAct, &QAction::triggered, this, &SettingsTableView::fillSelection);
+    m_menu = new QMenu(this);
+    m_menu->addAction(m_deleteAct);
+    m_menu->addSeparator();
+    m_menu->addAction(m_copyAct);
+    m_menu->addAction(m_cutAct);
+    m_menu->addAction(m_pasteAct);
+    m_menu->addSeparator();
+    m_menu->addAction(m_fillAct);
+
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_sizedColumns = 0; });
+}
+
+void SettingsTableView::setPopupMenuNames(const QString& menuName, const QStringList& actionNames)
+{
+    m_menu->setObjectName(menuName);
+    const QList<QAction*> actions{m_deleteAct, m_copyAct, m_cutAct, m_pasteAct, m_fillAct};
+    for (qsizetype i = 0; i < actions.size() && i < actionNames.size(); ++i)
+        actions[i]->setObjectName(actionNames[i]);
+}
+
+void SettingsTableView::setDialogColumns(const QList<FieldKind>& fields)
+{
+    m_dialogFields = fields;
+}
+
+void SettingsTableView::setDoubleClickHandler(std::function<bool(int, int)> handler)
+{
+    m_doubleClickHandler = std::move(handler);
+}
+
+bool SettingsTableView::isDialogColumn(int gridColumn) const
+{
+    const FieldKind field = m_model.field(gridColumn);
+    return field != FieldKind::None && m_dialogFields.contains(field);
+}
+
+GridRect SettingsTableView::selectedRect() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    GridRect rect;
+    if (selection.isEmpty()) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return rect;
+        return {current.column() + 1, current.row() + 1, current.column() + 1, current.row() + 1};
+    }
+    rect = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const QItemSelectionRange& range : selection) {
+        rect.left = std::min(rect.left, range.left() + 1);
+        rect.top = std::min(rect.top, range.top() + 1);
+        rect.right = std::max(rect.right, range.right() + 1);
+        rect.bottom = std::max(rect.bottom, range.bottom() + 1);
+    }
+    return rect;
+}
+
+void SettingsTableView::setSelectedRect(const GridRect& rect)
+{
+    const int rows = m_model.rowCount();
+    const int columns = m_model.columnCount();
+    if (rect.isEmpty() || rows == 0 || columns == 0)
+        return;
+    const QModelIndex topLeft =
+        m_model.index(std::clamp(rect.top, 1, rows) - 1, std::clamp(rect.left, 1, columns) - 1);
+    const QModelIndex bottomRight =
+        m_model.index(std::clamp(rect.bottom, 1, rows) - 1, std::clamp(rect.right, 1, columns) - 1);
+    selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
+    scrollTo(topLeft);
+}
+
+int SettingsTableView::currentGridRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+int SettingsTableView::currentGridColumn() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() + 1 : 0;
+}
+
+bool SettingsTableView::isEditing() const
+{
+    return state() == QAbstractItemView::EditingState && m_delegate->editor();
+}
+
+QLineEdit* SettingsTableView::editor() const
+{
+    return m_delegate->editor();
+}
+
+void SettingsTableView::cancelEditing()
+{
+    if (QLineEdit* open = m_delegate->editor())
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+}
+
+void SettingsTableView::commitEditing()
+{
+    if (QLineEdit* open = m_delegate->editor()) {
+        commitData(open);
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+    }
+}
+
+// Commands ----------------------------------------------------------------------------------
+
+void SettingsTableView::deleteSelection()
+{
+    cancelEditing();
+    const GridRect rect = selectedRect();
+    if (rect.isEmpty())
+        return;
+    m_history.push(m_model.clearRange(rect));
+}
+
+void SettingsTableView::fillSelection()
+{
+    commitEditing();
+    const GridRect rect = selectedRect();
+    if (rect.isEmpty())
+        return;
+    m_model.fill(rect);
+}
+
+void SettingsTableView::undo(bool escape)
+{
+    std::optional<tables::edit::RangeTexts> entry = m_history.takeForUndo(escape);
+    if (!entry)
+        return;
+    // The editor closes first, so that its text cannot overwrite the restored cells.
+    cancelEditing();
+    m_model.restoreRange(*entry);
+}
+
+void SettingsTableView::swapClipboardActions(bool copied)
+{
+    m_copyAct->setEnabled(!copied);
+    m_cutAct->setEnabled(!copied);
+    m_pasteAct->setEnabled(copied);
+}
+
+void SettingsTableView::copySelection()
+{
+    commitEditing();
+    const GridRect rect = selectedRect();
+    if (rect.isEmpty())
+        return;
+    const CellBlock block = m_model.copyBlock(rect);
+    const std::optional<QByteArray> bytes = tables::edit::encodeCellBlock(block);
+    if (!bytes)
+        return;
+    QList<bool> passwords;
+    for (int c = rect.left; c <= rect.right; ++c)
+        passwords.append(m_model.field(c) == FieldKind::Password);
+    auto* mimeData = new QMimeData;
+    mimeData->setData(QString::fromLatin1(tables::edit::CellBlockMimeType), *bytes);
+    mimeData->setText(tables::edit::cellBlockText(block, passwords));
+    QGuiApplication::clipboard()->setMimeData(mimeData);
+    swapClipboardActions(true);
+}
+
+void SettingsTableView::cutSelection()
+{
+    copySelection();
+    const GridRect rect = selectedRect();
+    if (!rect.isEmpty())
+        m_model.clearRange(rect);
+}
+
+void SettingsTableView::paste()
+{
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const QString mime = QString::fromLatin1(tables::edit::CellBlockMimeType);
+    // Plain text is never pasted: only the grids' own format.
+    if (!clipboard || !clipboard->hasFormat(mime))
+        return;
+    commitEditing();
+    QString error;
+    const std::optional<CellBlock> block = tables::edit::decodeCellBlock(clipboard->data(mime), &error);
+    const std::optional<GridRect> target =
+        block ? tables::edit::pasteTarget(*block, selectedRect(), m_model.lastColumn(), m_model.lastRow())
+              : std::nullopt;
+    if (!target) {
+        Dialogs::message(this, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
+                         UiText::text(lang::key::STR_CANNOT_PASTE));
+        return;
+    }
+    if (!m_model.pasteBlock(*block, *target, &error)) {
+        Dialogs::message(this, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR), error);
+        return;
+    }
+    setSelectedRect(*target);
+    swapClipboardActions(false);
+}
+
+// Keys -------------------------------------------------------------------------------------
+
+bool SettingsTableView::recordsUndo(const QKeyEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier)
+        return false;
+    const int key = event->key();
+    return key == Qt::Key_Backspace || key == Qt::Key_Delete || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+           (key >= Qt::Key_A && key <= Qt::Key_Z);
+}
+
+bool SettingsTableView::commandKey(QKeyEvent* event, bool inEditor)
+{
+    // Delete in the grid is the clear command, which records the selection itself.
+    const bool clear = !inEditor && event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier);
+    if (clear) {
+        deleteSelection();
+        return true;
+    }
+    if (recordsUndo(event)) {
+        const GridRect rect = selectedRect();
+        if (!rect.isEmpty())
+            m_history.push(m_model.captureRange(rect));
+        return false;
+    }
+    if (event->key() == Qt::Key_Escape && !event->modifiers()) {
+        cancelEditing();
+        undo(true);
+        return true;
+    }
+    if (isCtrl(event, Qt::Key_Z)) {
+        cancelEditing();
+        undo(false);
+        return true;
+    }
+    if (inEditor)
+        return false; // the editor's own copy, cut and paste
+    for (QAction* action : {m_copyAct, m_cutAct, m_pasteAct}) {
+        if (event->matches(action == m_copyAct  ? QKeySequence::Copy
+                           : action == m_cutAct ? QKeySequence::Cut
+                                                : QKeySequence::Paste)) {
+            if (action->isEnabled())
+                action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+void SettingsTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (commandKey(event, false))
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+bool SettingsTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (index.isValid() && isDialogColumn(index.column() + 1)) {
+        if (trigger != AnyKeyPressed && trigger != DoubleClicked && trigger != EditKeyPressed)
+            return false;
+        // One selected cell opens the window's dialog; the key is used up in any case.
+        const GridRect rect = selectedRect();
+        if (rect.columnCount() == 1 && rect.rowCount() == 1)
+            emit dialogCellRequested(m_model.field(index.column() + 1), index.row() + 1);
+        return true;
+    }
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    // Installed after the delegate's filter, so it runs first: Escape and Ctrl+Z are the
+    // grid's before the delegate closes the editor on them.
+    QLineEdit* open = m_delegate->editor();
+    if (open && open != m_watchedEditor) {
+        m_watchedEditor = open;
+        open->installEventFilter(this);
+    }
+    return true;
+}
+
+bool SettingsTableView::eventFilter(QObject* object, QEvent* event)
+{
+    // The type first: an editor being destroyed still sends events.
+    if (event->type() == QEvent::KeyPress && object == m_watchedEditor &&
+        commandKey(static_cast<QKeyEvent*>(event), true))
+        return true;
+    if (event->type() == QEvent::Paint && object == m_corner) {
+        paintCorner(m_corner);
+        return true;
+    }
+    return QTableView::eventFilter(object, event);
+}
+
+void SettingsTableView::moveToColumn(const QModelIndex& from, int step)
+{
+    const QModelIndex next = m_model.index(from.row(), from.column() + step);
+    if (!next.isValid())
+        return;
+    commitEditing();
+    setCurrentIndex(next);
+    edit(next, EditKeyPressed, nullptr);
+}
+
+// Mouse --------------------------------------------------------------------------------------
+
+void SettingsTableView::mousePressEvent(QMouseEvent* event)
+{
+    // The popup menu works on the selection as it is.
+    if (event->button() == Qt::RightButton)
+        return;
+    QTableView::mousePressEvent(event);
+}
+
+void SettingsTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && pressed.isValid() && m_doubleClickHandler &&
+        m_doubleClickHandler(pressed.column() + 1, pressed.row() + 1))
+        return;
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void SettingsTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_menu->popup(event->globalPos());
+}
+
+// Painting -----------------------------------------------------------------------------------
+
+void SettingsTableView::sizeColumnsFromTitles()
+{
+    const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+    const QList<tables::SettingsColumn>& columns = m_model.columns();
+    for (int c = 1; c < columns.size(); ++c)
+        setColumnWidth(c - 1, std::max(metrics.horizontalAdvance(columns[c].title), 64) + 20);
+    verticalHeader()->setMinimumWidth(std::max(metrics.horizontalAdvance(m_model.cornerTitle()), 64));
+    m_sizedColumns = int(columns.size());
+}
+
+void SettingsTableView::paintEvent(QPaintEvent* event)
+{
+    if (m_sizedColumns < m_model.columns().size())
+        sizeColumnsFromTitles();
+    QTableView::paintEvent(event);
+}
+
+void SettingsTableView::paintCorner(QWidget* corner)
+{
+    QPainter painter(corner);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    painter.setPen(option.palette.color(QPalette::ButtonText));
+    painter.drawText(plu::fixedCellTextRect(option.rect), int(Qt::AlignCenter), m_model.cornerTitle());
+}

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/widgets/GridCells.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+void drawSingleCellFrame(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    if (!(option.state & QStyle::State_Selected))
+        return;
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QItemSelection selection = view ? view->selectionModel()->selection() : QItemSelection();
+    if (selection.size() != 1 || selection.front().width() != 1 || selection.front().height() != 1)
+        return;
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}

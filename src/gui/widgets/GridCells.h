@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QPainter;
+class QStyleOptionViewItem;
+
+/// Draws the black frame round a cell of a grid whose selection is that single cell (the
+/// PLU and settings grids mark the one selected cell this way); nothing otherwise.
+void drawSingleCellFrame(QPainter* painter, const QStyleOptionViewItem& option);
