@@ -92,7 +92,8 @@ QList<SettingsColumn> iniTableColumns(const app::IniFile& ini, TableKind kind)
     QList<SettingsColumn> columns;
     for (qsizetype i = 0; i < count; ++i) {
         const QString section = keys.columnSection.toString() + QString::number(i + 1);
-        columns.append(column(kind, ini.value(section, keys.titleKey), ini.intValue(section, u"TypeFlag", 0)));
+        columns.append(
+            column(kind, ini.value(section, keys.titleKey), ini.intValue(section, u"TypeFlag", 0)));
     }
     return columns.isEmpty() ? defaultTableColumns(kind) : columns;
 }

@@ -35,7 +35,7 @@ public:
     }
 };
 
-QLineEdit* passwordEdit(const QString& name, QWidget* parent)
+QLineEdit* makePasswordEdit(const QString& name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -57,8 +57,8 @@ QLabel* label(const QString& name, const QString& text, QWidget* buddy, QWidget*
 
 PasswordDialog::PasswordDialog(lang::Language* language, QWidget* parent)
     : QDialog(parent)
-    , m_password(passwordEdit(u"EdtPwd"_s, this))
-    , m_confirm(passwordEdit(u"EdtPwd2"_s, this))
+    , m_password(makePasswordEdit(u"EdtPwd"_s, this))
+    , m_confirm(makePasswordEdit(u"EdtPwd2"_s, this))
     , m_ok(new QPushButton(u"确定"_s, this))
     , m_cancel(new QPushButton(u"取消"_s, this))
 {

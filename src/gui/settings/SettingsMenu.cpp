@@ -16,7 +16,8 @@ QList<QStringView> connectSettingsMenu(MainWindow& window)
         if (!entry)
             continue;
         const QString name = description.menuEntry;
-        QObject::connect(entry, &QAction::triggered, &window, [&window, name] { showSettingsWindow(window, name); });
+        QObject::connect(entry, &QAction::triggered, &window,
+                         [&window, name] { showSettingsWindow(window, name); });
         connected.append(description.menuEntry);
     }
     return connected;

@@ -60,7 +60,8 @@ void SettingsCellDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         line->setText(index.data(Qt::EditRole).toString());
 }
 
-void SettingsCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void SettingsCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const
 {
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (line && model == &m_model)
@@ -120,7 +121,7 @@ bool SettingsCellDelegate::eventFilter(QObject* object, QEvent* event)
 }
 
 void SettingsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const
+                                 const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     drawSingleCellFrame(painter, option);

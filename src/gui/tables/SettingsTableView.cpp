@@ -311,7 +311,8 @@ bool SettingsTableView::recordsUndo(const QKeyEvent* event)
 bool SettingsTableView::commandKey(QKeyEvent* event, bool inEditor)
 {
     // Delete in the grid is the clear command, which records the selection itself.
-    const bool clear = !inEditor && event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier);
+    const bool clear =
+        !inEditor && event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier);
     if (clear) {
         deleteSelection();
         return true;

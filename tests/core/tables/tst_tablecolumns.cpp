@@ -41,7 +41,8 @@ void TestTableColumns::languageRows()
     db.addItem(u"FrmClerkX.DGClerkData.Other"_s, u"x"_s, u"x"_s, {}, {u"2"_s});
     lang::LanguageDb languages(db.connection());
     QString error;
-    const QList<SettingsColumn> columns = tables::languageTableColumns(languages, TableKind::Clerk, u"002", &error);
+    const QList<SettingsColumn> columns =
+        tables::languageTableColumns(languages, TableKind::Clerk, u"002", &error);
     QVERIFY(error.isEmpty());
     const QList<SettingsColumn> expected{{u"Clerk No."_s, 1, FieldKind::Id},
                                          {u"Name"_s, 2, FieldKind::Name},
@@ -119,8 +120,7 @@ void TestTableColumns::iniColumns_data()
                                                         {u"Flags"_s, 8, FieldKind::Flags}};
     // A missing section gives an untitled column of type 0.
     QTest::newRow("promoters, one section missing")
-        << int(TableKind::Promoter)
-        << u"[BUSINATTRIBUTE]\nA=1\nB=2\n[BUSINName1]\nBName=No.\nTypeFlag=1\n"_s
+        << int(TableKind::Promoter) << u"[BUSINATTRIBUTE]\nA=1\nB=2\n[BUSINName1]\nBName=No.\nTypeFlag=1\n"_s
         << QList<SettingsColumn>{{u"No."_s, 1, FieldKind::Id}, {QString(), 0, FieldKind::None}};
     QTest::newRow("no attribute section") << int(TableKind::Promoter) << u"[BUSINName1]\nBName=No.\n"_s
                                           << tables::defaultTableColumns(TableKind::Promoter);

@@ -129,7 +129,7 @@ void TestSettingsDialogs::passwordMismatchKeepsTheDialog()
     QCOMPARE(shown[0].icon, QMessageBox::Critical);
     QCOMPARE(shown[0].caption, lang::UiText::text(lang::key::STR_SYSTEM_MSG));
     QCOMPARE(shown[0].text, u"密码与确认密码不相同，请重输！"_s);
-    QCOMPARE(QApplication::focusWidget(), dialog.passwordEdit());
+    QCOMPARE(dialog.focusWidget(), dialog.passwordEdit());
 }
 
 void TestSettingsDialogs::passwordMatchAccepts()

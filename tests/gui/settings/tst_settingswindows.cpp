@@ -21,6 +21,7 @@
 #include "gui/tables/SettingsTableView.h"
 #include "gui/widgets/CheckGroup.h"
 #include "gui/widgets/Dialogs.h"
+#include "gui/widgets/RadioGroup.h"
 
 #include <QAction>
 #include <QDir>
@@ -88,7 +89,8 @@ struct Rig
 
     std::unique_ptr<SettingsTableDialog> open(TableKind kind)
     {
-        auto dialog = std::make_unique<SettingsTableDialog>(*workspace, *progress, settingsWindowOf(kind), &window);
+        auto dialog =
+            std::make_unique<SettingsTableDialog>(*workspace, *progress, settingsWindowOf(kind), &window);
         dialog->show();
         return dialog;
     }
@@ -156,8 +158,10 @@ void TestSettingsWindows::opensWithNamesAndTitles_data()
     };
     for (const auto& window : windows) {
         const QString name = settingsWindowOf(window.kind).shortName;
-        QTest::newRow(qPrintable(name + u" zh"_s)) << window.kind << u"001"_s << window.zh << u"确定"_s << u"复制"_s;
-        QTest::newRow(qPrintable(name + u" en"_s)) << window.kind << u"002"_s << window.en << u"OK"_s << u"Copy"_s;
+        QTest::newRow(qPrintable(name + u" zh"_s))
+            << window.kind << u"001"_s << window.zh << u"确定"_s << u"复制"_s;
+        QTest::newRow(qPrintable(name + u" en"_s))
+            << window.kind << u"002"_s << window.en << u"OK"_s << u"Copy"_s;
     }
 }
 
@@ -187,7 +191,8 @@ void TestSettingsWindows::opensWithNamesAndTitles()
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
         QVERIFY2(!button->text().isEmpty(), qPrintable(button->objectName()));
     // The grid shows the table's rows and a name column with a title.
-    QCOMPARE(dialog->model()->rowCount(), tables::edit::TableCells(kind, rig.workspace->settingsTables()).rowCount());
+    QCOMPARE(dialog->model()->rowCount(),
+             tables::edit::TableCells(kind, rig.workspace->settingsTables()).rowCount());
     const int nameColumn = dialog->model()->gridColumnOf(FieldKind::Name);
     QVERIFY(nameColumn > 0);
     QVERIFY(!dialog->model()->headerData(nameColumn - 1, Qt::Horizontal).toString().isEmpty());
@@ -260,7 +265,8 @@ void TestSettingsWindows::downloadThenUpload()
     QVERIFY2(uploaded[0][0].toBool(), qPrintable(uploaded[0][2].toString()));
     QCOMPARE(nameOf(*rig.workspace, kind, 2), u"Beta"_s);
     const int nameColumn = dialog->model()->gridColumnOf(FieldKind::Name);
-    QCOMPARE(dialog->model()->data(dialog->model()->index(1, nameColumn - 1)).toString().trimmed(), u"Beta"_s);
+    QCOMPARE(dialog->model()->data(dialog->model()->index(1, nameColumn - 1)).toString().trimmed(),
+             u"Beta"_s);
     QVERIFY(!rig.progress->isVisible());
 }
 
@@ -320,6 +326,8 @@ void TestSettingsWindows::clerkRightsFromADoubleClick()
     });
     SettingsTableView* grid = dialog->grid();
     const QRect cell = grid->visualRect(dialog->model()->index(1, column - 1));
+    // A click selects the cell, the double click opens its dialog.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(int(rig.workspace->settingsTables().clerks[2].purview), 0x0005);
     QCOMPARE(dialog->model()->data(dialog->model()->index(1, column - 1)).toString().trimmed(), u"5"_s);

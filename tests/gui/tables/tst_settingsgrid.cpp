@@ -109,32 +109,34 @@ void TestSettingsGrid::typedKeys_data()
         << clerks << clerk::Id << u"3"_s << QStringList{u"dbl"_s, u"end"_s, u"type:3"_s, u"enter"_s} << u"3"_s
         << QString();
     QTest::newRow("clerk ID 3 replaces the selected 3")
-        << clerks << clerk::Id << u"3"_s << QStringList{u"dbl"_s, u"type:2"_s, u"enter"_s} << u"2"_s << QString();
-    QTest::newRow("clerk ID typed 33") << clerks << clerk::Id << QString()
-                                       << QStringList{u"type:33"_s, u"enter"_s} << u"3"_s << QString();
+        << clerks << clerk::Id << u"3"_s << QStringList{u"dbl"_s, u"type:2"_s, u"enter"_s} << u"2"_s
+        << QString();
+    QTest::newRow("clerk ID typed 33")
+        << clerks << clerk::Id << QString() << QStringList{u"type:33"_s, u"enter"_s} << u"3"_s << QString();
     QTest::newRow("clerk ID 32") << clerks << clerk::Id << QString() << QStringList{u"type:32"_s, u"enter"_s}
                                  << u"32"_s << QString();
     QTest::newRow("clerk ID letters") << clerks << clerk::Id << QString()
                                       << QStringList{u"type:a1b2"_s, u"enter"_s} << u"12"_s << QString();
     QTest::newRow("clerk name letters") << clerks << clerk::Name << QString()
                                         << QStringList{u"type:Ab1."_s, u"enter"_s} << u"Ab1."_s << QString();
-    QTest::newRow("clerk name cap 10") << clerks << clerk::Name << QString()
-                                       << QStringList{u"type:ABCDEFGHIJKLMNO"_s, u"enter"_s} << u"ABCDEFGHIJ"_s
-                                       << QString();
+    QTest::newRow("clerk name cap 10")
+        << clerks << clerk::Name << QString() << QStringList{u"type:ABCDEFGHIJKLMNO"_s, u"enter"_s}
+        << u"ABCDEFGHIJ"_s << QString();
     QTest::newRow("purview letters") << clerks << clerk::Purview << QString()
                                      << QStringList{u"type:1x2."_s, u"enter"_s} << u"12"_s << QString();
     QTest::newRow("purview 65536") << clerks << clerk::Purview << QString()
                                    << QStringList{u"type:65536"_s, u"enter"_s} << u"6553"_s << QString();
     QTest::newRow("division flags 256") << divisions << division::Flags << QString()
                                         << QStringList{u"type:256"_s, u"enter"_s} << u"25"_s << QString();
-    QTest::newRow("division flags percent") << divisions << division::Flags << QString()
-                                            << QStringList{u"type:1%&('"_s, u"enter"_s} << u"1"_s << QString();
-    QTest::newRow("division price limit") << divisions << division::Price << QString()
-                                          << QStringList{u"type:990001"_s, u"enter"_s} << u"99000.00"_s
-                                          << priceLimit;
-    QTest::newRow("division price decimals")
-        << divisions << division::Price << QString() << QStringList{u"type:12.345"_s, u"enter"_s} << u"12.34"_s
+    QTest::newRow("division flags percent")
+        << divisions << division::Flags << QString() << QStringList{u"type:1%&('"_s, u"enter"_s} << u"1"_s
         << QString();
+    QTest::newRow("division price limit")
+        << divisions << division::Price << QString() << QStringList{u"type:990001"_s, u"enter"_s}
+        << u"99000.00"_s << priceLimit;
+    QTest::newRow("division price decimals")
+        << divisions << division::Price << QString() << QStringList{u"type:12.345"_s, u"enter"_s}
+        << u"12.34"_s << QString();
 }
 
 void TestSettingsGrid::typedKeys()
@@ -470,7 +472,8 @@ void TestSettingsGrid::privateClipboardBetweenTwoGrids()
     departments.view->copySelection();
     departments.view.reset();
     // A grid opened later offers the copied cells.
-    SettingsGridFixture defaults(TableKind::Default2, tables::defaultTableColumns(TableKind::Default2), &shared);
+    SettingsGridFixture defaults(TableKind::Default2, tables::defaultTableColumns(TableKind::Default2),
+                                 &shared);
     QVERIFY(defaults.view->pasteAction()->isEnabled());
     defaults.select(1, 69);
     defaults.view->paste();

@@ -147,20 +147,24 @@ void TestSettingsTableModel::writersReportExactlyTheChangedCells_data()
     QTest::addColumn<QSet<Cell>>("expected");
     QTest::newRow("setData name") << Writer([](SettingsTableModel& m) { m.setData(m.index(0, 1), u"Al"_s); })
                                   << QSet<Cell>{{2, 1}};
-    QTest::newRow("setData same text") << Writer([](SettingsTableModel& m) { m.setData(m.index(0, 1), u"Ann"_s); })
-                                       << QSet<Cell>{};
+    QTest::newRow("setData same text")
+        << Writer([](SettingsTableModel& m) { m.setData(m.index(0, 1), u"Ann"_s); }) << QSet<Cell>{};
     // An ID on an empty row shows its purview 0.
     QTest::newRow("ID shows the purview")
-        << Writer([](SettingsTableModel& m) { m.setData(m.index(2, 0), u"3"_s); }) << QSet<Cell>{{1, 3}, {4, 3}};
+        << Writer([](SettingsTableModel& m) { m.setData(m.index(2, 0), u"3"_s); })
+        << QSet<Cell>{{1, 3}, {4, 3}};
     QTest::newRow("dialog result") << Writer([](SettingsTableModel& m) {
         m.setCellValue(FieldKind::Purview, 2, u"7"_s);
     }) << QSet<Cell>{{4, 2}};
-    QTest::newRow("clear") << Writer([](SettingsTableModel& m) { m.clearRange({2, 1, 3, 3}); })
-                           << QSet<Cell>{{2, 1}, {3, 1}, {2, 2}};
-    QTest::newRow("fill") << Writer([](SettingsTableModel& m) { m.fill({2, 1, 2, 3}); })
-                          << QSet<Cell>{{2, 2}, {2, 3}};
-    QTest::newRow("cut") << Writer([](SettingsTableModel& m) { m.cutBlock({1, 4, 1, 4}); })
-                         << QSet<Cell>{{1, 4}, {4, 4}};
+    QTest::newRow("clear") << Writer([](SettingsTableModel& m) {
+        m.clearRange({2, 1, 3, 3});
+    }) << QSet<Cell>{{2, 1}, {3, 1}, {2, 2}};
+    QTest::newRow("fill") << Writer([](SettingsTableModel& m) {
+        m.fill({2, 1, 2, 3});
+    }) << QSet<Cell>{{2, 2}, {2, 3}};
+    QTest::newRow("cut") << Writer([](SettingsTableModel& m) {
+        m.cutBlock({1, 4, 1, 4});
+    }) << QSet<Cell>{{1, 4}, {4, 4}};
     QTest::newRow("paste") << Writer([](SettingsTableModel& m) {
         QString error;
         m.pasteBlock({1, 2, {u"Xa"_s, u"Xb"_s}}, {2, 5, 2, 6}, &error);
