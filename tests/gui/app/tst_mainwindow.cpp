@@ -925,6 +925,9 @@ void TestMainWindow::commWindowsOpenCentredAndModal_data()
     QTest::newRow("CommSetAct") << u"CommSetAct"_s << u"FrmCommSet"_s;
     QTest::newRow("CommsSetAct") << u"CommsSetAct"_s << u"setcom_Form"_s;
     QTest::newRow("AboutAct") << u"AboutAct"_s << u"AboutFrm"_s;
+    QTest::newRow("ClerkAct") << u"ClerkAct"_s << u"FrmClerk"_s;
+    QTest::newRow("DeptAct") << u"DeptAct"_s << u"FrmDept"_s;
+    QTest::newRow("mnuDefault2") << u"mnuDefault2"_s << u"FrmSettingDefault2"_s;
     QTest::newRow("AttributeAct") << u"AttributeAct"_s << u"FrmAttribute"_s;
 }
 
