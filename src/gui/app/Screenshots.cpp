@@ -122,7 +122,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     comm::CommThread& worker = m_window.worker();
     progress->showNonModal(u"PluData.hex"_s);
     // The bar as the worker moves it: a table of 16 blocks, 10 of them sent.
-    emit worker.progressStarted(u"PluData.hex"_s, 16 * 256, 16);
+    emit worker.progressStarted(u"PluData.hex"_s, qint64(16) * 256, 16);
     for (int block = 0; block < 10; ++block)
         emit worker.blockTransferred(256);
     settle();

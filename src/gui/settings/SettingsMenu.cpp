@@ -29,7 +29,6 @@ void showSettingsWindow(MainWindow& window, QStringView entry)
         if (description.menuEntry != entry)
             continue;
         SettingsTableDialog dialog(window.workspace(), *window.progressWindow(), description, &window);
-        dialog.adjustSize();
         RoundfrmRect(&dialog, &window);
         dialog.exec();
         return;

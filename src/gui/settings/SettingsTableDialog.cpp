@@ -21,9 +21,11 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +123,20 @@ void SettingsTableDialog::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
+
+    // Wide enough for every column at the width the grid gives it (its title, at least 64
+    // pixels, plus 20), and for its rows up to twenty (rows are 20 pixels high).
+    const QFontMetrics metrics = m_grid->horizontalHeader()->fontMetrics();
+    int width = std::max(metrics.horizontalAdvance(m_model->cornerTitle()), 64) + 2 * m_grid->frameWidth() +
+                m_grid->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() +
+                layout->contentsMargins().right() + 8;
+    for (int column = 1; column < m_model->columns().size(); ++column)
+        width += std::max(metrics.horizontalAdvance(m_model->columns()[column].title), 64) + 20;
+    const int height = std::min(m_model->rowCount(), 20) * 20 + 2 * m_grid->frameWidth() +
+                       m_grid->horizontalHeader()->sizeHint().height() + m_ok->sizeHint().height() +
+                       m_grid->horizontalScrollBar()->sizeHint().height() + layout->spacing() +
+                       layout->contentsMargins().top() + layout->contentsMargins().bottom();
+    resize(std::max(width, sizeHint().width()), height);
 
     connect(m_upload, &QPushButton::clicked, this, &SettingsTableDialog::upload);
     connect(m_download, &QPushButton::clicked, this, &SettingsTableDialog::download);
