@@ -162,7 +162,7 @@ int SettingsTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant SettingsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return {};
     const int row = index.row() + 1;
     const FieldKind kind = field(index.column() + 1);
@@ -186,7 +186,7 @@ QVariant SettingsTableModel::data(const QModelIndex& index, int role) const
 
 bool SettingsTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::EditRole || !index.isValid() || !checkIndex(index))
         return false;
     const int row = index.row() + 1;
     const FieldKind kind = field(index.column() + 1);
@@ -210,7 +210,7 @@ QVariant SettingsTableModel::headerData(int section, Qt::Orientation orientation
 
 Qt::ItemFlags SettingsTableModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (field(index.column() + 1) != FieldKind::None)

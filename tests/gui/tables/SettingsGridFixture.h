@@ -84,7 +84,7 @@ struct SettingsGridFixture
     /// The cell as shown.
     QString cell(int gridColumn, int gridRow) const { return index(gridColumn, gridRow).data().toString(); }
 
-    tables::SettingsTables own;
+    tables::SettingsTables own; ///< the tables unless the test shares its own
     tables::SettingsTables* tables;
     tables::edit::TableCells cells;
     SettingsTableModel model;

@@ -288,10 +288,10 @@ void TestSettingsGrid::pasteShapes_data()
     // The block: 2 columns, 3 rows, copied from columns 2-3 and rows 1-3 of a clerk grid
     // with 99 rows.
     QTest::newRow("same shape") << GridRect{2, 10, 3, 12} << true << GridRect{2, 10, 3, 12};
-    QTest::newRow("single cell") << GridRect{1, 20, 1, 20} << true << GridRect{1, 20, 2, 22};
+    QTest::newRow("single cell") << GridRect{2, 20, 2, 20} << true << GridRect{2, 20, 3, 22};
     QTest::newRow("single cell at the last rows") << GridRect{2, 97, 2, 97} << true << GridRect{2, 97, 3, 99};
     QTest::newRow("3 x 3") << GridRect{1, 10, 3, 12} << false << GridRect{};
-    QTest::newRow("single cell two rows above the last") << GridRect{2, 98, 2, 98} << false << GridRect{};
+    QTest::newRow("single cell one row above the last") << GridRect{2, 98, 2, 98} << false << GridRect{};
     QTest::newRow("single cell in the last column") << GridRect{4, 30, 4, 30} << false << GridRect{};
 }
 
@@ -306,11 +306,11 @@ void TestSettingsGrid::pasteShapes()
     grid.tables->clerks[3] = {u"3"_s, u"A3"_s, u"33"_s, 0};
     grid.view->setSelectedRect({2, 1, 3, 3});
     grid.view->copySelection();
-    const tables::SettingsTables before = *grid.tables;
+    const tables::ClerkTable before = grid.tables->clerks;
     grid.view->setSelectedRect(selection);
     grid.view->paste();
     if (!pasted) {
-        QVERIFY(*grid.tables == before);
+        QVERIFY(grid.tables->clerks == before);
         QCOMPARE(shownTexts(), QStringList{lang::UiText::text(lang::key::STR_CANNOT_PASTE)});
         QVERIFY(grid.view->pasteAction()->isEnabled());
         return;

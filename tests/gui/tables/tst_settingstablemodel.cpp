@@ -162,9 +162,10 @@ void TestSettingsTableModel::writersReportExactlyTheChangedCells_data()
     QTest::newRow("fill") << Writer([](SettingsTableModel& m) {
         m.fill({2, 1, 2, 3});
     }) << QSet<Cell>{{2, 2}, {2, 3}};
+    // The purview stays shown: it is not 0.
     QTest::newRow("cut") << Writer([](SettingsTableModel& m) {
         m.cutBlock({1, 4, 1, 4});
-    }) << QSet<Cell>{{1, 4}, {4, 4}};
+    }) << QSet<Cell>{{1, 4}};
     QTest::newRow("paste") << Writer([](SettingsTableModel& m) {
         QString error;
         m.pasteBlock({1, 2, {u"Xa"_s, u"Xb"_s}}, {2, 5, 2, 6}, &error);
