@@ -9,6 +9,7 @@
 #include "cli/commands/LinkTestCommand.h"
 #include "cli/commands/PluCommand.h"
 #include "cli/commands/PortsCommand.h"
+#include "cli/commands/TableCommand.h"
 #include "cli/commands/UploadCommand.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(std::make_unique<DownloadCommand>());
     commands.push_back(std::make_unique<UploadCommand>(true));
     commands.push_back(std::make_unique<PluCommand>());
+    commands.push_back(std::make_unique<TableCommand>());
     return commands;
 }
 

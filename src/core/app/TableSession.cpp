@@ -9,8 +9,6 @@
 #include "core/tables/TableIni.h"
 #include "core/tables/TableStore.h"
 
-using namespace Qt::StringLiterals;
-
 namespace app {
 
 namespace {
@@ -59,8 +57,7 @@ QString uploadPrompt(tables::TableKind kind)
     case tables::TableKind::Division:
         return UiText::text(key::STR_UP_DPTTYPE);
     case tables::TableKind::Promoter:
-        // No interface text of its own.
-        return u"营业员资料"_s;
+        return UiText::text(key::STR_UP_PROMOTOR);
     case tables::TableKind::Default1:
         // Each list under its own name, not as "department data".
         return UiText::text(key::STR_UP_DEFAULT1);

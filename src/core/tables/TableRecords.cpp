@@ -97,4 +97,35 @@ qint64 priceToHundredths(qint64 tenThousandths)
     return (tenThousandths + half) / 100;
 }
 
+namespace {
+
+template <typename Table> int countNamed(const Table& table)
+{
+    int count = 0;
+    for (int row = 1; row <= Table::ShownRows; ++row)
+        count += table[row].name.isEmpty() ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+int namedRows(TableKind kind, const SettingsTables& tables)
+{
+    switch (kind) {
+    case TableKind::Clerk:
+        return countNamed(tables.clerks);
+    case TableKind::Dept:
+        return countNamed(tables.departments);
+    case TableKind::Division:
+        return countNamed(tables.divisions);
+    case TableKind::Promoter:
+        return countNamed(tables.promoters);
+    case TableKind::Default1:
+        return countNamed(tables.defaults1);
+    case TableKind::Default2:
+        return countNamed(tables.defaults2);
+    }
+    return 0;
+}
+
 } // namespace tables

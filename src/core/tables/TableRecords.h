@@ -146,6 +146,9 @@ enum class TableKind
     Default2
 };
 
+/// The grid rows (1 to ShownRows) of kind's table in tables whose name is not empty.
+int namedRows(TableKind kind, const SettingsTables& tables);
+
 /// Ten-thousandths in a currency value's unit.
 inline constexpr qint64 PriceScale = 10000;
 /// The highest division price, in ten-thousandths (990000).

@@ -21,7 +21,7 @@ namespace {
 // ScaleDesk added for its own messages.
 constexpr qsizetype DocumentedEntries = 333;
 constexpr qsizetype SingleEntries = 201;
-constexpr qsizetype AddedEntries = 31;
+constexpr qsizetype AddedEntries = 37;
 constexpr qsizetype TotalEntries = DocumentedEntries + AddedEntries;
 
 /// Title groups as they stand in load order: prefix and number of entries.
