@@ -351,6 +351,15 @@ void SettingsTableView::keyPressEvent(QKeyEvent* event)
 {
     if (commandKey(event, false))
         return;
+    // Enter opens the cell (or its dialog) and stays in the grid: it never reaches the
+    // window's default button, which would save and close.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (currentIndex().isValid())
+            edit(currentIndex(), EditKeyPressed, event);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -397,7 +406,9 @@ void SettingsTableView::moveToColumn(const QModelIndex& from, int step)
         return;
     commitEditing();
     setCurrentIndex(next);
-    edit(next, EditKeyPressed, nullptr);
+    // A dialog column is only selected: moving into it opens no dialog.
+    if (!isDialogColumn(next.column() + 1))
+        edit(next, EditKeyPressed, nullptr);
 }
 
 // Mouse --------------------------------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +88,8 @@ private slots:
     void dialogColumnsAskTheWindow();
     void doubleClickHandlerComesFirst();
     void popupMenuNames();
+    void columnsSizedFromTitles();
+    void enterOpensTheCellAndStaysInTheGrid();
 };
 
 void TestSettingsGrid::typedKeys_data()
@@ -202,6 +206,16 @@ void TestSettingsGrid::arrowsMoveBetweenCellsAtTheEnds()
     grid.key(Qt::Key_End);
     grid.key(Qt::Key_Right);
     QCOMPARE(grid.view->currentGridColumn(), clerk::Password);
+    // A dialog column is selected, not opened.
+    grid.view->setDialogColumns({FieldKind::Password});
+    QSignalSpy asked(grid.view.get(), &SettingsTableView::dialogCellRequested);
+    grid.key(Qt::Key_Left);
+    QCOMPARE(grid.view->currentGridColumn(), clerk::Name);
+    grid.key(Qt::Key_End);
+    grid.key(Qt::Key_Right);
+    QCOMPARE(grid.view->currentGridColumn(), clerk::Password);
+    QVERIFY(!grid.view->isEditing());
+    QCOMPARE(asked.size(), 0);
     // The first column has no cell to its left.
     grid.view->cancelEditing();
     grid.select(clerk::Id, 1);
@@ -541,6 +555,48 @@ void TestSettingsGrid::popupMenuNames()
     QCOMPARE(items[4]->objectName(), u"N5"_s);
     QCOMPARE(items[6]->objectName(), u"N7"_s);
     QCOMPARE(items[6], grid.view->fillAction());
+}
+
+void TestSettingsGrid::columnsSizedFromTitles()
+{
+    QList<tables::SettingsColumn> columns = tables::defaultTableColumns(TableKind::Dept);
+    columns[1].title = u"A rather long department title"_s;
+    SettingsGridFixture grid(TableKind::Dept, columns);
+    grid.view->viewport()->repaint();
+    const QFontMetrics metrics = grid.view->horizontalHeader()->fontMetrics();
+    QCOMPARE(grid.view->columnWidth(0), metrics.horizontalAdvance(columns[1].title) + 20);
+    // A short title still gets 64 pixels, plus 20.
+    grid.model.setColumns(tables::defaultTableColumns(TableKind::Dept));
+    grid.view->viewport()->repaint();
+    QCOMPARE(grid.view->columnWidth(0), 84);
+    QCOMPARE(grid.view->verticalHeader()->defaultSectionSize(), 20);
+}
+
+void TestSettingsGrid::enterOpensTheCellAndStaysInTheGrid()
+{
+    QDialog window;
+    auto* ok = new QPushButton(u"OK"_s, &window);
+    ok->setDefault(true);
+    QSignalSpy accepted(&window, &QDialog::accepted);
+    tables::SettingsTables data;
+    data.departments[2].name = u"Two"_s;
+    tables::edit::TableCells cells(TableKind::Dept, data);
+    SettingsTableModel model(cells, tables::defaultTableColumns(TableKind::Dept));
+    auto* view = new SettingsTableView(model, &window);
+    window.resize(400, 300);
+    view->resize(400, 250);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    view->setSelectedRect({1, 2, 1, 2});
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(view->isEditing());
+    QCOMPARE(view->editor()->text(), u"Two"_s);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!view->isEditing());
+    QCOMPARE(accepted.size(), 0);
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestSettingsGrid)
