@@ -111,6 +111,12 @@ public:
     /// Writes the settings back to Config (CommSettings::save). False with error on failure.
     bool storeSettings(QString* error);
 
+    /// LastSavedTable: the table a window saved last in this run, which the download window
+    /// ticks: 0 at start and after a PLU download, 1 clerks, 2 promoters, 3 divisions,
+    /// 4 departments and the default lists, 5 machine parameters and keypad, 6 period discount.
+    int lastSavedTable() const { return m_lastSavedTable; }
+    void setLastSavedTable(int table) { m_lastSavedTable = table; }
+
 private:
     HomeDatabases m_databases;
     CommSettings m_settings;
@@ -119,6 +125,7 @@ private:
     std::unique_ptr<plu::PluTable> m_table;
     std::unique_ptr<tables::SettingsTables> m_settingsTables;
     std::unique_ptr<comm::CommThread> m_worker;
+    int m_lastSavedTable = 0;
 };
 
 } // namespace app

@@ -24,6 +24,7 @@
 #include "gui/plu/PluGridCommands.h"
 #include "gui/plu/PluGridView.h"
 #include "gui/plu/PluTableModel.h"
+#include "gui/settings/SettingsMenu.h"
 #include "gui/widgets/Dialogs.h"
 #include "gui/widgets/WindowPlacement.h"
 
@@ -238,6 +239,7 @@ void MainWindow::connectActions()
             [this](const QString& name) { m_pluFileName = name; });
     connect(m_pluActions, &PluActions::processMessage, this, &MainWindow::ShowProcessMessage);
     connect(m_pluActions, &PluActions::statusText, m_pane1, &QLabel::setText);
+    wired.append(connectSettingsMenu(*this));
     if (wired.contains(u"AddAct"))
         wired.append(u"PopRebuild"); // runs AddAct
 

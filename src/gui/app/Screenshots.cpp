@@ -13,6 +13,10 @@
 #include "gui/plu/PluFlagsDialog.h"
 #include "gui/plu/PluGridView.h"
 #include "gui/plu/PluTableModel.h"
+#include "gui/settings/PasswordDialog.h"
+#include "gui/settings/RightsDialog.h"
+#include "gui/settings/SettingsTableDialog.h"
+#include "gui/settings/SettingsWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,7 +122,7 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     comm::CommThread& worker = m_window.worker();
     progress->showNonModal(u"PluData.hex"_s);
     // The bar as the worker moves it: a table of 16 blocks, 10 of them sent.
-    emit worker.progressStarted(u"PluData.hex"_s, 16 * 256, 16);
+    emit worker.progressStarted(u"PluData.hex"_s, qint64(16) * 256, 16);
     for (int block = 0; block < 10; ++block)
         emit worker.blockTransferred(256);
     settle();
@@ -135,6 +139,34 @@ bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
     flags.hide();
     if (!flagsSaved)
         return false;
+    return takeSettingsWindows(dir, suffix);
+}
+
+bool Screenshots::takeSettingsWindows(const QString& dir, const QString& suffix)
+{
+    // Each table as the current scale holds it (the rows are the run's; nothing is saved).
+    for (const SettingsWindowDescription& description : settingsWindows()) {
+        SettingsTableDialog window(m_window.workspace(), *m_window.progressWindow(), description, &m_window);
+        window.show();
+        settle();
+        const bool saved = save(&window, dir, u"settings-"_s + description.shortName, suffix);
+        window.hide();
+        if (!saved)
+            return false;
+    }
+    lang::Language& language = m_window.language();
+    PasswordDialog password(&language, &m_window);
+    PurviewDialog purview(tables::RightRefund | tables::RightXReport | tables::RightZReport, &language,
+                          &m_window);
+    for (const auto& [dialog, name] : {std::pair<QDialog*, QString>{&password, u"password"_s},
+                                       std::pair<QDialog*, QString>{&purview, u"purview"_s}}) {
+        dialog->show();
+        settle();
+        const bool saved = save(dialog, dir, name, suffix);
+        dialog->hide();
+        if (!saved)
+            return false;
+    }
     return true;
 }
 

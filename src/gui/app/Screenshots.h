@@ -7,7 +7,8 @@
 class MainWindow;
 
 /// The screenshot command (scaledesk --screenshots DIR): renders the main window with sample
-/// PLUs, the connection window, the scale list, the flags dialog and the progress window to
+/// PLUs, the connection window, the scale list, the flags dialog, the progress window, the
+/// six settings-table windows (settings-<table>) and the clerk's password and rights dialogs to
 /// PNG files in dir, once in English and once in Chinese (<window>-en.png, <window>-zh.png).
 /// The language in use and the PLU list of the home are left as they were; the window's
 /// exit steps write nothing afterwards.
@@ -26,6 +27,7 @@ public:
 private:
     bool save(class QWidget* widget, const QString& dir, const QString& name, const QString& suffix);
     bool takeLanguage(const QString& dir, const QString& suffix);
+    bool takeSettingsWindows(const QString& dir, const QString& suffix);
 
     MainWindow& m_window;
     QStringList m_written;

@@ -865,7 +865,9 @@ void TestMainWindow::screenshotsInBothLanguages()
         QStringList expected;
         for (const QString& suffix : {u"en"_s, u"zh"_s}) {
             for (const QString& name :
-                 {u"main"_s, u"connection"_s, u"scale-list"_s, u"progress"_s, u"flags"_s}) {
+                 {u"main"_s, u"connection"_s, u"scale-list"_s, u"progress"_s, u"flags"_s, u"settings-clerk"_s,
+                  u"settings-dept"_s, u"settings-division"_s, u"settings-promoter"_s, u"settings-default1"_s,
+                  u"settings-default2"_s, u"password"_s, u"purview"_s}) {
                 expected.append(out.filePath(name + u'-' + suffix + u".png"_s));
             }
         }
@@ -923,6 +925,9 @@ void TestMainWindow::commWindowsOpenCentredAndModal_data()
     QTest::newRow("CommSetAct") << u"CommSetAct"_s << u"FrmCommSet"_s;
     QTest::newRow("CommsSetAct") << u"CommsSetAct"_s << u"setcom_Form"_s;
     QTest::newRow("AboutAct") << u"AboutAct"_s << u"AboutFrm"_s;
+    QTest::newRow("ClerkAct") << u"ClerkAct"_s << u"FrmClerk"_s;
+    QTest::newRow("DeptAct") << u"DeptAct"_s << u"FrmDept"_s;
+    QTest::newRow("mnuDefault2") << u"mnuDefault2"_s << u"FrmSettingDefault2"_s;
     QTest::newRow("AttributeAct") << u"AttributeAct"_s << u"FrmAttribute"_s;
 }
 

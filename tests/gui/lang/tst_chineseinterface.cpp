@@ -13,6 +13,10 @@
 #include "gui/comm/ScaleListDialog.h"
 #include "gui/comm/TransferProgressDialog.h"
 #include "gui/plu/PluFlagsDialog.h"
+#include "gui/settings/PasswordDialog.h"
+#include "gui/settings/RightsDialog.h"
+#include "gui/settings/SettingsTableDialog.h"
+#include "gui/settings/SettingsWindows.h"
 #include "gui/widgets/Dialogs.h"
 
 #include <QAbstractButton>
@@ -208,6 +212,27 @@ void TestChineseInterface::windows_data()
         properties->show();
         return properties;
     });
+    for (const SettingsWindowDescription& description : settingsWindows()) {
+        QTest::newRow(qPrintable(u"settings "_s + description.shortName))
+            << Opener([description](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
+                   owned = std::make_unique<SettingsTableDialog>(main.workspace(), *main.progressWindow(),
+                                                                 description, &main);
+                   owned->show();
+                   return owned.get();
+               });
+    }
+    QTest::newRow("clerk password") << Opener(
+        [](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
+            owned = std::make_unique<PasswordDialog>(&main.language(), &main);
+            owned->show();
+            return owned.get();
+        });
+    QTest::newRow("clerk rights") << Opener(
+        [](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
+            owned = std::make_unique<PurviewDialog>(quint16(1), &main.language(), &main);
+            owned->show();
+            return owned.get();
+        });
     QTest::newRow("about") << Opener([](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
         const QString picture = QDir(testsupport::TestHome::shippedDataDir()).filePath(u"about.jpg"_s);
         owned = std::make_unique<AboutDialog>(main.language(), picture, &main);
