@@ -190,9 +190,13 @@ void MainWindow::buildWindows()
 void MainWindow::connectActions()
 {
     QList<QStringView> wired;
-    const auto on = [&](QStringView name, auto slot) {
-        connect(action(name), &QAction::triggered, this, slot);
+    // Connects the action called name to slot of receiver and counts it as wired.
+    const auto onTo = [&](QStringView name, auto* receiver, auto slot) {
+        connect(action(name), &QAction::triggered, receiver, slot);
         wired.append(name);
+    };
+    const auto on = [&](QStringView name, auto slot) {
+        onTo(name, this, slot);
     };
     on(u"ExitAct", [this] { close(); });
     on(u"CancelAct", [this] { cancelJob(); });
@@ -203,36 +207,28 @@ void MainWindow::connectActions()
     on(u"CommsSetAct", [this] { showScaleList(); });
     on(u"FindAct", [this] { showFindDialog(); });
     on(u"AttributeAct", [this] { showAttributeDialog(); });
-    const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
-        connect(action(name), &QAction::triggered, m_commands, slot);
-        wired.append(name);
-    };
-    command(u"NClearAct", &PluGridCommands::clearSelection);
-    command(u"NCopyAct", &PluGridCommands::copySelection);
-    command(u"NCutAct", &PluGridCommands::cutSelection);
-    command(u"NPasteAct", &PluGridCommands::paste);
-    command(u"FillAct", &PluGridCommands::fill);
-    command(u"InserthAct", &PluGridCommands::insertRow);
-    command(u"DeletehAct", &PluGridCommands::deleteRows);
-    command(u"NewAct", &PluGridCommands::newList);
-    command(u"SelectAllAct", &PluGridCommands::selectAll);
+    onTo(u"NClearAct", m_commands, &PluGridCommands::clearSelection);
+    onTo(u"NCopyAct", m_commands, &PluGridCommands::copySelection);
+    onTo(u"NCutAct", m_commands, &PluGridCommands::cutSelection);
+    onTo(u"NPasteAct", m_commands, &PluGridCommands::paste);
+    onTo(u"FillAct", m_commands, &PluGridCommands::fill);
+    onTo(u"InserthAct", m_commands, &PluGridCommands::insertRow);
+    onTo(u"DeletehAct", m_commands, &PluGridCommands::deleteRows);
+    onTo(u"NewAct", m_commands, &PluGridCommands::newList);
+    onTo(u"SelectAllAct", m_commands, &PluGridCommands::selectAll);
     connect(m_commands, &PluGridCommands::listEmptied, this, [this] {
         m_pluFileName.clear();
         m_pluActions->forgetFileNames();
     });
-    const auto pluAction = [&](QStringView name, auto slot) {
-        connect(action(name), &QAction::triggered, m_pluActions, slot);
-        wired.append(name);
-    };
-    pluAction(u"OpenAct", &PluActions::open);
-    pluAction(u"SaveAct", &PluActions::save);
-    pluAction(u"SaveAsAct", &PluActions::saveAs);
-    pluAction(u"RefreshAct", &PluActions::refresh);
-    pluAction(u"AddAct", &PluActions::rebuild);
-    pluAction(u"Excel2", &PluActions::importExcel);
-    pluAction(u"Excel3", &PluActions::exportExcel);
-    pluAction(u"UploadAct", &PluActions::upload);
-    pluAction(u"DownloadAct", &PluActions::download);
+    onTo(u"OpenAct", m_pluActions, &PluActions::open);
+    onTo(u"SaveAct", m_pluActions, &PluActions::save);
+    onTo(u"SaveAsAct", m_pluActions, &PluActions::saveAs);
+    onTo(u"RefreshAct", m_pluActions, &PluActions::refresh);
+    onTo(u"AddAct", m_pluActions, &PluActions::rebuild);
+    onTo(u"Excel2", m_pluActions, &PluActions::importExcel);
+    onTo(u"Excel3", m_pluActions, &PluActions::exportExcel);
+    onTo(u"UploadAct", m_pluActions, &PluActions::upload);
+    onTo(u"DownloadAct", m_pluActions, &PluActions::download);
     connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
     connect(m_pluActions, &PluActions::fileNameChanged, this,
             [this](const QString& name) { m_pluFileName = name; });

@@ -30,11 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 /// The file name with the dialog's default extension when the user typed none.
 QString withExtension(const QString& path, const QString& extension)
 {
@@ -159,18 +154,18 @@ bool PluActions::refuseWhileBusy()
 {
     if (m_job == Job::None && !m_worker.isBusy())
         return false;
-    showInfo(ui(lang::key::STR_DOING));
+    showInfo(lang::uiText(lang::key::STR_DOING));
     return true;
 }
 
 void PluActions::showError(const QString& text)
 {
-    Dialogs::message(m_window, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR), text);
+    Dialogs::message(m_window, QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR), text);
 }
 
 void PluActions::showInfo(const QString& text)
 {
-    Dialogs::message(m_window, QMessageBox::Information, ui(lang::key::STR_SYSTEM_MSG), text);
+    Dialogs::message(m_window, QMessageBox::Information, lang::uiText(lang::key::STR_SYSTEM_MSG), text);
 }
 
 QString PluActions::dialogFolder() const
@@ -205,7 +200,7 @@ bool PluActions::save()
         return false;
     plu::PluStore store(m_dm.mainConnection());
     if (!store.save(m_workspace.settings().scale_NO, m_table.plus(recordCount()))) {
-        showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + store.errorString());
+        showError(lang::uiText(lang::key::STR_SAVE_FAIL) + u'\n' + store.errorString());
         emit saved(false);
         return false;
     }
@@ -232,11 +227,11 @@ void PluActions::saveAs()
     };
     const auto done = [this, path, outcome] {
         if (!outcome->ok)
-            showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + outcome->error);
+            showError(lang::uiText(lang::key::STR_SAVE_FAIL) + u'\n' + outcome->error);
         emit saveAsFinished(outcome->ok, path);
     };
     if (!runOffThread(work, done)) {
-        showError(ui(lang::key::STR_SAVE_ERR));
+        showError(lang::uiText(lang::key::STR_SAVE_ERR));
         emit saveAsFinished(false, path);
     }
 }
@@ -257,7 +252,7 @@ void PluActions::refresh()
     // The list is what Save would store: nothing is left to save.
     m_model.setModified(false);
     if (!store.warnings().isEmpty())
-        Dialogs::message(m_window, QMessageBox::Warning, ui(lang::key::STR_SYSTEM_MSG),
+        Dialogs::message(m_window, QMessageBox::Warning, lang::uiText(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(store.warnings(), MaxReportLines));
 }
 
@@ -267,11 +262,12 @@ void PluActions::rebuild()
         return;
     QInputDialog dialog(m_window);
     dialog.setObjectName(u"InputPluCount"_s);
-    dialog.setWindowTitle(ui(lang::key::STR_SYSTEM_MSG));
+    dialog.setWindowTitle(lang::uiText(lang::key::STR_SYSTEM_MSG));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(plu::MinSampleCount, plu::MaxSampleCount);
     dialog.setIntValue(qBound(plu::MinSampleCount, m_model.pluNum(), plu::MaxSampleCount));
-    dialog.setLabelText(ui(lang::key::STR_RECREATE) + u'\n' + ui(lang::key::STR_PLUCOUNT));
+    dialog.setLabelText(lang::uiText(lang::key::STR_RECREATE) + u'\n' +
+                        lang::uiText(lang::key::STR_PLUCOUNT));
     dialog.adjustSize();
     RoundfrmRect(&dialog, m_window);
     if (dialog.exec() != QDialog::Accepted) {
@@ -331,14 +327,14 @@ void PluActions::exportExcel()
         emit exportFinished(true, path);
         // Offered, not forced: the file is the result, the spreadsheet program a convenience.
         const auto answer =
-            Dialogs::message(m_window, QMessageBox::Information, ui(lang::key::STR_SYSTEM_MSG),
-                             ui(lang::key::STR_SAVE_OK) + u'\n' + QDir::toNativeSeparators(path),
+            Dialogs::message(m_window, QMessageBox::Information, lang::uiText(lang::key::STR_SYSTEM_MSG),
+                             lang::uiText(lang::key::STR_SAVE_OK) + u'\n' + QDir::toNativeSeparators(path),
                              QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
         if (answer == QMessageBox::Open && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             showError(QDir::toNativeSeparators(path));
     };
     if (!runOffThread(work, done)) {
-        showError(ui(lang::key::STR_SAVE_ERR));
+        showError(lang::uiText(lang::key::STR_SAVE_ERR));
         emit exportFinished(false, path);
     }
 }
@@ -378,7 +374,7 @@ void PluActions::download()
         // The whole report is in CheckPluUnique.txt; the box shows its beginning.
         const QString file =
             QDir::toNativeSeparators(QDir(m_dm.home().path()).filePath(u"CheckPluUnique.txt"_s));
-        Dialogs::message(m_window, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_MSG),
+        Dialogs::message(m_window, QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(plan.errors, MaxReportLines, file));
         stop(plan.errors.join(u'\n'));
         return;
@@ -389,15 +385,15 @@ void PluActions::download()
         return;
     }
     if (!plan.warnings.isEmpty() &&
-        Dialogs::message(m_window, QMessageBox::Warning, ui(lang::key::STR_SYSTEM_MSG),
+        Dialogs::message(m_window, QMessageBox::Warning, lang::uiText(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(plan.warnings, MaxReportLines),
                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
     }
     if (plan.eraseOnly() &&
-        Dialogs::message(m_window, QMessageBox::Question, ui(lang::key::STR_SYSTEM_MSG),
-                         ui(lang::key::STR_ERASE_ALL), QMessageBox::Ok | QMessageBox::Cancel,
+        Dialogs::message(m_window, QMessageBox::Question, lang::uiText(lang::key::STR_SYSTEM_MSG),
+                         lang::uiText(lang::key::STR_ERASE_ALL), QMessageBox::Ok | QMessageBox::Cancel,
                          QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
@@ -407,8 +403,8 @@ void PluActions::download()
     m_downloadRunning = false;
     if (!m_download->startChecked(rows, plan, m_workspace.resolve())) {
         m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        stop(ui(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        stop(lang::uiText(lang::key::STR_SYSTEM_ERR));
     }
 }
 
@@ -416,7 +412,7 @@ void PluActions::downloadPreparing()
 {
     // The window's Cancel sets the worker's CommCancel, which stops the preparation; the
     // window stays open into the job, which then takes over its texts.
-    m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
+    m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::downloadRunning()
@@ -425,7 +421,7 @@ void PluActions::downloadRunning()
     if (m_job == Job::Erase)
         emit statusText({});
     if (!m_progress.isVisible())
-        m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
+        m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::downloadEnded(bool ok, const QString& text)
@@ -436,7 +432,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
     if (m_downloadRunning) {
         closeProgress();
         if (!ok && message.isEmpty())
-            message = ui(lang::key::STR_SYSTEM_ERR);
+            message = lang::uiText(lang::key::STR_SYSTEM_ERR);
         if (ok && job == Job::Erase) {
             // The scale holds no PLU now; neither does the list.
             if (m_view)
@@ -448,7 +444,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
     } else if (m_download->plan().cancelled) {
         // Cancelled while the images were built: nothing was sent.
         closeProgress();
-        emit statusText(ui(lang::key::STR_USER_CANCEL));
+        emit statusText(lang::uiText(lang::key::STR_USER_CANCEL));
         emit downloadFinished(ok, message);
         return;
     } else if (!m_download->plan().ok()) {
@@ -479,18 +475,18 @@ void PluActions::exportFromIniFiles()
         return;
     }
     if (job.tables.isEmpty()) {
-        showError(ui(lang::key::STR_NODATA));
+        showError(lang::uiText(lang::key::STR_NODATA));
         return;
     }
     m_job = Job::TableDownload;
     m_jobStarted = m_worker.start(job, m_workspace.resolve());
     if (!m_jobStarted) {
         m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        emit tableDownloadFinished(false, ui(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        emit tableDownloadFinished(false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
-    m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
+    m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::jobEnded(comm::JobKind kind, bool ok, const QString& text)
@@ -503,7 +499,7 @@ void PluActions::jobEnded(comm::JobKind kind, bool ok, const QString& text)
     closeProgress();
     QString message = ok ? m_worker.ResultText() : text;
     if (!ok && message.isEmpty())
-        message = ui(lang::key::STR_SYSTEM_ERR);
+        message = lang::uiText(lang::key::STR_SYSTEM_ERR);
     // The result itself is shown by the main window's handlers of the worker's messages.
     emit statusText({});
     emit tableDownloadFinished(ok, message);
@@ -521,11 +517,11 @@ void PluActions::upload()
     m_jobStarted = m_upload->start(m_workspace.resolve());
     if (!m_jobStarted) {
         m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        emit uploadFinished(false, false, ui(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        emit uploadFinished(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
-    m_progress.execModal(ui(lang::key::STR_UPLOAD_PLU));
+    m_progress.execModal(lang::uiText(lang::key::STR_UPLOAD_PLU));
 }
 
 void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
