@@ -53,6 +53,7 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
     , m_table(workspace.pluTable())
     , m_model(model)
     , m_worker(workspace.worker())
+    , m_jobState(workspace.jobState())
     , m_workerAlive(&workspace.worker())
     , m_progress(progress)
     , m_window(window)
@@ -60,7 +61,8 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
 {
     connect(m_download.get(), &plu::PluDownload::processMessage, this, &PluActions::processMessage);
     connect(m_download.get(), &plu::PluDownload::hashSizeFailed, this, [this](const QString& text) {
-        m_downloadFailureShown = true;
+        // Shown now; downloadEnded() then knows it was.
+        m_jobState.setError(text);
         showError(text);
     });
     connect(m_download.get(), &plu::PluDownload::preparationStarted, this, &PluActions::downloadPreparing);
@@ -152,7 +154,7 @@ void PluActions::forgetFileNames()
 
 bool PluActions::refuseWhileBusy()
 {
-    if (m_job == Job::None && !m_worker.isBusy())
+    if (!m_jobState.isBusy() && !m_worker.isBusy())
         return false;
     showInfo(lang::uiText(lang::key::STR_DOING));
     return true;
@@ -398,11 +400,9 @@ void PluActions::download()
         stop({});
         return;
     }
-    m_job = plan.eraseOnly() ? Job::Erase : Job::Download;
-    m_downloadFailureShown = false;
-    m_downloadRunning = false;
+    m_jobState.begin(plan.eraseOnly() ? app::JobAction::PluErase : app::JobAction::PluDownload);
     if (!m_download->startChecked(rows, plan, m_workspace.resolve())) {
-        m_job = Job::None;
+        m_jobState.end(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
         stop(lang::uiText(lang::key::STR_SYSTEM_ERR));
     }
@@ -417,8 +417,8 @@ void PluActions::downloadPreparing()
 
 void PluActions::downloadRunning()
 {
-    m_downloadRunning = true;
-    if (m_job == Job::Erase)
+    m_jobState.setRunning();
+    if (m_jobState.action() == app::JobAction::PluErase)
         emit statusText({});
     if (!m_progress.isVisible())
         m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
@@ -426,14 +426,18 @@ void PluActions::downloadRunning()
 
 void PluActions::downloadEnded(bool ok, const QString& text)
 {
-    const Job job = m_job;
-    m_job = Job::None;
+    const bool erase = m_jobState.action() == app::JobAction::PluErase;
+    const bool ran = m_jobState.phase() == app::JobPhase::Running;
+    // A failure of the hash-size wait was shown when it came.
+    const bool failureShown = !m_jobState.errorText().isEmpty();
+    const bool cancelledWhilePreparing = !ran && m_download->plan().cancelled;
     QString message = text;
-    if (m_downloadRunning) {
+    if (ran && !ok && message.isEmpty())
+        message = lang::uiText(lang::key::STR_SYSTEM_ERR);
+    m_jobState.end(ok, cancelledWhilePreparing || (ran && !ok && m_worker.cancelRequested()), message);
+    if (ran) {
         closeProgress();
-        if (!ok && message.isEmpty())
-            message = lang::uiText(lang::key::STR_SYSTEM_ERR);
-        if (ok && job == Job::Erase) {
+        if (ok && erase) {
             // The scale holds no PLU now; neither does the list.
             if (m_view)
                 m_view->cancelEditing();
@@ -441,7 +445,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
             listChanged();
         }
         // The result itself is shown by the main window's handlers of the worker's messages.
-    } else if (m_download->plan().cancelled) {
+    } else if (cancelledWhilePreparing) {
         // Cancelled while the images were built: nothing was sent.
         closeProgress();
         emit statusText(lang::uiText(lang::key::STR_USER_CANCEL));
@@ -451,7 +455,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
         // The checks' findings, or the error text of the image that could not be built.
         closeProgress();
         showError(plu::actions::ReportText(m_download->plan().errors, MaxReportLines));
-    } else if (!m_downloadFailureShown) {
+    } else if (!failureShown) {
         closeProgress();
         showError(message);
     }
@@ -478,28 +482,27 @@ void PluActions::exportFromIniFiles()
         showError(lang::uiText(lang::key::STR_NODATA));
         return;
     }
-    m_job = Job::TableDownload;
-    m_jobStarted = m_worker.start(job, m_workspace.resolve());
-    if (!m_jobStarted) {
-        m_job = Job::None;
+    m_jobState.begin(app::JobAction::TableDownload);
+    if (!m_worker.start(job, m_workspace.resolve())) {
+        m_jobState.end(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
         emit tableDownloadFinished(false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
+    m_jobState.setRunning();
     m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::jobEnded(comm::JobKind kind, bool ok, const QString& text)
 {
     // PLU downloads and erases end through downloadEnded().
-    if (!m_jobStarted || kind != comm::JobKind::Download || m_job != Job::TableDownload)
+    if (!m_jobState.isRunning(app::JobAction::TableDownload) || kind != m_jobState.kind())
         return;
-    m_job = Job::None;
-    m_jobStarted = false;
-    closeProgress();
     QString message = ok ? m_worker.ResultText() : text;
     if (!ok && message.isEmpty())
         message = lang::uiText(lang::key::STR_SYSTEM_ERR);
+    m_jobState.end(ok, !ok && m_worker.cancelRequested(), message);
+    closeProgress();
     // The result itself is shown by the main window's handlers of the worker's messages.
     emit statusText({});
     emit tableDownloadFinished(ok, message);
@@ -513,23 +516,22 @@ void PluActions::upload()
     m_uploadTable = std::make_unique<plu::PluTable>(m_table);
     m_upload = std::make_unique<plu::PluUpload>(m_worker, *m_uploadTable, codePage());
     connect(m_upload.get(), &plu::PluUpload::finished, this, &PluActions::uploadEnded);
-    m_job = Job::Upload;
-    m_jobStarted = m_upload->start(m_workspace.resolve());
-    if (!m_jobStarted) {
-        m_job = Job::None;
+    m_jobState.begin(app::JobAction::PluUpload);
+    if (!m_upload->start(m_workspace.resolve())) {
+        m_jobState.end(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
         emit uploadFinished(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
+    m_jobState.setRunning();
     m_progress.execModal(lang::uiText(lang::key::STR_UPLOAD_PLU));
 }
 
 void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
 {
-    if (m_job != Job::Upload)
+    if (!m_jobState.isBusyWith(app::JobAction::PluUpload))
         return;
-    m_job = Job::None;
-    m_jobStarted = false;
+    m_jobState.end(ok, !ok && m_worker.cancelRequested(), message);
     closeProgress();
     // The main window's handlers of the worker's messages show the job's result (STR_UP_OK,
     // STR_ERR_NOPLU or the failure). A failed or cancelled upload leaves the list as it was.

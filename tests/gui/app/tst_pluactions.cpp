@@ -305,6 +305,8 @@ void TestPluActions::cancelInTheMiddleOfADownload()
     // The list is untouched and the next action may run.
     QCOMPARE(rig.table->GetRecordCount(), 2000);
     QVERIFY(!rig.actions->isBusy());
+    QCOMPARE(rig.workspace->jobState().phase(), app::JobPhase::Cancelled);
+    QCOMPARE(rig.workspace->jobState().errorText(), lang::uiText(lang::key::STR_USER_CANCEL));
 }
 
 void TestPluActions::cancelWhilePreparingSendsNothing()
@@ -337,6 +339,7 @@ void TestPluActions::cancelWhilePreparingSendsNothing()
     QVERIFY(Dialogs::shownMessages().isEmpty()); // a cancel is said on the status bar
     QCOMPARE(status.last().at(0).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
     QVERIFY(!rig.actions->isBusy());
+    QCOMPARE(rig.workspace->jobState().phase(), app::JobPhase::Cancelled);
     QCOMPARE(rig.table->GetRecordCount(), 60000);
 }
 
@@ -491,6 +494,11 @@ void TestPluActions::hashSizesUnavailable()
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
     QVERIFY(!rig.progress->isVisible());
     QVERIFY(!rig.actions->isBusy());
+    // The workspace keeps the failed job and its text for every front-end.
+    const app::JobState& state = rig.workspace->jobState();
+    QCOMPARE(state.action(), app::JobAction::PluDownload);
+    QCOMPARE(state.phase(), app::JobPhase::Failed);
+    QCOMPARE(state.errorText(), expected);
 }
 
 void TestPluActions::textFileRoundTrip()
