@@ -119,9 +119,10 @@ public:
         if (!table)
             return 1;
         const int count = table->GetRecordCount();
-        QString error;
-        if (!plu::exchange::writePluFile(arguments.value(0), table->plus(count), {m_codePage}, &error)) {
-            m_context.fail(error);
+        const codec::Result<void> written =
+            plu::exchange::writePluFile(arguments.value(0), table->plus(count), {m_codePage});
+        if (!written) {
+            m_context.fail(written.error());
             return 1;
         }
         return printCount(u"plu export"_s, count);
@@ -139,11 +140,11 @@ public:
             return 1;
         const QStringList report = plu::CheckPluUnique(table->plus(table->GetRecordCount()));
         if (!report.isEmpty()) {
-            QString error;
-            if (!plu::WriteCheckPluUnique(
-                    QDir(m_context.workspace().home().path()).filePath(u"CheckPluUnique.txt"_s), report,
-                    m_codePage, &error))
-                m_context.err() << error << Qt::endl;
+            const codec::Result<void> written = plu::WriteCheckPluUnique(
+                QDir(m_context.workspace().home().path()).filePath(u"CheckPluUnique.txt"_s), report,
+                m_codePage);
+            if (!written)
+                m_context.err() << written.error() << Qt::endl;
         }
         if (m_context.json)
             m_context.printJson({{u"command"_s, u"plu check"_s},

@@ -579,11 +579,12 @@ void MainWindow::loadListAndLayout()
     if (!lang::TranslateForm(language(), objectName(), this, &translateError))
         errors.append(translateError);
 
-    QString copyError;
-    if (!plu::UploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage, &copyError)) {
+    const codec::Result<void> copies =
+        plu::UploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage);
+    if (!copies) {
         // The copies stay as they are at exit, so that a list that could not be read is not lost.
         m_copiesReadable = false;
-        errors.append(copyError);
+        errors.append(copies.error());
     }
     // Copies longer than the grid (written with a larger PLU count) grow it, as every load does.
     m_model->setPluNum(plu::actions::GridRowsFor(settings.PluNum, pluTable().GetRecordCount()));
@@ -639,9 +640,11 @@ void MainWindow::writePluCopies()
     if (m_wroteCopies || !m_listLoaded || !m_copiesReadable)
         return;
     m_wroteCopies = true;
-    QString error;
-    if (!plu::DownPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
+    const codec::Result<void> written =
+        plu::DownPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage);
+    if (!written)
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
+                         written.error());
 }
 
 void MainWindow::writeBackSettings()
@@ -656,9 +659,12 @@ void MainWindow::writeBackSettings()
     if (!m_workspace.storeSettings(&saveError))
         errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + saveError);
     // The column layout is stored only when it was loaded; otherwise it is unchanged.
-    QString error;
-    if (m_listLoaded && !plu::StoreGridTitle(language().db(), language().code(), gridColumns(), &error))
-        errors.append(error);
+    if (m_listLoaded) {
+        const codec::Result<void> stored =
+            plu::StoreGridTitle(language().db(), language().code(), gridColumns());
+        if (!stored)
+            errors.append(stored.error());
+    }
     if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          errors.join(u'\n'));

@@ -225,7 +225,9 @@ void PluActions::saveAs()
     // The rows are taken now, on this thread: the user may go on editing while the file is written.
     auto outcome = std::make_shared<WriteOutcome>();
     const auto work = [rows = currentRows(), path, codePage = codePage(), outcome] {
-        outcome->ok = plu::PluTextFile().write(path, rows, {codePage}, &outcome->error);
+        const codec::Result<void> written = plu::PluTextFile().write(path, rows, {codePage});
+        outcome->ok = written.ok();
+        outcome->error = written.error();
     };
     const auto done = [this, path, outcome] {
         if (!outcome->ok)
@@ -318,7 +320,10 @@ void PluActions::exportExcel()
     auto outcome = std::make_shared<WriteOutcome>();
     const plu::exchange::GridSheetLayout layout{m_model.columns(), m_model.cellFormat().isDotHave};
     const auto work = [rows = currentRows(), layout, path, codePage = codePage(), outcome] {
-        outcome->ok = plu::exchange::XlsxPluFormat(layout).write(path, rows, {codePage}, &outcome->error);
+        const codec::Result<void> written =
+            plu::exchange::XlsxPluFormat(layout).write(path, rows, {codePage});
+        outcome->ok = written.ok();
+        outcome->error = written.error();
     };
     const auto done = [this, path, outcome] {
         if (!outcome->ok) {

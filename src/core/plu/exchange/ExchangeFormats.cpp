@@ -7,7 +7,6 @@
 #include "core/plu/exchange/XlsxWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -74,8 +73,8 @@ PluImport XlsxPluFormat::read(const QString& path, const PluFileOptions&) const
     return failure(lang::UiText::text(lang::key::STR_PLUX_SHEET_TITLES));
 }
 
-bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
-                          QString* error) const
+codec::Result<void> XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows,
+                                         const PluFileOptions&) const
 {
     XlsxWriter writer(path);
     writer.addSheet();
@@ -83,11 +82,10 @@ bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, 
         WritePluSheet(writer, rows, *m_gridLayout);
     else
         WriteNamedPluSheet(writer, rows);
-    if (!writer.close()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, writer.errorString());
-        return false;
-    }
-    return true;
+    if (!writer.close())
+        return codec::Result<void>::failure(
+            lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, writer.errorString()));
+    return codec::Result<void>::success();
 }
 
 QStringList CsvPluFormat::extensions() const
@@ -104,16 +102,10 @@ PluImport CsvPluFormat::read(const QString& path, const PluFileOptions&) const
     return PluCsv::decode(*bytes, path);
 }
 
-bool CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
-                         QString* error) const
+codec::Result<void> CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows,
+                                        const PluFileOptions&) const
 {
-    const QByteArray bytes = PluCsv::encode(rows);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, PluCsv::encode(rows));
 }
 
 } // namespace plu::exchange
