@@ -374,7 +374,7 @@ int currentVersion(const QSqlDatabase& db, QString* error)
     return query.value(0).toInt();
 }
 
-codec::Result<void> migrate(QSqlDatabase db, Kind kind)
+codec::Result<void> migrate(const QSqlDatabase& db, Kind kind)
 {
     const int version = currentVersion(db);
     if (version > latestVersion(kind))

@@ -28,7 +28,7 @@ int latestVersion(Kind kind);
 /// The version stored in db, 0 for a database without ScaleDesk's tables.
 int currentVersion(const QSqlDatabase& db, QString* error = nullptr);
 /// Brings db to the latest version. Refuses a database newer than this build.
-codec::Result<void> migrate(QSqlDatabase db, Kind kind);
+codec::Result<void> migrate(const QSqlDatabase& db, Kind kind);
 
 } // namespace Schema
 } // namespace app

@@ -15,7 +15,7 @@ namespace plu::exchange {
 namespace {
 
 /// The largest file either format reads; far beyond 65535 PLUs.
-constexpr qint64 MaxFileBytes = 256 * 1024 * 1024;
+constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
 
 PluImport failure(const QString& error)
 {
@@ -32,8 +32,9 @@ std::optional<QByteArray> readWholeFile(const QString& path, QString* error)
         return std::nullopt;
     }
     if (file.size() > MaxFileBytes) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path,
-                                      u"the file is larger than %1 MiB"_s.arg(MaxFileBytes / (1024 * 1024)));
+        *error = lang::UiText::format(
+            lang::key::STR_PLUX_FILE_READ, path,
+            u"the file is larger than %1 MiB"_s.arg(MaxFileBytes / (qint64(1024) * 1024)));
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
