@@ -37,11 +37,12 @@ QString database()
 {
     static const QString name = [] {
         const QString connection = u"bench.gui"_s;
-        QString error;
         const auto location = app::DatabaseLocation::fromDatafile(u"bench.db"_s, home().path());
-        if (!app::Database::open(connection, location, &error) ||
-            !app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main, &error))
-            qFatal("database: %s", qUtf8Printable(error));
+        codec::Result<void> ready = app::Database::open(connection, location);
+        if (ready)
+            ready = app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main);
+        if (!ready)
+            qFatal("database: %s", qUtf8Printable(ready.error()));
         auto table = std::make_unique<plu::PluTable>();
         plu::RebuildSamplePlus(*table, plu::MaxSampleCount);
         for (int k = plu::MaxSampleCount + 1; k <= Count; ++k)

@@ -7,7 +7,10 @@
 // sent again. Goals are ratios to the baselines of the run: images within 20x of memcpy;
 // save and load each under a second; the whole download (hash sizes, images, erase, blocks,
 // count) at least 0.8 of the ping-pong's rate; the lossy download completes with the same
-// bytes.
+// bytes. The download's time is also printed by phase (database read, checks and hash-size
+// request, images, the job on the link), and the job alone is compared with the ping-pong:
+// the whole download includes work that no ping-pong does, and the job's ratio includes
+// the simulator's own per-block work (see bench_comm for the link against a minimal scale).
 #include "BenchSimulator.h"
 #include "core/comm/CommThread.h"
 #include "core/plu/PluDownload.h"
@@ -20,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -103,11 +107,12 @@ QString database()
 {
     static const QString name = [] {
         const QString connection = u"bench.plu"_s;
-        QString error;
         const auto location = app::DatabaseLocation::fromDatafile(u"bench.db"_s, home().path());
-        if (!app::Database::open(connection, location, &error) ||
-            !app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main, &error))
-            qFatal("database: %s", qUtf8Printable(error));
+        codec::Result<void> ready = app::Database::open(connection, location);
+        if (ready)
+            ready = app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main);
+        if (!ready)
+            qFatal("database: %s", qUtf8Printable(ready.error()));
         return connection;
     }();
     return name;
@@ -140,6 +145,16 @@ int g_blocks = 0;
 /// Real time of each download benchmark, for the ratio printed at the end.
 std::map<std::string, double> g_seconds;
 
+/// Where the time of the last lossless download went, in seconds.
+struct DownloadPhases
+{
+    double database = 0; ///< table PLU read into rows
+    double checks = 0;   ///< the checks and the hash-size request, until the images start
+    double images = 0;   ///< the four images built and written to Data/
+    double job = 0;      ///< the job on the link: erase, every block, the PLU count
+};
+DownloadPhases g_phases;
+
 /// The whole PLU download from the database to a simulator started with simOptions; the
 /// reply time-out bounds what each lost datagram costs.
 void pluDownload(benchmark::State& state, const QStringList& simOptions, int timeoutMs)
@@ -156,13 +171,29 @@ void pluDownload(benchmark::State& state, const QStringList& simOptions, int tim
     link.settleMs = 0;
     comm::CommThread worker(home().path());
     QByteArray stored;
+    DownloadPhases phases;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 mark = 0;
+        // The time since the last mark, in seconds.
+        const auto lap = [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const double seconds = double(now - mark) / 1e9;
+            mark = now;
+            return seconds;
+        };
         const auto loaded = store.load(1);
+        phases.database = lap();
         plu::PluDownload download(worker, {home().path(), u"GBK"_s});
         QEventLoop loop;
         bool ok = false;
+        QObject::connect(&download, &plu::PluDownload::preparationStarted, &loop,
+                         [&] { phases.checks = lap(); });
+        QObject::connect(&download, &plu::PluDownload::jobRunning, &loop, [&] { phases.images = lap(); });
         QObject::connect(&download, &plu::PluDownload::finished, &loop,
                          [&](bool success, const QString& text) {
+                             phases.job = lap();
                              ok = success;
                              if (!success)
                                  std::fprintf(stderr, "download failed: %s\n", qUtf8Printable(text));
@@ -183,6 +214,8 @@ void pluDownload(benchmark::State& state, const QStringList& simOptions, int tim
         state.SkipWithError("the scale does not hold the PLU table");
     state.counters["blocks"] = g_blocks;
     state.counters["repeated"] = worker.RepeatedBlocks();
+    if (simOptions.isEmpty())
+        g_phases = phases;
 }
 
 void BM_PluDownloadFromDatabase(benchmark::State& state)
@@ -284,6 +317,14 @@ int main(int argc, char** argv)
                     "(goal >= 0.80)\n",
                     g_blocks, g_blocks / lossless->second, g_blocks / bare->second,
                     bare->second / lossless->second);
+    if (lossless != g_seconds.end() && bare != g_seconds.end() && g_phases.job > 0) {
+        std::printf("  of which: database %.2f s, checks and hash sizes %.2f s, images %.2f s, job on the "
+                    "link %.2f s\n",
+                    g_phases.database, g_phases.checks, g_phases.images, g_phases.job);
+        std::printf("  the job alone (erase, %d blocks, count; scaledesk-sim writes each block to its state "
+                    "file) against the ping-pong: ratio %.2f (goal >= 0.80)\n",
+                    g_blocks, bare->second / g_phases.job);
+    }
     if (lossless != g_seconds.end() && lossy != g_seconds.end() && lossless->second > 0)
         std::printf("65535-PLU download at 1%% loss: %.1f s, without loss %.1f s, ratio %.1f\n",
                     lossy->second, lossless->second, lossy->second / lossless->second);

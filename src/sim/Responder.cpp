@@ -52,6 +52,10 @@ SimReply Responder::answer(const SimRequest& request) const
         return stored ? replyTo(request) : errorReply(request, StorageErrorNumber);
     };
 
+    if (isUpload(request.command) || request.command == LinkTest || request.command == SpeedChange ||
+        request.command == ErasePlu || request.command == PluCountOrHashSizes)
+        m_state.closeWriting();
+
     switch (request.command) {
     case LinkTest:
         return replyTo(request, request.payload);

@@ -69,27 +69,41 @@ QString ScaleState::overrideFileName(quint8 command)
 
 bool ScaleState::storeDownloadBlock(quint8 command, quint8 part, quint16 block, QByteArrayView payload) const
 {
-    m_cache.remove(downloadFileName(command, part));
-    QFile file(filePath(downloadFileName(command, part)));
-    const QIODevice::OpenMode mode =
-        block <= 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
-    if (!file.open(mode))
-        return false;
-    const qint64 offset = qint64(block <= 1 ? 0 : block - 1) * SimFrame::BlockSize;
-    if (file.size() < offset) {
-        if (!file.seek(file.size()))
+    const QString name = downloadFileName(command, part);
+    m_cache.remove(name);
+    // Block 1 starts the file afresh; later blocks of the same file reuse the open file.
+    if (block <= 1 || !m_writing || m_writingName != name) {
+        closeWriting();
+        auto file = std::make_unique<QFile>(filePath(name));
+        const QIODevice::OpenMode mode =
+            block <= 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
+        if (!file->open(mode | QIODevice::Unbuffered))
             return false;
-        const QByteArray filler(offset - file.size(), char(0xFF));
-        if (file.write(filler) != filler.size())
-            return false;
+        m_writing = std::move(file);
+        m_writingName = name;
     }
-    if (!file.seek(offset))
-        return false;
-    return file.write(payload.data(), payload.size()) == payload.size();
+    QFile& file = *m_writing;
+    const qint64 offset = qint64(block <= 1 ? 0 : block - 1) * SimFrame::BlockSize;
+    bool written = true;
+    if (file.size() < offset) {
+        const QByteArray filler(offset - file.size(), char(0xFF));
+        written = file.seek(file.size()) && file.write(filler) == filler.size();
+    }
+    written = written && file.seek(offset) && file.write(payload.data(), payload.size()) == payload.size();
+    if (!written)
+        closeWriting();
+    return written;
+}
+
+void ScaleState::closeWriting() const
+{
+    m_writing.reset();
+    m_writingName.clear();
 }
 
 bool ScaleState::erasePlu() const
 {
+    closeWriting();
     bool ok = true;
     for (quint8 part = 1; part <= 4; ++part) {
         m_cache.remove(downloadFileName(m_pluCommand, part));

@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace sim {
@@ -42,6 +44,10 @@ public:
     /// block 1). Block 1 starts the file afresh; a gap left by blocks that were not sent
     /// (empty hash-table blocks) reads as 0xFF, like erased memory.
     bool storeDownloadBlock(quint8 command, quint8 part, quint16 block, QByteArrayView payload) const;
+    /// Closes the download file kept open between the blocks of a table; any request other
+    /// than a download block ends the table, so a file a test changes between transfers is
+    /// opened afresh.
+    void closeWriting() const;
     /// Erases the PLUs: removes the PLU table, stock and hash tables (parts 1 to 4 of the
     /// PLU command) and appends a line to erase.log.
     bool erasePlu() const;
@@ -73,6 +79,10 @@ private:
     QString m_dir;
     quint8 m_pluCommand;
     mutable QHash<QString, CachedFile> m_cache;
+    /// The download file whose blocks are arriving, kept open from block to block instead of
+    /// opened for each one. Unbuffered: every block is in the file when it is acknowledged.
+    mutable std::unique_ptr<QFile> m_writing;
+    mutable QString m_writingName;
 };
 
 } // namespace sim

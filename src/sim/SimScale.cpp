@@ -32,12 +32,15 @@ void SimScale::log(const QString& line)
 
 std::optional<SimReply> SimScale::handle(const SimRequest& request, QStringView transport)
 {
-    const QString what = transport.toString() + u": $"_s + hex(request.command, 2) + u" P1 $"_s +
-                         hex(request.part, 2) + u"--"_s + hex(request.block, 4) + u" L="_s +
-                         QString::number(request.payload.size());
+    // Formatted only for the log: a quiet simulator answers each block without it.
+    const auto what = [&] {
+        return transport.toString() + u": $"_s + hex(request.command, 2) + u" P1 $"_s + hex(request.part, 2) +
+               u"--"_s + hex(request.block, 4) + u" L="_s + QString::number(request.payload.size());
+    };
     const FaultPlan::Decision decision = m_faults.decide(request.command);
     if (decision.drop) {
-        log(what + u" -> dropped"_s);
+        if (!m_quiet)
+            log(what() + u" -> dropped"_s);
         return std::nullopt;
     }
     SimReply reply;
@@ -51,16 +54,16 @@ std::optional<SimReply> SimScale::handle(const SimRequest& request, QStringView 
         reply = m_responder.answer(request);
     }
     reply.badXor = decision.badXor;
-    QString result = reply.isError ? u" -> error $"_s + hex(reply.errorNumber, 2)
-                                   : u" -> L="_s + QString::number(reply.payload.size());
-    if (reply.badXor)
-        result += u" (wrong header XOR)"_s;
-    if (decision.dropReply) {
-        // The request took effect; the reply is lost on its way.
-        log(what + result + u" (reply lost)"_s);
-        return std::nullopt;
+    if (!m_quiet) {
+        QString result = reply.isError ? u" -> error $"_s + hex(reply.errorNumber, 2)
+                                       : u" -> L="_s + QString::number(reply.payload.size());
+        if (reply.badXor)
+            result += u" (wrong header XOR)"_s;
+        // With a lost reply the request took effect; the reply is lost on its way.
+        log(what() + result + (decision.dropReply ? u" (reply lost)"_s : QString()));
     }
-    log(what + result);
+    if (decision.dropReply)
+        return std::nullopt;
     return reply;
 }
 

@@ -49,10 +49,10 @@ QString freshDatafile(const QString& engine, const QString& dir)
                              .toLower()
                              .replace(u'-', u'_');
     const app::DatabaseLocation admin = app::DatabaseLocation::fromDatafile(adminUrl, dir);
-    QString error;
     const QString connection = u"testsupport.admin"_s;
-    if (!app::Database::open(connection, admin, &error))
-        qFatal("cannot reach the PostgreSQL test server: %s", qUtf8Printable(error));
+    const codec::Result<void> opened = app::Database::open(connection, admin);
+    if (!opened)
+        qFatal("cannot reach the PostgreSQL test server: %s", qUtf8Printable(opened.error()));
     {
         QSqlQuery query(app::Database::connection(connection));
         // Identifiers cannot be bound; this name is made here from known characters only.
@@ -70,10 +70,11 @@ QString freshDatafile(const QString& engine, const QString& dir)
 bool openFreshMainDatabase(const QString& connection, const QString& engine, const QString& dir)
 {
     const auto location = app::DatabaseLocation::fromDatafile(freshDatafile(engine, dir), dir);
-    QString error;
-    if (!app::Database::open(connection, location, &error) ||
-        !app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main, &error)) {
-        qWarning("%s", qUtf8Printable(error));
+    codec::Result<void> ready = app::Database::open(connection, location);
+    if (ready)
+        ready = app::Schema::migrate(app::Database::connection(connection), app::Schema::Kind::Main);
+    if (!ready) {
+        qWarning("%s", qUtf8Printable(ready.error()));
         return false;
     }
     return true;

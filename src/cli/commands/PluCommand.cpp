@@ -26,7 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// What every subcommand works with: the current scale's rows in table PLU.
+/// What every subcommand works with: the current scale's rows in table PLU, held in the
+/// workspace's PLU list.
 class PluSubcommand
 {
 public:
@@ -40,10 +41,13 @@ public:
     virtual int run(const QStringList& arguments) = 0;
 
 protected:
-    /// The current scale's PLU list as a table: rows 1 to n, n = GetRecordCount().
-    std::unique_ptr<plu::PluTable> loadTable()
+    /// The workspace's PLU list, which every subcommand reads and fills.
+    plu::PluTable& table() { return m_context.workspace().pluTable(); }
+
+    /// Loads the current scale's rows into the list (rows 1 to n, n = GetRecordCount());
+    /// nothing (the failure reported) when table PLU cannot be read.
+    plu::PluTable* loadTable()
     {
-        auto table = std::make_unique<plu::PluTable>();
         const auto rows = m_store.load(m_scaleNo);
         if (!rows) {
             m_context.fail(m_store.errorString());
@@ -51,8 +55,8 @@ protected:
         }
         for (const QString& warning : m_store.warnings())
             m_context.err() << warning << Qt::endl;
-        table->assign(*rows);
-        return table;
+        table().assign(*rows);
+        return &table();
     }
 
     /// Saves rows 1 to GetRecordCount() of table as the current scale's rows.
@@ -97,10 +101,9 @@ public:
                                      {u"errors"_s, QJsonArray::fromStringList(import.errors)}});
             return 1;
         }
-        auto table = std::make_unique<plu::PluTable>();
-        table->assign(import.rows);
+        table().assign(import.rows);
         int count = 0;
-        if (!saveTable(*table, &count))
+        if (!saveTable(table(), &count))
             return 1;
         return printCount(u"plu import"_s, count);
     }
@@ -112,13 +115,14 @@ public:
     using PluSubcommand::PluSubcommand;
     int run(const QStringList& arguments) override
     {
-        const auto table = loadTable();
+        const plu::PluTable* table = loadTable();
         if (!table)
             return 1;
         const int count = table->GetRecordCount();
-        QString error;
-        if (!plu::exchange::writePluFile(arguments.value(0), table->plus(count), {m_codePage}, &error)) {
-            m_context.fail(error);
+        const codec::Result<void> written =
+            plu::exchange::writePluFile(arguments.value(0), table->plus(count), {m_codePage});
+        if (!written) {
+            m_context.fail(written.error());
             return 1;
         }
         return printCount(u"plu export"_s, count);
@@ -131,16 +135,16 @@ public:
     using PluSubcommand::PluSubcommand;
     int run(const QStringList&) override
     {
-        const auto table = loadTable();
+        const plu::PluTable* table = loadTable();
         if (!table)
             return 1;
         const QStringList report = plu::CheckPluUnique(table->plus(table->GetRecordCount()));
         if (!report.isEmpty()) {
-            QString error;
-            if (!plu::WriteCheckPluUnique(
-                    QDir(m_context.workspace().home().path()).filePath(u"CheckPluUnique.txt"_s), report,
-                    m_codePage, &error))
-                m_context.err() << error << Qt::endl;
+            const codec::Result<void> written = plu::WriteCheckPluUnique(
+                QDir(m_context.workspace().home().path()).filePath(u"CheckPluUnique.txt"_s), report,
+                m_codePage);
+            if (!written)
+                m_context.err() << written.error() << Qt::endl;
         }
         if (m_context.json)
             m_context.printJson({{u"command"_s, u"plu check"_s},
@@ -186,7 +190,7 @@ public:
             m_context.fail(u"--hash-sizes goes with --dry-run: a download always asks the scale"_s);
             return 2;
         }
-        const auto table = loadTable();
+        const plu::PluTable* table = loadTable();
         if (!table)
             return 1;
         const auto rows = table->plus(table->GetRecordCount());
@@ -341,8 +345,9 @@ public:
             return 2;
         }
         comm::CommThread& worker = m_context.workspace().worker();
-        auto table = std::make_unique<plu::PluTable>();
-        plu::PluUpload upload(worker, *table, m_codePage);
+        // The upload decodes into the list, which is stored only when the upload succeeds.
+        plu::PluTable& list = table();
+        plu::PluUpload upload(worker, list, m_codePage);
         JobRunner runner(m_context, worker);
         bool noData = false;
         QString message;
@@ -357,8 +362,8 @@ public:
         });
         int count = 0;
         if (outcome.ok && !noData) {
-            count = table->GetRecordCount();
-            if (!m_store.save(m_scaleNo, table->plus(count))) {
+            count = list.GetRecordCount();
+            if (!m_store.save(m_scaleNo, list.plus(count))) {
                 outcome.ok = false;
                 outcome.error = m_store.errorString();
             }
@@ -387,10 +392,9 @@ public:
                                .arg(plu::MaxSampleCount));
             return 2;
         }
-        auto table = std::make_unique<plu::PluTable>();
-        plu::RebuildSamplePlus(*table, count);
+        plu::RebuildSamplePlus(table(), count);
         int saved = 0;
-        if (!saveTable(*table, &saved))
+        if (!saveTable(table(), &saved))
             return 1;
         return printCount(u"plu rebuild"_s, saved);
     }

@@ -52,13 +52,14 @@ bool HomeDatabases::open()
 
 bool HomeDatabases::openDatabase(const QString& name, const DatabaseLocation& location, Schema::Kind kind)
 {
-    QString error;
-    if (!Database::open(name, location, &error)) {
-        m_error = error;
+    const codec::Result<void> opened = Database::open(name, location);
+    if (!opened) {
+        m_error = opened.error();
         return false;
     }
-    if (!Schema::migrate(Database::connection(name), kind, &error)) {
-        m_error = location.displayName() + u": "_s + error;
+    const codec::Result<void> migrated = Schema::migrate(Database::connection(name), kind);
+    if (!migrated) {
+        m_error = location.displayName() + u": "_s + migrated.error();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "core/app/CommSettings.h"
 #include "core/app/HomeDatabases.h"
+#include "core/app/JobState.h"
 #include "core/comm/LinkSettings.h"
 
 #include <QString>
@@ -40,7 +41,8 @@ struct LinkOverrides
 };
 
 /// The application's state for one run, shared by the windows and the command line: the
-/// home's databases, the PLU list, the one worker thread and the connection settings.
+/// home's databases, the PLU list, the one worker thread, the state of its running job and
+/// the connection settings.
 /// It knows nothing of widgets; a front-end edits it and shows it.
 ///
 /// The connection settings have this one owner. settings() are the values in force: open()
@@ -80,6 +82,11 @@ public:
     /// The one communication worker. Created on first use, on the calling (main) thread; its
     /// thread starts at once, waits for jobs and ends with the workspace.
     comm::CommThread& worker();
+
+    /// The state of the running (or last) job of the PLU actions: the front-end that starts
+    /// a job keeps it, every front-end reads it.
+    JobState& jobState() { return m_jobState; }
+    const JobState& jobState() const { return m_jobState; }
 
     /// The connection settings in force; edit them in place.
     CommSettings& settings() { return m_settings; }
@@ -126,6 +133,7 @@ private:
     std::unique_ptr<tables::SettingsTables> m_settingsTables;
     std::unique_ptr<comm::CommThread> m_worker;
     int m_lastSavedTable = 0;
+    JobState m_jobState;
 };
 
 } // namespace app

@@ -18,7 +18,6 @@ public:
         SetBaudRate,   ///< The speed change was refused or unanswered (ESetBaudRateException).
         OpenPort,      ///< The transport could not be opened.
         File,          ///< A download file is missing or the upload cannot be stored.
-        Conversion,    ///< A job list entry is not a number.
     };
 
     CommError(Kind kind, QString text)

@@ -18,11 +18,6 @@ namespace comm {
 
 namespace {
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 struct HandOff
 {
     std::mutex mutex;
@@ -279,7 +274,7 @@ void CommThread::blockReceived(int bytes, const QByteArray& reply, int payloadLe
             m_dispatcher.dispatch(reply, payloadLength);
     });
     if (!handedOver)
-        throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
+        throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
 }
 
 void CommThread::blockSent(int bytes)
@@ -292,13 +287,13 @@ void CommThread::blockSent(int bytes)
 void CommThread::decode(const QByteArray& reply, int payloadLength)
 {
     if (!runOnMainThread([this, reply, payloadLength] { m_dispatcher.dispatch(reply, payloadLength); }))
-        throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
+        throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
 }
 
 void CommThread::showInformation(const QString& title, const QString& text)
 {
     if (!runOnMainThread([this, title, text] { emit information(title, text); }))
-        throw CommError(CommError::Kind::UserCancel, ui(lang::key::STR_USER_CANCEL));
+        throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
 }
 
 void CommThread::uploadSaved(int command, const QString& path, qint64 bytes)

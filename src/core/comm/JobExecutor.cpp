@@ -35,11 +35,6 @@ constexpr int JoinedReportLength = 320;
 constexpr quint32 PluCountP1 = 0x05000000;
 constexpr quint32 HashSizeP1 = 0x06FFFFFF;
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 quint32 littleEndian32(QByteArrayView bytes, qsizetype at)
 {
     quint32 value = 0;
@@ -183,13 +178,13 @@ void JobExecutor::jobLinkTest()
             session.OpenLink(m_link.maxBaudRate);
             text = lang::UiText::format(lang::key::STR_COMMU_OK, m_link.udpHost, int(m_link.udpPort));
         } else {
-            m_events.prompt(ui(lang::key::STR_DETECTING2) + m_link.serialPort);
+            m_events.prompt(lang::uiText(lang::key::STR_DETECTING2) + m_link.serialPort);
             session.OpenLink(m_link.maxBaudRate);
             session.SetLinkBaudRate(9600);
-            text = m_link.serialPort + ui(lang::key::STR_OK);
+            text = m_link.serialPort + lang::uiText(lang::key::STR_OK);
         }
         m_events.prompt(text);
-        const QString title = ui(lang::key::STR_SYSTEM_MSG);
+        const QString title = lang::uiText(lang::key::STR_SYSTEM_MSG);
         m_events.showInformation(title, text);
         ok = true;
     } catch (const CommError& e) {
@@ -200,7 +195,7 @@ void JobExecutor::jobLinkTest()
     }
     closeSession();
     if (!ok) {
-        const QString text = ui(lang::key::STR_DETECT_ERR);
+        const QString text = lang::uiText(lang::key::STR_DETECT_ERR);
         m_events.failed(1, cause.isEmpty() ? text : text + u'\n' + cause);
         m_events.prompt(text);
     }
@@ -225,11 +220,11 @@ void JobExecutor::jobUpload(const TransferJob& job)
             journalPass(*source);
         if (!fromUsb)
             m_session->SetLinkBaudRate(9600);
-        const QString done = ui(lang::key::STR_UP_OK);
+        const QString done = lang::uiText(lang::key::STR_UP_OK);
         m_events.transferEnded(done, true);
         m_events.prompt(done);
         const bool empty = m_events.noDataFound();
-        m_events.transferDone(job.kind, empty, empty ? ui(lang::key::STR_NODATA) : done);
+        m_events.transferDone(job.kind, empty, empty ? lang::uiText(lang::key::STR_NODATA) : done);
     } catch (const CommError& e) {
         m_events.failed(1, e.text());
         m_events.transferEnded(QString(), true);
@@ -243,7 +238,8 @@ void JobExecutor::jobUpload(const TransferJob& job)
 void JobExecutor::uploadTable(FrameSource& source, const TableTransfer& table)
 {
     const quint8 cmd = table.command;
-    m_events.tableStarted(ui(lang::key::STR_UPLOADING) + table.label + u"..........."_s, UploadBarTotal, -1);
+    m_events.tableStarted(lang::uiText(lang::key::STR_UPLOADING) + table.label + u"..........."_s,
+                          UploadBarTotal, -1);
     if (!source.beginTable(cmd)) {
         // No file, no block: nothing is decoded or stored for this command.
         m_events.tableCompleted();
@@ -287,8 +283,8 @@ void JobExecutor::journalPass(FrameSource& source)
             continue;
         const quint8 cmd = record.command;
         quint32 p1 = record.firstAddress;
-        m_events.tableStarted(ui(lang::key::STR_UPLOADING) + record.label + u"..........."_s, UploadBarTotal,
-                              -1);
+        m_events.tableStarted(lang::uiText(lang::key::STR_UPLOADING) + record.label + u"..........."_s,
+                              UploadBarTotal, -1);
         const QByteArray number = bigEndian32(*record.recordNumber);
         QByteArray replies;
         QByteArray recordBuffer;
@@ -368,17 +364,17 @@ void JobExecutor::jobDownload(const TransferJob& job)
         if (job.pluCount)
             sendDownloadFrame(Cmd::PluCountOrHashSizes, PluCountP1, bigEndian32(*job.pluCount));
         session.SetLinkBaudRate(9600);
-        const QString done = ui(lang::key::STR_DL_OK);
+        const QString done = lang::uiText(lang::key::STR_DL_OK);
         m_events.prompt(done);
         m_events.transferEnded(done, true);
         // A job without tables only erased the scale's PLUs.
         m_events.transferDone(JobKind::Download, false,
-                              job.tables.isEmpty() ? ui(lang::key::STR_ERASE_OK) : done);
+                              job.tables.isEmpty() ? lang::uiText(lang::key::STR_ERASE_OK) : done);
     } catch (const CommError& e) {
         m_events.failed(1, e.text());
         m_events.transferEnded(QString(), false);
     } catch (...) {
-        m_events.failed(2, ui(lang::key::STR_SYSTEM_ERR));
+        m_events.failed(2, lang::uiText(lang::key::STR_SYSTEM_ERR));
         m_events.transferEnded(QString(), false);
     }
     closeSession();
@@ -403,7 +399,7 @@ void JobExecutor::downloadTable(const TableTransfer& table)
             blocks += quint8(bytes[at]) != 0xFF ? 1 : 0;
     }
     const qint64 total = hashTable ? qint64(blocks + 1) * BlockSize : size;
-    m_events.tableStarted(ui(lang::key::STR_DOWNLOADING) + table.label + u"..."_s, total, blocks);
+    m_events.tableStarted(lang::uiText(lang::key::STR_DOWNLOADING) + table.label + u"..."_s, total, blocks);
     quint32 p1 = table.firstAddress;
     for (qsizetype at = 0; at < size; at += BlockSize, ++p1) {
         const QByteArrayView block = QByteArrayView(bytes).sliced(at, qMin<qsizetype>(BlockSize, size - at));

@@ -14,19 +14,21 @@ class IniFile;
 
 namespace comm {
 
-/// Reads an entry of the job lists as a 32-bit value: decimal ("129", "-1"), or
-/// hexadecimal after "$" or "0x" ("$81", "$FF000001", "0x1A"). Blanks around it are
-/// ignored. Empty when the text is not such a number or does not fit in 32 bits.
+/// Reads a command code or an address as iap.ini (POS, ADDR) and the command line write
+/// them, as a 32-bit value: decimal ("129", "-1"), or hexadecimal after "$" or "0x" ("$81",
+/// "$FF000001", "0x1A"). Blanks around it are ignored. Empty when the text is not such a number or does not
+/// fit in 32 bits.
 std::optional<quint32> parseListValue(QStringView text);
 
-/// The address (first P1) that key of section holds in iap.ini, read as the job lists read
-/// it: "$01000001" or "0x01000001" hexadecimal, digits alone decimal; a missing key is 0.
+/// The address (first P1) that key of section holds in iap.ini, read as parseListValue()
+/// reads it: "$01000001" or "0x01000001" hexadecimal, digits alone decimal; a missing key is 0.
 /// Any other text gives nothing, with STR_INI_BAD_ADDRESS naming the section, the key and
 /// the text in error, so a download stops before it erases anything.
 std::optional<quint32> readIniAddress(const app::IniFile& ini, QStringView section, QStringView key,
                                       QString* error);
 
-/// The "$xx" text of a command code ("$0E", "$95") as the job lists hold it.
+/// The "$xx" text of a command code ("$0E", "$95"), as iap.ini writes it and the command
+/// line prints it.
 QString commandText(quint8 cmd);
 
 /// The text of a scale's error number: the key of two upper-case hexadecimal digits

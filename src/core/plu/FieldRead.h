@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QStringView>
+
 namespace plu {
 
 /// How a text that is not a number is taken.
@@ -34,5 +36,30 @@ template <typename T> struct FieldRead
     ValueProblem problem = ValueProblem::None;
     bool ok() const { return problem == ValueProblem::None; }
 };
+
+/// A read that failed with kind; its value is 0.
+template <typename T> FieldRead<T> readProblem(ValueProblem kind)
+{
+    FieldRead<T> read;
+    read.problem = kind;
+    return read;
+}
+
+/// A text that is not a number, read in mode: 0 without a problem when Lenient (the old
+/// rule of files and table PLU), NotANumber when Strict.
+template <typename T> FieldRead<T> unreadable(ReadMode mode)
+{
+    return mode == ReadMode::Lenient ? FieldRead<T>{} : readProblem<T>(ValueProblem::NotANumber);
+}
+
+/// Whether every character of text is an ASCII digit "0" to "9" (true for an empty text).
+inline bool allDigits(QStringView text)
+{
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
 
 } // namespace plu

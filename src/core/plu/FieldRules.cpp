@@ -18,28 +18,6 @@ constexpr std::array<QStringView, PluFieldCount> fieldNames = {
 /// The longest picture name: the width of its column in the PLU text file.
 constexpr qsizetype MaxImagePathChars = 255;
 
-bool allDigits(QStringView text)
-{
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-template <typename T> FieldRead<T> problem(ValueProblem kind)
-{
-    FieldRead<T> read;
-    read.problem = kind;
-    return read;
-}
-
-template <typename T> FieldRead<T> unreadable(ReadMode mode)
-{
-    // Lenient reading keeps the old rule: what is not a number reads as 0.
-    return mode == ReadMode::Lenient ? FieldRead<T>{} : problem<T>(ValueProblem::NotANumber);
-}
-
 /// Decimal digits as a number, or nothing when it exceeds max.
 std::optional<quint64> digitsValue(QStringView digits, quint64 max)
 {
@@ -82,14 +60,14 @@ FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode)
     if (text.isEmpty())
         return {};
     if (text.startsWith(u'-') && text.size() > 1 && allDigits(text.mid(1)))
-        return problem<quint32>(ValueProblem::DoesNotFit);
+        return readProblem<quint32>(ValueProblem::DoesNotFit);
     if (text.startsWith(u'+'))
         text = text.mid(1);
     if (text.isEmpty() || !allDigits(text))
         return unreadable<quint32>(mode);
     const auto value = digitsValue(text, max);
     if (!value)
-        return problem<quint32>(ValueProblem::DoesNotFit);
+        return readProblem<quint32>(ValueProblem::DoesNotFit);
     return {quint32(*value), ValueProblem::None};
 }
 

@@ -46,13 +46,11 @@ QList<PluColumn> LoadGridTitle(lang::LanguageDb& db, QStringView langCode, QStri
     return columns.isEmpty() ? defaultPluColumns() : columns;
 }
 
-bool StoreGridTitle(lang::LanguageDb& db, QStringView langCode, const QList<PluColumn>& columns,
-                    QString* error)
+codec::Result<void> StoreGridTitle(lang::LanguageDb& db, QStringView langCode,
+                                   const QList<PluColumn>& columns)
 {
-    if (!db.hasLanguage(langCode)) {
-        *error = u"Unknown language \"%1\""_s.arg(langCode);
-        return false;
-    }
+    if (!db.hasLanguage(langCode))
+        return codec::Result<void>::failure(u"Unknown language \"%1\""_s.arg(langCode));
     QSqlDatabase connection = app::Database::connection(db.connectionName());
     app::Transaction transaction(connection);
     // The language code was checked against the table's columns, so it can name one.
@@ -64,17 +62,13 @@ bool StoreGridTitle(lang::LanguageDb& db, QStringView langCode, const QList<PluC
         const QString order = u"%1"_s.arg(i + 1, 2, 10, QLatin1Char('0')).right(2);
         if (!app::Database::exec(query, sql,
                                  {columns[i].title, order, PluGridPrefix.toString() + u".%"_s,
-                                  QString::number(int(columns[i].code))})) {
-            *error = app::Database::errorText(query);
-            return false;
-        }
+                                  QString::number(int(columns[i].code))}))
+            return codec::Result<void>::failure(app::Database::errorText(query));
     }
-    if (!transaction.commit()) {
-        *error = transaction.errorString();
-        return false;
-    }
+    if (!transaction.commit())
+        return codec::Result<void>::failure(transaction.errorString());
     db.reset();
-    return true;
+    return codec::Result<void>::success();
 }
 
 } // namespace plu

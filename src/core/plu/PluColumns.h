@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/plu/FieldCode.h"
 
 #include <QList>
@@ -37,9 +38,9 @@ QList<PluColumn> defaultPluColumns();
 QList<PluColumn> LoadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error = nullptr);
 
 /// Stores the layout: for column i the row whose Value1 is its field code gets the title in
-/// langCode's column and Value2 = i + 1 as two digits ("01", "02", ...). Returns false
-/// with error set on a database error or an unknown language.
-bool StoreGridTitle(lang::LanguageDb& db, QStringView langCode, const QList<PluColumn>& columns,
-                    QString* error);
+/// langCode's column and Value2 = i + 1 as two digits ("01", "02", ...). Fails on a
+/// database error or an unknown language.
+codec::Result<void> StoreGridTitle(lang::LanguageDb& db, QStringView langCode,
+                                   const QList<PluColumn>& columns);
 
 } // namespace plu

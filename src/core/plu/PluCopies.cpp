@@ -3,25 +3,15 @@
 
 #include "core/lang/UiText.h"
 #include "core/plu/PluDecoder.h"
+#include "core/plu/PluFile.h"
 #include "core/plu/PluImage.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace plu {
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
-        return false;
-    }
-    return true;
-}
 
 /// The file's bytes; nothing (and no error) when it does not exist.
 std::optional<QByteArray> readIfThere(const QString& path, bool* failed, QString* error)
@@ -39,36 +29,36 @@ std::optional<QByteArray> readIfThere(const QString& path, bool* failed, QString
 
 } // namespace
 
-bool DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir, const QString& codePage,
-                  QString* error)
+codec::Result<void> DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir,
+                                 const QString& codePage)
 {
     const auto rows = table.plus(table.GetRecordCount(lastRow));
     const auto data = BuildPluDataImage(rows, codePage);
-    if (!data) {
-        *error = data.error();
-        return false;
-    }
+    if (!data)
+        return codec::Result<void>::failure(data.error());
     const QDir home(homeDir);
-    return writeFile(home.filePath(PluDataCopyName.toString()), data.value(), error) &&
-           writeFile(home.filePath(PluStockCopyName.toString()), BuildPluStockImage(rows), error);
+    const codec::Result<void> written =
+        writeWholeFile(home.filePath(PluDataCopyName.toString()), data.value());
+    if (!written)
+        return written;
+    return writeWholeFile(home.filePath(PluStockCopyName.toString()), BuildPluStockImage(rows));
 }
 
-bool UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage, QString* error)
+codec::Result<void> UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage)
 {
     const QDir home(homeDir);
     bool failed = false;
-    if (const auto data = readIfThere(home.filePath(PluDataCopyName.toString()), &failed, error)) {
+    QString error;
+    if (const auto data = readIfThere(home.filePath(PluDataCopyName.toString()), &failed, &error)) {
         const DecodeResult result = DecodePluDataImage(table, *data, codePage);
-        if (!result.error.isEmpty()) {
-            *error = result.error;
-            return false;
-        }
+        if (!result.error.isEmpty())
+            return codec::Result<void>::failure(result.error);
     }
     if (failed)
-        return false;
-    if (const auto stock = readIfThere(home.filePath(PluStockCopyName.toString()), &failed, error))
+        return codec::Result<void>::failure(error);
+    if (const auto stock = readIfThere(home.filePath(PluStockCopyName.toString()), &failed, &error))
         DecodePluStockImage(table, *stock);
-    return !failed;
+    return failed ? codec::Result<void>::failure(error) : codec::Result<void>::success();
 }
 
 } // namespace plu

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/plu/PluRecord.h"
 
 #include <QString>
@@ -15,14 +16,12 @@ inline constexpr QStringView PluStockCopyName = u"PLUSTOCK.HEX";
 /// DownPluASUSB: writes the list, rows 1 to GetRecordCount(lastRow) of table (lastRow is
 /// the grid's last row, PluNum), to PLUDATA.HEX and, when that succeeded, PLUSTOCK.HEX in
 /// homeDir (each replaced atomically). Rows past the grid are no PLUs and are not written.
-/// Returns false with error set.
-bool DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir, const QString& codePage,
-                  QString* error);
+codec::Result<void> DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir,
+                                 const QString& codePage);
 
 /// UploadUSBPlus: reads the copies in homeDir back into table (PLU records in chunks of 50
-/// from row 1, stock records in chunks of 500). A missing file is skipped. Returns false
-/// with error set when a file cannot be read or holds an unreadable article number (the
-/// rows before it are kept).
-bool UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage, QString* error);
+/// from row 1, stock records in chunks of 500). A missing file is skipped. Fails when a file
+/// cannot be read or holds an unreadable article number (the rows before it are kept).
+codec::Result<void> UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage);
 
 } // namespace plu

@@ -120,10 +120,10 @@ PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownl
     if (!report.isEmpty()) {
         plan.notUnique = true;
         plan.errors = report;
-        QString error;
-        if (!WriteCheckPluUnique(QDir(options.homeDir).filePath(u"CheckPluUnique.txt"_s), report,
-                                 options.codePage, &error))
-            plan.errors.append(error);
+        const codec::Result<void> written = WriteCheckPluUnique(
+            QDir(options.homeDir).filePath(u"CheckPluUnique.txt"_s), report, options.codePage);
+        if (!written)
+            plan.errors.append(written.error());
         return plan;
     }
     const DownloadCheck check = CheckDownloadRows(rows, options.codePage);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/plu/PluRecord.h"
 
 #include <QList>
@@ -40,10 +41,13 @@ public:
     virtual QStringList extensions() const = 0;
     /// Reads a whole file.
     virtual PluImport read(const QString& path, const PluFileOptions& options) const = 0;
-    /// Writes rows (PLU rows 1 to rows.size()) to path, replacing the file. Returns false
-    /// with error set on failure.
-    virtual bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-                       QString* error) const = 0;
+    /// Writes rows (PLU rows 1 to rows.size()) to path, replacing the file.
+    virtual codec::Result<void> write(const QString& path, std::span<const PluRecord> rows,
+                                      const PluFileOptions& options) const = 0;
 };
+
+/// Writes bytes to path, replacing the file only once all of them are written; fails with
+/// STR_PLUX_FILE_WRITE naming the path and the reason.
+codec::Result<void> writeWholeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace plu

@@ -7,7 +7,6 @@
 #include "core/plu/FieldRules.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -165,21 +164,13 @@ PluImport PluTextFile::read(const QString& path, const PluFileOptions& options) 
     return decode(file.readAll(), options.codePage);
 }
 
-bool PluTextFile::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-                        QString* error) const
+codec::Result<void> PluTextFile::write(const QString& path, std::span<const PluRecord> rows,
+                                       const PluFileOptions& options) const
 {
     const codec::Result<QByteArray> bytes = encode(rows, options.codePage);
-    if (!bytes) {
-        *error = bytes.error();
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() ||
-        !file.commit()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!bytes)
+        return codec::Result<void>::failure(bytes.error());
+    return writeWholeFile(path, bytes.value());
 }
 
 } // namespace plu

@@ -25,8 +25,8 @@ public:
 
     QStringList extensions() const override;
     PluImport read(const QString& path, const PluFileOptions& options) const override;
-    bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-               QString* error) const override;
+    codec::Result<void> write(const QString& path, std::span<const PluRecord> rows,
+                              const PluFileOptions& options) const override;
 
     /// The file's bytes for rows. Fails when the code page is unknown or a text holds a
     /// character the code page lacks (row, column and character named).

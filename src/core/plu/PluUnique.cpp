@@ -2,8 +2,8 @@
 #include "core/plu/PluUnique.h"
 
 #include "core/lang/UiText.h"
+#include "core/plu/PluFile.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <QStringEncoder>
 
@@ -115,25 +115,18 @@ QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount)
     return report.lines();
 }
 
-bool WriteCheckPluUnique(const QString& path, const QStringList& lines, const QString& codePage,
-                         QString* error)
+codec::Result<void> WriteCheckPluUnique(const QString& path, const QStringList& lines,
+                                        const QString& codePage)
 {
     QStringEncoder encoder(codePage.toLatin1().constData());
-    if (!encoder.isValid()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage);
-        return false;
-    }
+    if (!encoder.isValid())
+        return codec::Result<void>::failure(lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, bytes);
 }
 
 } // namespace plu

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/plu/PluRecord.h"
 
 #include <QString>
@@ -23,8 +24,8 @@ inline constexpr int MaxKeyShare = 4;
 QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount = MaxKeyShare);
 
 /// Writes the report to path (the home's "CheckPluUnique.txt"), one CR LF line each, in
-/// the code page, replacing an older file. Returns false with error set on failure.
-bool WriteCheckPluUnique(const QString& path, const QStringList& lines, const QString& codePage,
-                         QString* error);
+/// the code page, replacing an older file.
+codec::Result<void> WriteCheckPluUnique(const QString& path, const QStringList& lines,
+                                        const QString& codePage);
 
 } // namespace plu

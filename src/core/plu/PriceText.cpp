@@ -17,20 +17,6 @@ constexpr quint64 MaxPrice = 0xFFFF'FFFFu;
 /// digit walk short.
 constexpr qint64 MaxExponent = 100'000;
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool allDigits(QStringView text)
-{
-    for (QChar c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-    }
-    return true;
-}
-
 /// A decimal number split into its parts: value = (whole digits, fraction digits) x 10^exponent.
 struct Decimal
 {
@@ -172,19 +158,6 @@ Scaled scale(const Decimal& number, int places, Cut cut, quint64 max)
     return result;
 }
 
-template <typename T> FieldRead<T> problem(ValueProblem kind)
-{
-    FieldRead<T> read;
-    read.problem = kind;
-    return read;
-}
-
-template <typename T> FieldRead<T> unreadable(ReadMode mode)
-{
-    // Lenient reading keeps the old rule: what is not a number reads as 0.
-    return mode == ReadMode::Lenient ? FieldRead<T>{} : problem<T>(ValueProblem::NotANumber);
-}
-
 /// A magnitude of 10^-places units packed without its trailing zeros.
 FieldRead<codec::PackedNumber> packed(quint64 magnitude, int places, bool negative)
 {
@@ -193,7 +166,7 @@ FieldRead<codec::PackedNumber> packed(quint64 magnitude, int places, bool negati
         --places;
     }
     if (magnitude > codec::PackedNumber::MaxMagnitude)
-        return problem<codec::PackedNumber>(ValueProblem::DoesNotFit);
+        return readProblem<codec::PackedNumber>(ValueProblem::DoesNotFit);
     return {codec::PackedNumber::fromParts(quint32(magnitude), places, negative && magnitude != 0),
             ValueProblem::None};
 }
@@ -215,11 +188,11 @@ FieldRead<quint32> ReadPrice(QStringView text, ReadMode mode)
     if (!number)
         return unreadable<quint32>(mode);
     if (number->negative)
-        return problem<quint32>(ValueProblem::DoesNotFit);
+        return readProblem<quint32>(ValueProblem::DoesNotFit);
     // Zeros past the hundredths change nothing; any other third decimal cannot be kept.
     const Scaled hundredths = scale(*number, 2, Cut::Truncate, MaxPrice);
     if (hundredths.overflow || hundredths.inexact)
-        return problem<quint32>(ValueProblem::DoesNotFit);
+        return readProblem<quint32>(ValueProblem::DoesNotFit);
     return {quint32(hundredths.value), ValueProblem::None};
 }
 
@@ -232,10 +205,10 @@ FieldRead<quint32> ReadWholeUnitPrice(QStringView text)
     if (point >= 0) {
         const QStringView fraction = text.mid(point + 1);
         if (!allDigits(fraction))
-            return problem<quint32>(ValueProblem::NotANumber);
+            return readProblem<quint32>(ValueProblem::NotANumber);
         for (QChar c : fraction) {
             if (c != u'0')
-                return problem<quint32>(ValueProblem::DoesNotFit);
+                return readProblem<quint32>(ValueProblem::DoesNotFit);
         }
         text = text.left(point);
         if (text.isEmpty() || text == u"-")
@@ -259,12 +232,12 @@ FieldRead<quint32> storedTypedPrice(QStringView text, bool isDotHave)
 {
     const qint64 amount = readTypedAmount(text).value_or(0);
     if (amount < 0)
-        return problem<quint32>(ValueProblem::DoesNotFit);
+        return readProblem<quint32>(ValueProblem::DoesNotFit);
     // Ten-thousandths to hundredths or whole units, half away from zero ("%8.2f", "%8.0f").
     const qint64 divisor = isDotHave ? TypedAmountScale / 100 : TypedAmountScale;
     const quint64 value = quint64((amount + divisor / 2) / divisor);
     if (value > MaxPrice)
-        return problem<quint32>(ValueProblem::DoesNotFit);
+        return readProblem<quint32>(ValueProblem::DoesNotFit);
     return {quint32(value), ValueProblem::None};
 }
 
@@ -336,7 +309,7 @@ FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode)
     // carry no value in a packed number, so StrToPacked of the text itself is the same.
     const auto packedValue = codec::StrToPacked(text);
     if (!packedValue)
-        return problem<codec::PackedNumber>(ValueProblem::DoesNotFit);
+        return readProblem<codec::PackedNumber>(ValueProblem::DoesNotFit);
     return {packedValue.value(), ValueProblem::None};
 }
 
@@ -352,7 +325,7 @@ FieldRead<codec::PackedNumber> storedTypedStock(QStringView text)
 FieldRead<codec::PackedNumber> readPastedStock(QStringView text)
 {
     if (text.trimmed().isEmpty())
-        return problem<codec::PackedNumber>(ValueProblem::NotANumber);
+        return readProblem<codec::PackedNumber>(ValueProblem::NotANumber);
     return ReadStock(text, ReadMode::Strict);
 }
 

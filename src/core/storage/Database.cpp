@@ -57,23 +57,22 @@ QString DatabaseLocation::displayName() const
 
 namespace Database {
 
-bool open(const QString& name, const DatabaseLocation& location, QString* error)
+codec::Result<void> open(const QString& name, const DatabaseLocation& location)
 {
     close(name);
     const bool sqlite = location.engine == DbEngine::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? u"QSQLITE"_s : u"QPSQL"_s, name);
     if (!db.isValid()) {
-        *error = (sqlite ? u"The SQLite driver of Qt is not installed."_s
-                         : u"The PostgreSQL driver of Qt is not installed."_s);
         close(name);
-        return false;
+        return codec::Result<void>::failure(sqlite ? u"The SQLite driver of Qt is not installed."_s
+                                                   : u"The PostgreSQL driver of Qt is not installed."_s);
     }
     if (sqlite) {
         const QFileInfo file(location.filePath);
         if (!QDir().mkpath(file.absolutePath())) {
-            *error = u"Cannot create the folder of "_s + QDir::toNativeSeparators(location.filePath);
             close(name);
-            return false;
+            return codec::Result<void>::failure(u"Cannot create the folder of "_s +
+                                                QDir::toNativeSeparators(location.filePath));
         }
         db.setDatabaseName(location.filePath);
         // Several PCs or processes may share the file: wait for a lock instead of failing.
@@ -88,10 +87,10 @@ bool open(const QString& name, const DatabaseLocation& location, QString* error)
         db.setConnectOptions(location.options);
     }
     if (!db.open()) {
-        *error = location.displayName() + u": "_s + errorText(db);
+        const QString error = location.displayName() + u": "_s + errorText(db);
         db = {};
         close(name);
-        return false;
+        return codec::Result<void>::failure(error);
     }
     if (sqlite) {
         QSqlQuery pragma(db);
@@ -100,7 +99,7 @@ bool open(const QString& name, const DatabaseLocation& location, QString* error)
         QSqlQuery settings(db);
         settings.exec(u"SET client_min_messages TO warning"_s);
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 void close(const QString& name)

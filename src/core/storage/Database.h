@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -38,9 +40,9 @@ struct DatabaseLocation
 /// opens them, so each thread opens its own connection under its own name.
 namespace Database {
 
-/// Opens a connection called name to location; on failure returns false and sets error.
-/// An SQLite file that does not exist yet is created.
-bool open(const QString& name, const DatabaseLocation& location, QString* error);
+/// Opens a connection called name to location; the failure says why (with the database's
+/// name). An SQLite file that does not exist yet is created.
+codec::Result<void> open(const QString& name, const DatabaseLocation& location);
 /// Closes and forgets the connection called name.
 void close(const QString& name);
 /// The open connection called name.

@@ -374,23 +374,23 @@ int currentVersion(const QSqlDatabase& db, QString* error)
     return query.value(0).toInt();
 }
 
-bool migrate(QSqlDatabase db, Kind kind, QString* error)
+codec::Result<void> migrate(const QSqlDatabase& db, Kind kind)
 {
-    const int version = currentVersion(db, error);
-    if (version > latestVersion(kind)) {
-        *error = u"The database %1 has schema version %2, newer than this ScaleDesk knows (%3). "
-                 "Use a newer ScaleDesk."_s.arg(db.databaseName())
-                     .arg(version)
-                     .arg(latestVersion(kind));
-        return false;
-    }
+    const int version = currentVersion(db);
+    if (version > latestVersion(kind))
+        return codec::Result<void>::failure(
+            u"The database %1 has schema version %2, newer than this ScaleDesk knows (%3). "
+            "Use a newer ScaleDesk."_s.arg(db.databaseName())
+                .arg(version)
+                .arg(latestVersion(kind)));
     for (const Step& step : stepsOf(kind)) {
         if (step.version <= version)
             continue;
-        if (!runStep(db, step, version, error))
-            return false;
+        QString error;
+        if (!runStep(db, step, version, &error))
+            return codec::Result<void>::failure(error);
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 } // namespace app::Schema

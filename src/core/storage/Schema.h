@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -26,7 +28,7 @@ int latestVersion(Kind kind);
 /// The version stored in db, 0 for a database without ScaleDesk's tables.
 int currentVersion(const QSqlDatabase& db, QString* error = nullptr);
 /// Brings db to the latest version. Refuses a database newer than this build.
-bool migrate(QSqlDatabase db, Kind kind, QString* error);
+codec::Result<void> migrate(const QSqlDatabase& db, Kind kind);
 
 } // namespace Schema
 } // namespace app

@@ -191,9 +191,13 @@ void MainWindow::buildWindows()
 void MainWindow::connectActions()
 {
     QList<QStringView> wired;
-    const auto on = [&](QStringView name, auto slot) {
-        connect(action(name), &QAction::triggered, this, slot);
+    // Connects the action called name to slot of receiver and counts it as wired.
+    const auto onTo = [&](QStringView name, auto* receiver, auto slot) {
+        connect(action(name), &QAction::triggered, receiver, slot);
         wired.append(name);
+    };
+    const auto on = [&](QStringView name, auto slot) {
+        onTo(name, this, slot);
     };
     on(u"ExitAct", [this] { close(); });
     on(u"CancelAct", [this] { cancelJob(); });
@@ -204,36 +208,28 @@ void MainWindow::connectActions()
     on(u"CommsSetAct", [this] { showScaleList(); });
     on(u"FindAct", [this] { showFindDialog(); });
     on(u"AttributeAct", [this] { showAttributeDialog(); });
-    const auto command = [&](QStringView name, void (PluGridCommands::*slot)()) {
-        connect(action(name), &QAction::triggered, m_commands, slot);
-        wired.append(name);
-    };
-    command(u"NClearAct", &PluGridCommands::clearSelection);
-    command(u"NCopyAct", &PluGridCommands::copySelection);
-    command(u"NCutAct", &PluGridCommands::cutSelection);
-    command(u"NPasteAct", &PluGridCommands::paste);
-    command(u"FillAct", &PluGridCommands::fill);
-    command(u"InserthAct", &PluGridCommands::insertRow);
-    command(u"DeletehAct", &PluGridCommands::deleteRows);
-    command(u"NewAct", &PluGridCommands::newList);
-    command(u"SelectAllAct", &PluGridCommands::selectAll);
+    onTo(u"NClearAct", m_commands, &PluGridCommands::clearSelection);
+    onTo(u"NCopyAct", m_commands, &PluGridCommands::copySelection);
+    onTo(u"NCutAct", m_commands, &PluGridCommands::cutSelection);
+    onTo(u"NPasteAct", m_commands, &PluGridCommands::paste);
+    onTo(u"FillAct", m_commands, &PluGridCommands::fill);
+    onTo(u"InserthAct", m_commands, &PluGridCommands::insertRow);
+    onTo(u"DeletehAct", m_commands, &PluGridCommands::deleteRows);
+    onTo(u"NewAct", m_commands, &PluGridCommands::newList);
+    onTo(u"SelectAllAct", m_commands, &PluGridCommands::selectAll);
     connect(m_commands, &PluGridCommands::listEmptied, this, [this] {
         m_pluFileName.clear();
         m_pluActions->forgetFileNames();
     });
-    const auto pluAction = [&](QStringView name, auto slot) {
-        connect(action(name), &QAction::triggered, m_pluActions, slot);
-        wired.append(name);
-    };
-    pluAction(u"OpenAct", &PluActions::open);
-    pluAction(u"SaveAct", &PluActions::save);
-    pluAction(u"SaveAsAct", &PluActions::saveAs);
-    pluAction(u"RefreshAct", &PluActions::refresh);
-    pluAction(u"AddAct", &PluActions::rebuild);
-    pluAction(u"Excel2", &PluActions::importExcel);
-    pluAction(u"Excel3", &PluActions::exportExcel);
-    pluAction(u"UploadAct", &PluActions::upload);
-    pluAction(u"DownloadAct", &PluActions::download);
+    onTo(u"OpenAct", m_pluActions, &PluActions::open);
+    onTo(u"SaveAct", m_pluActions, &PluActions::save);
+    onTo(u"SaveAsAct", m_pluActions, &PluActions::saveAs);
+    onTo(u"RefreshAct", m_pluActions, &PluActions::refresh);
+    onTo(u"AddAct", m_pluActions, &PluActions::rebuild);
+    onTo(u"Excel2", m_pluActions, &PluActions::importExcel);
+    onTo(u"Excel3", m_pluActions, &PluActions::exportExcel);
+    onTo(u"UploadAct", m_pluActions, &PluActions::upload);
+    onTo(u"DownloadAct", m_pluActions, &PluActions::download);
     connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
     connect(m_pluActions, &PluActions::fileNameChanged, this,
             [this](const QString& name) { m_pluFileName = name; });
@@ -585,11 +581,12 @@ void MainWindow::loadListAndLayout()
     if (!lang::TranslateForm(language(), objectName(), this, &translateError))
         errors.append(translateError);
 
-    QString copyError;
-    if (!plu::UploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage, &copyError)) {
+    const codec::Result<void> copies =
+        plu::UploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage);
+    if (!copies) {
         // The copies stay as they are at exit, so that a list that could not be read is not lost.
         m_copiesReadable = false;
-        errors.append(copyError);
+        errors.append(copies.error());
     }
     // Copies longer than the grid (written with a larger PLU count) grow it, as every load does.
     m_model->setPluNum(plu::actions::GridRowsFor(settings.PluNum, pluTable().GetRecordCount()));
@@ -645,9 +642,11 @@ void MainWindow::writePluCopies()
     if (m_wroteCopies || !m_listLoaded || !m_copiesReadable)
         return;
     m_wroteCopies = true;
-    QString error;
-    if (!plu::DownPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage, &error))
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
+    const codec::Result<void> written =
+        plu::DownPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage);
+    if (!written)
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
+                         written.error());
 }
 
 void MainWindow::writeBackSettings()
@@ -662,9 +661,12 @@ void MainWindow::writeBackSettings()
     if (!m_workspace.storeSettings(&saveError))
         errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + saveError);
     // The column layout is stored only when it was loaded; otherwise it is unchanged.
-    QString error;
-    if (m_listLoaded && !plu::StoreGridTitle(language().db(), language().code(), gridColumns(), &error))
-        errors.append(error);
+    if (m_listLoaded) {
+        const codec::Result<void> stored =
+            plu::StoreGridTitle(language().db(), language().code(), gridColumns());
+        if (!stored)
+            errors.append(stored.error());
+    }
     if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          errors.join(u'\n'));

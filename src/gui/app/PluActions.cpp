@@ -30,11 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 /// The file name with the dialog's default extension when the user typed none.
 QString withExtension(const QString& path, const QString& extension)
 {
@@ -58,6 +53,7 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
     , m_table(workspace.pluTable())
     , m_model(model)
     , m_worker(workspace.worker())
+    , m_jobState(workspace.jobState())
     , m_workerAlive(&workspace.worker())
     , m_progress(progress)
     , m_window(window)
@@ -65,7 +61,8 @@ PluActions::PluActions(app::Workspace& workspace, PluTableModel& model, Transfer
 {
     connect(m_download.get(), &plu::PluDownload::processMessage, this, &PluActions::processMessage);
     connect(m_download.get(), &plu::PluDownload::hashSizeFailed, this, [this](const QString& text) {
-        m_downloadFailureShown = true;
+        // Shown now; downloadEnded() then knows it was.
+        m_jobState.setError(text);
         showError(text);
     });
     connect(m_download.get(), &plu::PluDownload::preparationStarted, this, &PluActions::downloadPreparing);
@@ -157,20 +154,20 @@ void PluActions::forgetFileNames()
 
 bool PluActions::refuseWhileBusy()
 {
-    if (m_job == Job::None && !m_worker.isBusy())
+    if (!m_jobState.isBusy() && !m_worker.isBusy())
         return false;
-    showInfo(ui(lang::key::STR_DOING));
+    showInfo(lang::uiText(lang::key::STR_DOING));
     return true;
 }
 
 void PluActions::showError(const QString& text)
 {
-    Dialogs::message(m_window, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR), text);
+    Dialogs::message(m_window, QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR), text);
 }
 
 void PluActions::showInfo(const QString& text)
 {
-    Dialogs::message(m_window, QMessageBox::Information, ui(lang::key::STR_SYSTEM_MSG), text);
+    Dialogs::message(m_window, QMessageBox::Information, lang::uiText(lang::key::STR_SYSTEM_MSG), text);
 }
 
 QString PluActions::dialogFolder() const
@@ -205,7 +202,7 @@ bool PluActions::save()
         return false;
     plu::PluStore store(m_dm.mainConnection());
     if (!store.save(m_workspace.settings().scale_NO, m_table.plus(recordCount()))) {
-        showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + store.errorString());
+        showError(lang::uiText(lang::key::STR_SAVE_FAIL) + u'\n' + store.errorString());
         emit saved(false);
         return false;
     }
@@ -228,15 +225,17 @@ void PluActions::saveAs()
     // The rows are taken now, on this thread: the user may go on editing while the file is written.
     auto outcome = std::make_shared<WriteOutcome>();
     const auto work = [rows = currentRows(), path, codePage = codePage(), outcome] {
-        outcome->ok = plu::PluTextFile().write(path, rows, {codePage}, &outcome->error);
+        const codec::Result<void> written = plu::PluTextFile().write(path, rows, {codePage});
+        outcome->ok = written.ok();
+        outcome->error = written.error();
     };
     const auto done = [this, path, outcome] {
         if (!outcome->ok)
-            showError(ui(lang::key::STR_SAVE_FAIL) + u'\n' + outcome->error);
+            showError(lang::uiText(lang::key::STR_SAVE_FAIL) + u'\n' + outcome->error);
         emit saveAsFinished(outcome->ok, path);
     };
     if (!runOffThread(work, done)) {
-        showError(ui(lang::key::STR_SAVE_ERR));
+        showError(lang::uiText(lang::key::STR_SAVE_ERR));
         emit saveAsFinished(false, path);
     }
 }
@@ -257,7 +256,7 @@ void PluActions::refresh()
     // The list is what Save would store: nothing is left to save.
     m_model.setModified(false);
     if (!store.warnings().isEmpty())
-        Dialogs::message(m_window, QMessageBox::Warning, ui(lang::key::STR_SYSTEM_MSG),
+        Dialogs::message(m_window, QMessageBox::Warning, lang::uiText(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(store.warnings(), MaxReportLines));
 }
 
@@ -267,11 +266,12 @@ void PluActions::rebuild()
         return;
     QInputDialog dialog(m_window);
     dialog.setObjectName(u"InputPluCount"_s);
-    dialog.setWindowTitle(ui(lang::key::STR_SYSTEM_MSG));
+    dialog.setWindowTitle(lang::uiText(lang::key::STR_SYSTEM_MSG));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(plu::MinSampleCount, plu::MaxSampleCount);
     dialog.setIntValue(qBound(plu::MinSampleCount, m_model.pluNum(), plu::MaxSampleCount));
-    dialog.setLabelText(ui(lang::key::STR_RECREATE) + u'\n' + ui(lang::key::STR_PLUCOUNT));
+    dialog.setLabelText(lang::uiText(lang::key::STR_RECREATE) + u'\n' +
+                        lang::uiText(lang::key::STR_PLUCOUNT));
     dialog.adjustSize();
     RoundfrmRect(&dialog, m_window);
     if (dialog.exec() != QDialog::Accepted) {
@@ -320,7 +320,10 @@ void PluActions::exportExcel()
     auto outcome = std::make_shared<WriteOutcome>();
     const plu::exchange::GridSheetLayout layout{m_model.columns(), m_model.cellFormat().isDotHave};
     const auto work = [rows = currentRows(), layout, path, codePage = codePage(), outcome] {
-        outcome->ok = plu::exchange::XlsxPluFormat(layout).write(path, rows, {codePage}, &outcome->error);
+        const codec::Result<void> written =
+            plu::exchange::XlsxPluFormat(layout).write(path, rows, {codePage});
+        outcome->ok = written.ok();
+        outcome->error = written.error();
     };
     const auto done = [this, path, outcome] {
         if (!outcome->ok) {
@@ -331,14 +334,14 @@ void PluActions::exportExcel()
         emit exportFinished(true, path);
         // Offered, not forced: the file is the result, the spreadsheet program a convenience.
         const auto answer =
-            Dialogs::message(m_window, QMessageBox::Information, ui(lang::key::STR_SYSTEM_MSG),
-                             ui(lang::key::STR_SAVE_OK) + u'\n' + QDir::toNativeSeparators(path),
+            Dialogs::message(m_window, QMessageBox::Information, lang::uiText(lang::key::STR_SYSTEM_MSG),
+                             lang::uiText(lang::key::STR_SAVE_OK) + u'\n' + QDir::toNativeSeparators(path),
                              QMessageBox::Open | QMessageBox::Close, QMessageBox::Open);
         if (answer == QMessageBox::Open && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             showError(QDir::toNativeSeparators(path));
     };
     if (!runOffThread(work, done)) {
-        showError(ui(lang::key::STR_SAVE_ERR));
+        showError(lang::uiText(lang::key::STR_SAVE_ERR));
         emit exportFinished(false, path);
     }
 }
@@ -378,7 +381,7 @@ void PluActions::download()
         // The whole report is in CheckPluUnique.txt; the box shows its beginning.
         const QString file =
             QDir::toNativeSeparators(QDir(m_dm.home().path()).filePath(u"CheckPluUnique.txt"_s));
-        Dialogs::message(m_window, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_MSG),
+        Dialogs::message(m_window, QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(plan.errors, MaxReportLines, file));
         stop(plan.errors.join(u'\n'));
         return;
@@ -389,26 +392,24 @@ void PluActions::download()
         return;
     }
     if (!plan.warnings.isEmpty() &&
-        Dialogs::message(m_window, QMessageBox::Warning, ui(lang::key::STR_SYSTEM_MSG),
+        Dialogs::message(m_window, QMessageBox::Warning, lang::uiText(lang::key::STR_SYSTEM_MSG),
                          plu::actions::ReportText(plan.warnings, MaxReportLines),
                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
     }
     if (plan.eraseOnly() &&
-        Dialogs::message(m_window, QMessageBox::Question, ui(lang::key::STR_SYSTEM_MSG),
-                         ui(lang::key::STR_ERASE_ALL), QMessageBox::Ok | QMessageBox::Cancel,
+        Dialogs::message(m_window, QMessageBox::Question, lang::uiText(lang::key::STR_SYSTEM_MSG),
+                         lang::uiText(lang::key::STR_ERASE_ALL), QMessageBox::Ok | QMessageBox::Cancel,
                          QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
     }
-    m_job = plan.eraseOnly() ? Job::Erase : Job::Download;
-    m_downloadFailureShown = false;
-    m_downloadRunning = false;
+    m_jobState.begin(plan.eraseOnly() ? app::JobAction::PluErase : app::JobAction::PluDownload);
     if (!m_download->startChecked(rows, plan, m_workspace.resolve())) {
-        m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        stop(ui(lang::key::STR_SYSTEM_ERR));
+        m_jobState.end(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        stop(lang::uiText(lang::key::STR_SYSTEM_ERR));
     }
 }
 
@@ -416,28 +417,32 @@ void PluActions::downloadPreparing()
 {
     // The window's Cancel sets the worker's CommCancel, which stops the preparation; the
     // window stays open into the job, which then takes over its texts.
-    m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
+    m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::downloadRunning()
 {
-    m_downloadRunning = true;
-    if (m_job == Job::Erase)
+    m_jobState.setRunning();
+    if (m_jobState.action() == app::JobAction::PluErase)
         emit statusText({});
     if (!m_progress.isVisible())
-        m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
+        m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::downloadEnded(bool ok, const QString& text)
 {
-    const Job job = m_job;
-    m_job = Job::None;
+    const bool erase = m_jobState.action() == app::JobAction::PluErase;
+    const bool ran = m_jobState.phase() == app::JobPhase::Running;
+    // A failure of the hash-size wait was shown when it came.
+    const bool failureShown = !m_jobState.errorText().isEmpty();
+    const bool cancelledWhilePreparing = !ran && m_download->plan().cancelled;
     QString message = text;
-    if (m_downloadRunning) {
+    if (ran && !ok && message.isEmpty())
+        message = lang::uiText(lang::key::STR_SYSTEM_ERR);
+    m_jobState.end(ok, cancelledWhilePreparing || (ran && !ok && m_worker.cancelRequested()), message);
+    if (ran) {
         closeProgress();
-        if (!ok && message.isEmpty())
-            message = ui(lang::key::STR_SYSTEM_ERR);
-        if (ok && job == Job::Erase) {
+        if (ok && erase) {
             // The scale holds no PLU now; neither does the list.
             if (m_view)
                 m_view->cancelEditing();
@@ -445,17 +450,17 @@ void PluActions::downloadEnded(bool ok, const QString& text)
             listChanged();
         }
         // The result itself is shown by the main window's handlers of the worker's messages.
-    } else if (m_download->plan().cancelled) {
+    } else if (cancelledWhilePreparing) {
         // Cancelled while the images were built: nothing was sent.
         closeProgress();
-        emit statusText(ui(lang::key::STR_USER_CANCEL));
+        emit statusText(lang::uiText(lang::key::STR_USER_CANCEL));
         emit downloadFinished(ok, message);
         return;
     } else if (!m_download->plan().ok()) {
         // The checks' findings, or the error text of the image that could not be built.
         closeProgress();
         showError(plu::actions::ReportText(m_download->plan().errors, MaxReportLines));
-    } else if (!m_downloadFailureShown) {
+    } else if (!failureShown) {
         closeProgress();
         showError(message);
     }
@@ -479,31 +484,30 @@ void PluActions::exportFromIniFiles()
         return;
     }
     if (job.tables.isEmpty()) {
-        showError(ui(lang::key::STR_NODATA));
+        showError(lang::uiText(lang::key::STR_NODATA));
         return;
     }
-    m_job = Job::TableDownload;
-    m_jobStarted = m_worker.start(job, m_workspace.resolve());
-    if (!m_jobStarted) {
-        m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        emit tableDownloadFinished(false, ui(lang::key::STR_SYSTEM_ERR));
+    m_jobState.begin(app::JobAction::TableDownload);
+    if (!m_worker.start(job, m_workspace.resolve())) {
+        m_jobState.end(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        emit tableDownloadFinished(false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
-    m_progress.execModal(ui(lang::key::STR_PREPARE_DATA));
+    m_jobState.setRunning();
+    m_progress.execModal(lang::uiText(lang::key::STR_PREPARE_DATA));
 }
 
 void PluActions::jobEnded(comm::JobKind kind, bool ok, const QString& text)
 {
     // PLU downloads and erases end through downloadEnded().
-    if (!m_jobStarted || kind != comm::JobKind::Download || m_job != Job::TableDownload)
+    if (!m_jobState.isRunning(app::JobAction::TableDownload) || kind != m_jobState.kind())
         return;
-    m_job = Job::None;
-    m_jobStarted = false;
-    closeProgress();
     QString message = ok ? m_worker.ResultText() : text;
     if (!ok && message.isEmpty())
-        message = ui(lang::key::STR_SYSTEM_ERR);
+        message = lang::uiText(lang::key::STR_SYSTEM_ERR);
+    m_jobState.end(ok, !ok && m_worker.cancelRequested(), message);
+    closeProgress();
     // The result itself is shown by the main window's handlers of the worker's messages.
     emit statusText({});
     emit tableDownloadFinished(ok, message);
@@ -517,23 +521,22 @@ void PluActions::upload()
     m_uploadTable = std::make_unique<plu::PluTable>(m_table);
     m_upload = std::make_unique<plu::PluUpload>(m_worker, *m_uploadTable, codePage());
     connect(m_upload.get(), &plu::PluUpload::finished, this, &PluActions::uploadEnded);
-    m_job = Job::Upload;
-    m_jobStarted = m_upload->start(m_workspace.resolve());
-    if (!m_jobStarted) {
-        m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        emit uploadFinished(false, false, ui(lang::key::STR_SYSTEM_ERR));
+    m_jobState.begin(app::JobAction::PluUpload);
+    if (!m_upload->start(m_workspace.resolve())) {
+        m_jobState.end(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        emit uploadFinished(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
-    m_progress.execModal(ui(lang::key::STR_UPLOAD_PLU));
+    m_jobState.setRunning();
+    m_progress.execModal(lang::uiText(lang::key::STR_UPLOAD_PLU));
 }
 
 void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
 {
-    if (m_job != Job::Upload)
+    if (!m_jobState.isBusyWith(app::JobAction::PluUpload))
         return;
-    m_job = Job::None;
-    m_jobStarted = false;
+    m_jobState.end(ok, !ok && m_worker.cancelRequested(), message);
     closeProgress();
     // The main window's handlers of the worker's messages show the job's result (STR_UP_OK,
     // STR_ERR_NOPLU or the failure). A failed or cancelled upload leaves the list as it was.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/app/JobState.h"
 #include "core/plu/PluDownload.h"
 
 #include <QList>
@@ -65,7 +66,7 @@ public:
 
     /// Whether a download, upload or table download of these actions is running (from the
     /// hash-size request to the end of the job).
-    bool isBusy() const { return m_job != Job::None; }
+    bool isBusy() const { return m_jobState.isBusy(); }
 
     /// The hash-size request used by download() (tests shorten its wait).
     comm::EcrHashSize& hashSize() { return m_download->hashSize(); }
@@ -129,15 +130,6 @@ signals:
     void tableDownloadFinished(bool ok, const QString& message);
 
 private:
-    enum class Job
-    {
-        None,
-        Download,
-        Erase,
-        Upload,
-        TableDownload
-    };
-
     /// Rows 1 to GetRecordCount() of the grid's rows.
     std::vector<plu::PluRecord> currentRows() const;
     int recordCount() const;
@@ -178,6 +170,8 @@ private:
     plu::PluTable& m_table;
     PluTableModel& m_model;
     comm::CommThread& m_worker;
+    /// The workspace's state of the running job, which these actions keep.
+    app::JobState& m_jobState;
     QPointer<comm::CommThread> m_workerAlive;
     TransferProgressDialog& m_progress;
     QWidget* m_window;
@@ -186,13 +180,6 @@ private:
     QStringList m_fileNames;
     /// The whole PLU download; it copies the rows when it starts.
     std::unique_ptr<plu::PluDownload> m_download;
-    /// The running download's failure box was shown already (by the hash-size wait).
-    bool m_downloadFailureShown = false;
-    /// The running download got its job (failures after that are the main window's to show).
-    bool m_downloadRunning = false;
-    Job m_job = Job::None;
-    /// Whether the table download or the upload got its job.
-    bool m_jobStarted = false;
     /// The upload decodes into a copy of the list, which replaces the list on success.
     std::unique_ptr<plu::PluTable> m_uploadTable;
     std::unique_ptr<plu::PluUpload> m_upload;

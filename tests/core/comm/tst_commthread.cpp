@@ -16,11 +16,6 @@ using namespace commtest;
 
 namespace {
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 /// A clerk table: 32-byte records with a name and the password "SECRET01" at offset 12.
 QByteArray clerkTable(int records)
 {
@@ -136,7 +131,7 @@ void TestCommThread::linkTest()
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(end.work, int(JobKind::LinkTest));
     QCOMPARE(information.count(), 1);
-    QCOMPARE(information.front().at(0).toString(), ui(lang::key::STR_SYSTEM_MSG));
+    QCOMPARE(information.front().at(0).toString(), lang::uiText(lang::key::STR_SYSTEM_MSG));
     const QString expected = transport == u"udp"_s ? u"127.0.0.1:%1通讯成功！"_s.arg(sim.udpPort())
                                                    : sim.ptyDevice() + u"通讯成功"_s;
     QCOMPARE(information.front().at(1).toString(), expected);
@@ -192,9 +187,10 @@ void TestCommThread::downloadThenReadBack()
     QCOMPARE(blocks.count(), expectedBlocks);
     QCOMPARE(blocks.back().at(0).toInt(), size % 256 == 0 ? 256 : size % 256);
     QCOMPARE(transferred.count(), 1);
-    QCOMPARE(transferred.front().at(1).toString(), ui(lang::key::STR_DL_OK));
-    QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
-    QCOMPARE(started.front().at(0).toString(), ui(lang::key::STR_DOWNLOADING) + u"departments..."_s);
+    QCOMPARE(transferred.front().at(1).toString(), lang::uiText(lang::key::STR_DL_OK));
+    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_DL_OK));
+    QCOMPARE(started.front().at(0).toString(),
+             lang::uiText(lang::key::STR_DOWNLOADING) + u"departments..."_s);
     QCOMPARE(started.front().at(1).toLongLong(), qint64(size));
 
     // Read it back: every block reaches the decoder, and the whole reply stream is stored.
@@ -222,7 +218,7 @@ void TestCommThread::downloadThenReadBack()
     const QByteArray replies = readFile(storedPath);
     QCOMPARE(replies.size(), uploadBlocks * 16 + size);
     QCOMPARE(payloadsOf(replies), table);
-    QCOMPARE(worker.ResultText(), ui(lang::key::STR_UP_OK));
+    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_UP_OK));
 }
 
 void TestCommThread::passwordsNeverReachDebugLog_data()
@@ -315,9 +311,9 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
     QSignalSpy started(&worker, &CommThread::progressStarted);
     const TransferJob job = TransferJob::pluDownload(
-        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA),
+        {TableTransfer::downloadFile(0x0C, 0x01000001, lang::uiText(lang::key::STR_PLU_DATA),
                                      home.filePath(u"PluData.hex"_s)),
-         TableTransfer::downloadFile(0x0C, 0x03000001, ui(lang::key::STR_PLU_BARCODE_HASH),
+         TableTransfer::downloadFile(0x0C, 0x03000001, lang::uiText(lang::key::STR_PLU_BARCODE_HASH),
                                      home.filePath(u"PLUBarcodeHash.hex"_s), TableKind::HashTable)},
         5);
     const JobEnd end = runJob(worker, job, linkTo(sim, u"udp"_s));
@@ -335,7 +331,7 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QCOMPARE(started.at(1).at(2).toInt(), 2);
     QVERIFY(sim.log().contains(u"$0C P1 $03--0003"_s));
     QVERIFY(!sim.log().contains(u"$0C P1 $03--0002"_s));
-    QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
+    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_DL_OK));
 }
 
 void TestCommThread::emptyPluListOnlyErases()
@@ -354,7 +350,7 @@ void TestCommThread::emptyPluListOnlyErases()
 void TestCommThread::dataKeyNamedLikePluDataNeverErases_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::newRow("the translated PLU table name") << ui(lang::key::STR_PLU_DATA);
+    QTest::newRow("the translated PLU table name") << lang::uiText(lang::key::STR_PLU_DATA);
     QTest::newRow("the English name") << u"PLU data"_s;
 }
 
@@ -384,7 +380,7 @@ void TestCommThread::dataKeyNamedLikePluDataNeverErases()
     QCOMPARE(sim.requestCount(u"$0A"_s), 0);
     QCOMPARE(sim.requestCount(u"$0B"_s), 0);
     QVERIFY(sim.readState(u"erase.log"_s).isEmpty());
-    QCOMPARE(started.front().at(0).toString(), ui(lang::key::STR_DOWNLOADING) + key + u"..."_s);
+    QCOMPARE(started.front().at(0).toString(), lang::uiText(lang::key::STR_DOWNLOADING) + key + u"..."_s);
 }
 
 void TestCommThread::missingDownloadFile()
@@ -450,7 +446,7 @@ void TestCommThread::errorReplyToUploadIsTriedAgain()
         runJob(worker, TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
                linkTo(sim, u"udp"_s, 300));
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
+    QCOMPARE(end.error, lang::uiText(lang::key::STR_COMMUNICATE_FAIL));
     QCOMPARE(sim.requestCount(u"$95"_s), 3);
 }
 
@@ -486,7 +482,7 @@ void TestCommThread::retriesAfterDroppedReplies()
     QCOMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
     QCOMPARE(decodedBlocks, ok ? 2 : 0);
     if (!ok)
-        QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
+        QCOMPARE(end.error, lang::uiText(lang::key::STR_COMMUNICATE_FAIL));
 }
 
 void TestCommThread::linkTestFailsAfterTwoTries()
@@ -498,8 +494,8 @@ void TestCommThread::linkTestFailsAfterTwoTries()
     QSignalSpy prompts(&worker, &CommThread::promptChanged);
     JobEnd end = runJob(worker, TransferJob::linkTest(), linkTo(sim, u"udp"_s, 200));
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(lang::key::STR_DETECT_ERR));
-    QCOMPARE(prompts.back().at(0).toString(), ui(lang::key::STR_DETECT_ERR));
+    QCOMPARE(end.error, lang::uiText(lang::key::STR_DETECT_ERR));
+    QCOMPARE(prompts.back().at(0).toString(), lang::uiText(lang::key::STR_DETECT_ERR));
     QCOMPARE(sim.requestCount(u"$30"_s), 2);
     // The drops are used up: the next test passes at the first try.
     end = runJob(worker, TransferJob::linkTest(), linkTo(sim, u"udp"_s, 2000));
@@ -530,7 +526,7 @@ void TestCommThread::unansweredDownloadBlockFails()
                                   0x0E, 0xFF000001, u"clerks"_s, home.filePath(u"Clerk.hex"_s))}),
                               settings);
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(lang::key::STR_DOWNLOAD_FAIL));
+    QCOMPARE(end.error, lang::uiText(lang::key::STR_DOWNLOAD_FAIL));
     QCOMPARE(sim.requestCount(u"$0E"_s), tries);
 }
 
@@ -569,14 +565,14 @@ void TestCommThread::pluDownloadSurvivesLostFrames()
     QVERIFY(writeFile(home.filePath(u"PluStock.hex"_s), stock));
     QSignalSpy repeats(&worker, &CommThread::blocksRepeated);
     const TransferJob job = TransferJob::pluDownload(
-        {TableTransfer::downloadFile(0x0C, 0x01000001, ui(lang::key::STR_PLU_DATA),
+        {TableTransfer::downloadFile(0x0C, 0x01000001, lang::uiText(lang::key::STR_PLU_DATA),
                                      home.filePath(u"PluData.hex"_s)),
-         TableTransfer::downloadFile(0x0C, 0x02000001, ui(lang::key::STR_PLU_STOCK_DATA),
+         TableTransfer::downloadFile(0x0C, 0x02000001, lang::uiText(lang::key::STR_PLU_STOCK_DATA),
                                      home.filePath(u"PluStock.hex"_s))},
         40);
     const JobEnd end = runJob(worker, job, linkTo(sim, transport, 300));
     QVERIFY2(end.ok, qPrintable(end.error));
-    QCOMPARE(worker.ResultText(), ui(lang::key::STR_DL_OK));
+    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_DL_OK));
     // The scale holds what a download without loss leaves.
     QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plus);
     QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), stock);
@@ -631,7 +627,7 @@ void TestCommThread::cancelDuringDownload()
                linkTo(sim, transport));
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(lang::key::STR_USER_CANCEL));
+    QCOMPARE(end.error, lang::uiText(lang::key::STR_USER_CANCEL));
     QVERIFY(blocks < 10);
     QVERIFY(sim.readState(u"dl-0F-FF.bin"_s).size() < table.size());
     QVERIFY(!worker.isBusy());
@@ -650,7 +646,7 @@ void TestCommThread::cancelDuringLongWait()
     QTRY_COMPARE_WITH_TIMEOUT(sim.requestCount(u"$30"_s), 1, 30000);
     worker.StopComm();
     QVERIFY(failed.wait(30000));
-    QCOMPARE(failed.front().at(2).toString(), ui(lang::key::STR_USER_CANCEL));
+    QCOMPARE(failed.front().at(2).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
 }
 
 void TestCommThread::hashSizes_data()
@@ -794,10 +790,11 @@ void TestCommThread::journalOverLink()
     CommThread worker(home.path());
     QList<QByteArray> records;
     registerJournalDecoders(worker, &records);
-    const JobEnd end = runJob(
-        worker,
-        TransferJob::upload({TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
-        linkTo(sim, transport));
+    const JobEnd end =
+        runJob(worker,
+               TransferJob::upload(
+                   {TableTransfer::upload(0x98, 0x1000001, lang::uiText(lang::key::STR_UPLOAD_WASTEINDEX))}),
+               linkTo(sim, transport));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], servedEntry(entry5, 5));
@@ -861,7 +858,7 @@ void TestCommThread::usbJournal()
     const JobEnd end =
         runJob(worker,
                TransferJob::usbUpload(
-                   {TableTransfer::upload(0x98, 0x1000001, ui(lang::key::STR_UPLOAD_WASTEINDEX))}),
+                   {TableTransfer::upload(0x98, 0x1000001, lang::uiText(lang::key::STR_UPLOAD_WASTEINDEX))}),
                settings);
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(records.size(), 3);
@@ -893,7 +890,7 @@ void TestCommThread::usbMissingFileEndsQuietly()
     end = runJob(worker, TransferJob::usbUpload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
                  settings);
     QCOMPARE(end.errNo, 1);
-    QCOMPARE(end.error, ui(lang::key::STR_COMMUNICATE_FAIL));
+    QCOMPARE(end.error, lang::uiText(lang::key::STR_COMMUNICATE_FAIL));
 }
 
 void TestCommThread::debugLogRewrittenForEveryJob()
@@ -940,7 +937,7 @@ void TestCommThread::serialPortInUse()
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$30"_s) >= 1 || !firstFailed.isEmpty(), 30000);
     const JobEnd end = runJob(second, TransferJob::linkTest(), linkTo(sim, u"pty"_s, 5000));
     QCOMPARE(end.errNo, 1);
-    QVERIFY2(end.error.startsWith(ui(lang::key::STR_DETECT_ERR) + u'\n'), qPrintable(end.error));
+    QVERIFY2(end.error.startsWith(lang::uiText(lang::key::STR_DETECT_ERR) + u'\n'), qPrintable(end.error));
     QVERIFY2(end.error.contains(u"in use by another program"_s), qPrintable(end.error));
     QTRY_VERIFY_WITH_TIMEOUT(!firstFinished.isEmpty() || !firstFailed.isEmpty(), 60000);
     QVERIFY(!firstFinished.isEmpty());

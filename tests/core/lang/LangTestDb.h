@@ -21,10 +21,11 @@ public:
     {
         app::DatabaseLocation location;
         location.filePath = m_dir.filePath(QStringLiteral("Language.db"));
-        QString error;
-        if (!app::Database::open(m_connection, location, &error) ||
-            !app::Schema::migrate(db(), app::Schema::Kind::Language, &error))
-            qFatal("cannot prepare the test language database: %s", qUtf8Printable(error));
+        codec::Result<void> ready = app::Database::open(m_connection, location);
+        if (ready)
+            ready = app::Schema::migrate(db(), app::Schema::Kind::Language);
+        if (!ready)
+            qFatal("cannot prepare the test language database: %s", qUtf8Printable(ready.error()));
         exec(QStringLiteral(R"(ALTER TABLE "languageItem" ADD COLUMN "003" TEXT)"));
     }
     ~LangTestDb() { app::Database::close(m_connection); }

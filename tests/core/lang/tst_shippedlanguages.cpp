@@ -472,7 +472,7 @@ void TestShippedLanguages::missingLanguageColumnIsAdded()
     location.filePath = dir.filePath(u"Language.db"_s);
     QString error;
     const QString connection = u"test.old"_s;
-    QVERIFY(app::Database::open(connection, location, &error));
+    QVERIFY(app::Database::open(connection, location).ok());
     {
         QSqlDatabase db = app::Database::connection(connection);
         QSqlQuery query(db);

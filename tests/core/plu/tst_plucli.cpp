@@ -101,8 +101,8 @@ void TestPluCli::importDownloadUpload()
         rows.append(r);
     }
     const QString file = m_dir.filePath(u"plus.txt"_s);
-    QString error;
-    QVERIFY2(plu::PluTextFile().write(file, rows, {u"GBK"_s}, &error), qPrintable(error));
+    const codec::Result<void> written = plu::PluTextFile().write(file, rows, {u"GBK"_s});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     auto run = cli({u"plu"_s, u"import"_s, file});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(run.out.trimmed(), u"40"_s);
@@ -139,8 +139,7 @@ void TestPluCli::importRefusesWholeFile()
     rows[0].setName(u"ok"_s);
     rows[1].setName(u"bad"_s);
     const QString file = m_dir.filePath(u"bad.txt"_s);
-    QString error;
-    QVERIFY(plu::PluTextFile().write(file, rows, {u"GBK"_s}, &error));
+    QVERIFY(plu::PluTextFile().write(file, rows, {u"GBK"_s}).ok());
     // An article number the scale cannot hold, written into row 2's column by hand.
     QFile text(file);
     QVERIFY(text.open(QIODevice::ReadWrite));
@@ -178,8 +177,8 @@ void TestPluCli::importRefusesUnsetExtraNumber()
     rows[1].setName(u"bad"_s);
     rows[1].ExtraNumber = 65535;
     const QString file = m_dir.filePath(u"extra."_s + extension);
-    QString error;
-    QVERIFY2(plu::exchange::writePluFile(file, rows, {u"GBK"_s}, &error), qPrintable(error));
+    const codec::Result<void> written = plu::exchange::writePluFile(file, rows, {u"GBK"_s});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     const auto run = cli({u"plu"_s, u"import"_s, file});
     QCOMPARE(run.status, 1);
     // Row 3 of the file (the title is row 1) and the column are named.
@@ -199,8 +198,7 @@ void TestPluCli::checkFails()
         r.setName(u"dup"_s);
     }
     const QString file = m_dir.filePath(u"dup.txt"_s);
-    QString error;
-    QVERIFY(plu::PluTextFile().write(file, rows, {u"GBK"_s}, &error));
+    QVERIFY(plu::PluTextFile().write(file, rows, {u"GBK"_s}).ok());
     QCOMPARE(cli({u"plu"_s, u"import"_s, file}).status, 0);
     auto run = cli({u"plu"_s, u"check"_s});
     QCOMPARE(run.status, 1);
@@ -214,8 +212,7 @@ void TestPluCli::rebuildAndEmptyDownload()
 {
     QCOMPARE(cli({u"plu"_s, u"rebuild"_s, u"0"_s}).status, 2);
     const QString file = m_dir.filePath(u"empty.txt"_s);
-    QString error;
-    QVERIFY(plu::PluTextFile().write(file, {}, {u"GBK"_s}, &error));
+    QVERIFY(plu::PluTextFile().write(file, {}, {u"GBK"_s}).ok());
     QCOMPARE(cli({u"plu"_s, u"import"_s, file}).out.trimmed(), u"0"_s);
     ScaleSim sim;
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--quiet"_s}), qPrintable(sim.error()));

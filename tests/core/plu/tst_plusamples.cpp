@@ -67,12 +67,13 @@ void TestPluSamples::copies()
     auto table = std::make_unique<plu::PluTable>();
     if (count > 0)
         plu::RebuildSamplePlus(*table, count);
-    QString error;
-    QVERIFY2(plu::DownPluASUSB(*table, plu::MaxPluCount, home.path(), u"GBK"_s, &error), qPrintable(error));
+    const codec::Result<void> written = plu::DownPluASUSB(*table, plu::MaxPluCount, home.path(), u"GBK"_s);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * count);
     QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * count);
     auto back = std::make_unique<plu::PluTable>();
-    QVERIFY2(plu::UploadUSBPlus(*back, home.path(), u"GBK"_s, &error), qPrintable(error));
+    const codec::Result<void> readBack = plu::UploadUSBPlus(*back, home.path(), u"GBK"_s);
+    QVERIFY2(readBack.ok(), qPrintable(readBack.error()));
     QCOMPARE(back->GetRecordCount(), count);
     for (int k = 1; k <= count; ++k) {
         // No discount is written as 00 00, which reads back as a period discount of 0.
@@ -89,12 +90,13 @@ void TestPluSamples::copiesHoldTheListOnly()
     QTemporaryDir home;
     auto table = std::make_unique<plu::PluTable>();
     plu::RebuildSamplePlus(*table, 5);
-    QString error;
-    QVERIFY2(plu::DownPluASUSB(*table, 3, home.path(), u"GBK"_s, &error), qPrintable(error));
+    const codec::Result<void> written2 = plu::DownPluASUSB(*table, 3, home.path(), u"GBK"_s);
+    QVERIFY2(written2.ok(), qPrintable(written2.error()));
     QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * 3);
     QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * 3);
     auto back = std::make_unique<plu::PluTable>();
-    QVERIFY2(plu::UploadUSBPlus(*back, home.path(), u"GBK"_s, &error), qPrintable(error));
+    const codec::Result<void> readBack2 = plu::UploadUSBPlus(*back, home.path(), u"GBK"_s);
+    QVERIFY2(readBack2.ok(), qPrintable(readBack2.error()));
     QCOMPARE(back->GetRecordCount(), 3);
     QVERIFY((*back)[4].isBlank());
 }
@@ -103,8 +105,7 @@ void TestPluSamples::missingCopies()
 {
     QTemporaryDir home;
     auto table = std::make_unique<plu::PluTable>();
-    QString error;
-    QVERIFY(plu::UploadUSBPlus(*table, home.path(), u"GBK"_s, &error));
+    QVERIFY(plu::UploadUSBPlus(*table, home.path(), u"GBK"_s).ok());
     QCOMPARE(table->GetRecordCount(), 0);
 }
 
@@ -124,10 +125,12 @@ void TestPluSamples::columnsFromLanguageDb()
     // Storing writes the display order back as "01", "02", ...
     std::swap(columns[0], columns[1]);
     columns[0].title = u"Article name"_s;
-    QVERIFY2(plu::StoreGridTitle(db, u"002", columns, &error), qPrintable(error));
+    const codec::Result<void> stored = plu::StoreGridTitle(db, u"002", columns);
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
     const auto again = plu::LoadGridTitle(db, u"002");
     QCOMPARE(again.mid(0, 2), columns.mid(0, 2));
-    QVERIFY(!plu::StoreGridTitle(db, u"x\" OR 1=1 --", columns, &error));
+    const codec::Result<void> stored2 = plu::StoreGridTitle(db, u"x\" OR 1=1 --", columns);
+    QVERIFY(!stored2.ok());
 
     // Without visible rows the default layout is used.
     QSqlQuery query(app::Database::connection(dm.languageConnection()));

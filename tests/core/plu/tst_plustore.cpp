@@ -136,8 +136,8 @@ void TestPluStore::migratesPreviousVersion()
     SCALEDESK_REQUIRE_ENGINE(engine);
     const auto location =
         app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
-    QString error;
-    QVERIFY2(app::Database::open(m_connection, location, &error), qPrintable(error));
+    const codec::Result<void> opened = app::Database::open(m_connection, location);
+    QVERIFY2(opened.ok(), qPrintable(opened.error()));
     QSqlDatabase db = app::Database::connection(m_connection);
 
     // Table PLU as schema version 1 made it, ExtraNumber and ExtraCode kept in RESERVED.
@@ -177,7 +177,8 @@ void TestPluStore::migratesPreviousVersion()
             {id, 2, u"P%1"_s.arg(id), id, c.reserved}));
     }
 
-    QVERIFY2(app::Schema::migrate(db, app::Schema::Kind::Main, &error), qPrintable(error));
+    const codec::Result<void> migrated = app::Schema::migrate(db, app::Schema::Kind::Main);
+    QVERIFY2(migrated.ok(), qPrintable(migrated.error()));
     QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(app::Schema::Kind::Main));
 
     plu::PluStore store(m_connection);
@@ -195,7 +196,8 @@ void TestPluStore::migratesPreviousVersion()
         QCOMPARE(query.value(0).toString(), c.reservedAfter);
     }
     // A second start finds nothing left to do.
-    QVERIFY2(app::Schema::migrate(db, app::Schema::Kind::Main, &error), qPrintable(error));
+    const codec::Result<void> migrated2 = app::Schema::migrate(db, app::Schema::Kind::Main);
+    QVERIFY2(migrated2.ok(), qPrintable(migrated2.error()));
 }
 
 void TestPluStore::orderAndScales()

@@ -101,8 +101,8 @@ void TestPluTextFile::roundTrip()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"plu.txt"_s);
     plu::PluTextFile format;
-    QString error;
-    QVERIFY2(format.write(path, rows, {codePage}, &error), qPrintable(error));
+    const codec::Result<void> result = format.write(path, rows, {codePage});
+    QVERIFY2(result.ok(), qPrintable(result.error()));
     const plu::PluImport back = format.read(path, {codePage});
     QVERIFY2(back.ok(), qPrintable(back.errors.join(u'\n')));
     QCOMPARE(back.rows, rows);

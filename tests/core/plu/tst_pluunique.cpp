@@ -111,8 +111,7 @@ void TestPluUnique::file()
     old.write("older report, longer than the new one\r\n\r\n\r\n");
     old.close();
     const QStringList lines = {u"1. 条码"_s, u"second"_s};
-    QString error;
-    QVERIFY(plu::WriteCheckPluUnique(path, lines, u"GBK"_s, &error));
+    QVERIFY(plu::WriteCheckPluUnique(path, lines, u"GBK"_s).ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QStringDecoder("GBK").decode(file.readAll()), u"1. 条码\r\nsecond\r\n"_s);

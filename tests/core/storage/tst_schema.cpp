@@ -47,9 +47,9 @@ QSqlDatabase TestSchema::open(const QString& engine)
 {
     const auto location =
         app::DatabaseLocation::fromDatafile(testsupport::freshDatafile(engine, m_dir.path()), m_dir.path());
-    QString error;
-    if (!app::Database::open(m_connection, location, &error))
-        qFatal("%s", qUtf8Printable(error));
+    const codec::Result<void> opened = app::Database::open(m_connection, location);
+    if (!opened)
+        qFatal("%s", qUtf8Printable(opened.error()));
     return app::Database::connection(m_connection);
 }
 
@@ -77,14 +77,15 @@ void TestSchema::createsEveryTableOnce()
     QSqlDatabase db = open(engine);
     QCOMPARE(app::Schema::currentVersion(db), 0);
 
-    QString error;
-    QVERIFY2(app::Schema::migrate(db, Kind(kind), &error), qPrintable(error));
+    const codec::Result<void> migrated = app::Schema::migrate(db, Kind(kind));
+    QVERIFY2(migrated.ok(), qPrintable(migrated.error()));
     QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(Kind(kind)));
     for (const QString& table : tables)
         QVERIFY2(db.tables().contains(table), qPrintable(table));
 
     // A second start finds everything in place and changes nothing.
-    QVERIFY2(app::Schema::migrate(db, Kind(kind), &error), qPrintable(error));
+    const codec::Result<void> migrated2 = app::Schema::migrate(db, Kind(kind));
+    QVERIFY2(migrated2.ok(), qPrintable(migrated2.error()));
     QSqlQuery query(db);
     QVERIFY(query.exec(u"SELECT COUNT(*) FROM \"ScaleDeskSchema\""_s));
     QVERIFY(query.next());
@@ -96,8 +97,8 @@ void TestSchema::reservedNamesWork()
     QFETCH(QString, engine);
     SCALEDESK_REQUIRE_ENGINE(engine);
     QSqlDatabase db = open(engine);
-    QString error;
-    QVERIFY2(app::Schema::migrate(db, Kind::Main, &error), qPrintable(error));
+    const codec::Result<void> migrated3 = app::Schema::migrate(db, Kind::Main);
+    QVERIFY2(migrated3.ok(), qPrintable(migrated3.error()));
 
     QSqlQuery query(db);
     QVERIFY2(app::Database::exec(
@@ -143,12 +144,12 @@ void TestSchema::refusesNewerDatabase()
     QFETCH(QString, engine);
     SCALEDESK_REQUIRE_ENGINE(engine);
     QSqlDatabase db = open(engine);
-    QString error;
-    QVERIFY(app::Schema::migrate(db, Kind::Main, &error));
+    QVERIFY(app::Schema::migrate(db, Kind::Main).ok());
     QSqlQuery query(db);
     QVERIFY(query.exec(u"UPDATE \"ScaleDeskSchema\" SET \"Version\" = 999"_s));
-    QVERIFY(!app::Schema::migrate(db, Kind::Main, &error));
-    QVERIFY2(error.contains(u"999"_s), qPrintable(error));
+    const codec::Result<void> refused = app::Schema::migrate(db, Kind::Main);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error().contains(u"999"_s), qPrintable(refused.error()));
 }
 
 void TestSchema::newDatabaseCanReachAScale()
@@ -156,8 +157,8 @@ void TestSchema::newDatabaseCanReachAScale()
     QFETCH(QString, engine);
     SCALEDESK_REQUIRE_ENGINE(engine);
     QSqlDatabase db = open(engine);
-    QString error;
-    QVERIFY2(app::Schema::migrate(db, Kind::Main, &error), qPrintable(error));
+    const codec::Result<void> migrated6 = app::Schema::migrate(db, Kind::Main);
+    QVERIFY2(migrated6.ok(), qPrintable(migrated6.error()));
     // A new home waits a second for a reply and talks to the scales' usual port.
     app::Config config(m_connection);
     app::CommSettings settings = app::CommSettings::load(config, m_dir.path());
@@ -169,7 +170,8 @@ void TestSchema::newDatabaseCanReachAScale()
     QVERIFY(config.WriteConfigString(u"COMMUNICATION"_s, u"PORT"_s, u"6000"_s));
     QSqlQuery query(db);
     QVERIFY(query.exec(uR"(DELETE FROM "Config" WHERE "CKey" = 'TIMEOUT')"_s));
-    QVERIFY2(app::Schema::migrate(db, Kind::Main, &error), qPrintable(error));
+    const codec::Result<void> migrated7 = app::Schema::migrate(db, Kind::Main);
+    QVERIFY2(migrated7.ok(), qPrintable(migrated7.error()));
     settings = app::CommSettings::load(config, m_dir.path());
     QCOMPARE(settings.comm_TimeOut, 0);
     QCOMPARE(settings.comm_port, u"6000"_s);

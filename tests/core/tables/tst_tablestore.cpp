@@ -249,8 +249,8 @@ void TestTableStore::migrationMergesDuplicates()
         uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name") VALUES (?, ?, ?, ?), (?, ?, ?, ?))"_s,
         {3, 1, 2, u"x"_s, 3, 1, 2, u"y"_s}));
 
-    QString error;
-    QVERIFY2(app::Schema::migrate(db, app::Schema::Kind::Main, &error), qPrintable(error));
+    const codec::Result<void> migrated = app::Schema::migrate(db, app::Schema::Kind::Main);
+    QVERIFY2(migrated.ok(), qPrintable(migrated.error()));
     QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(app::Schema::Kind::Main));
     QCOMPARE(count(uR"(SELECT COUNT(*) FROM "Clerk" WHERE "ID" = ? AND "ScaleNo" = ?)"_s, {7, 1}), 1);
     QCOMPARE(count(uR"(SELECT COUNT(*) FROM "Clerk" WHERE "ID" = ?)"_s, {7}), 2);

@@ -755,9 +755,8 @@ void TestMainWindow::layoutAndCopiesWrittenAtExit()
     {
         plu::PluTable table;
         plu::RebuildSamplePlus(table, 3);
-        QString error;
-        QVERIFY2(plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s, &error),
-                 qPrintable(error));
+        const codec::Result<void> written = plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s);
+        QVERIFY2(written.ok(), qPrintable(written.error()));
     }
     {
         GuiStartup started = GuiStartup::start(home.path(), {});
@@ -993,9 +992,10 @@ struct StartedWindow
             plu::RebuildSamplePlus(table, count);
             for (int row = 1; row <= count; ++row)
                 names.append(table[row].name());
-            QString error;
-            if (!plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s, &error))
-                qFatal("copies: %s", qUtf8Printable(error));
+            const codec::Result<void> written =
+                plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s);
+            if (!written)
+                qFatal("copies: %s", qUtf8Printable(written.error()));
         }
         app = GuiStartup::start(home.path(), {});
         if (!app.window)
@@ -1264,8 +1264,8 @@ void TestMainWindow::actionsCommitTheOpenEditor()
     if (action == u"ExitAct") {
         // The copies written at exit hold the typed name.
         plu::PluTable back;
-        QString error;
-        QVERIFY2(plu::UploadUSBPlus(back, home.path(), u"GBK"_s, &error), qPrintable(error));
+        const codec::Result<void> readBack = plu::UploadUSBPlus(back, home.path(), u"GBK"_s);
+        QVERIFY2(readBack.ok(), qPrintable(readBack.error()));
         QCOMPARE(back[2].name(), u"Typed name"_s);
     }
 }

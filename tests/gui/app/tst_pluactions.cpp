@@ -44,11 +44,6 @@ namespace {
 
 constexpr int WaitMs = 60000;
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 /// The main window's PLU objects as the main window holds them: the workspace (list, worker,
 /// settings), model, grid, progress window and the actions, over a throw-away home and a scaledesk-sim on
 /// 127.0.0.1.
@@ -234,12 +229,12 @@ void TestPluActions::downloadThenUpload()
     rig.actions->download();
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
-    QCOMPARE(done.at(0).at(1).toString(), ui(lang::key::STR_DL_OK));
+    QCOMPARE(done.at(0).at(1).toString(), lang::uiText(lang::key::STR_DL_OK));
     QVERIFY(blocksSeenModal > 0);
-    QVERIFY(labelWhileSending.contains(ui(lang::key::STR_PLU_DATA)) ||
-            labelWhileSending.contains(ui(lang::key::STR_PLU_STOCK_DATA)) ||
-            labelWhileSending.contains(ui(lang::key::STR_PLU_BARCODE_HASH)) ||
-            labelWhileSending.contains(ui(lang::key::STR_PLU_BATCHNO_HASH)));
+    QVERIFY(labelWhileSending.contains(lang::uiText(lang::key::STR_PLU_DATA)) ||
+            labelWhileSending.contains(lang::uiText(lang::key::STR_PLU_STOCK_DATA)) ||
+            labelWhileSending.contains(lang::uiText(lang::key::STR_PLU_BARCODE_HASH)) ||
+            labelWhileSending.contains(lang::uiText(lang::key::STR_PLU_BATCHNO_HASH)));
     QTRY_VERIFY(!rig.progress->isVisible());
     // The result box is the main window's (its handler of the worker's messages), not ours.
     QVERIFY(Dialogs::shownMessages().isEmpty());
@@ -249,11 +244,12 @@ void TestPluActions::downloadThenUpload()
     QStringList texts;
     for (const auto& signal : std::as_const(messages))
         texts.append(signal.at(0).toString());
-    QCOMPARE(texts,
-             (QStringList{ui(lang::key::STR_GETHASHSIZE), ui(lang::key::STR_GETHASHSIZE2), QString()}));
-    const QStringList stepTexts{ui(lang::key::STR_PREPARE_PLU_DATA), ui(lang::key::STR_PREPARE_PLUSTOCK_DATA),
-                                ui(lang::key::STR_PREPARE_PLUBARCODE_HASH_DATA),
-                                ui(lang::key::STR_PREPARE_PLUBATCH_HASH_DATA)};
+    QCOMPARE(texts, (QStringList{lang::uiText(lang::key::STR_GETHASHSIZE),
+                                 lang::uiText(lang::key::STR_GETHASHSIZE2), QString()}));
+    const QStringList stepTexts{lang::uiText(lang::key::STR_PREPARE_PLU_DATA),
+                                lang::uiText(lang::key::STR_PREPARE_PLUSTOCK_DATA),
+                                lang::uiText(lang::key::STR_PREPARE_PLUBARCODE_HASH_DATA),
+                                lang::uiText(lang::key::STR_PREPARE_PLUBATCH_HASH_DATA)};
     QCOMPARE(steps, stepTexts);
     QCOMPARE(labelsWhilePreparing, stepTexts);
 
@@ -271,7 +267,7 @@ void TestPluActions::downloadThenUpload()
     QVERIFY(uploaded.count() == 1 || uploaded.wait(WaitMs));
     QVERIFY2(uploaded.at(0).at(0).toBool(), qPrintable(uploaded.at(0).at(2).toString()));
     QVERIFY(!uploaded.at(0).at(1).toBool());
-    QCOMPARE(uploaded.at(0).at(2).toString(), ui(lang::key::STR_UP_OK));
+    QCOMPARE(uploaded.at(0).at(2).toString(), lang::uiText(lang::key::STR_UP_OK));
     QVERIFY(Dialogs::shownMessages().isEmpty());
     QCOMPARE(rig.table->GetRecordCount(), 30);
     for (int k = 1; k <= 30; ++k) {
@@ -300,7 +296,7 @@ void TestPluActions::cancelInTheMiddleOfADownload()
     rig.actions->download();
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY(!done.at(0).at(0).toBool());
-    QCOMPARE(done.at(0).at(1).toString(), ui(lang::key::STR_USER_CANCEL));
+    QCOMPARE(done.at(0).at(1).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
     QVERIFY(!rig.progress->isVisible());
     QVERIFY(!rig.progress->timerActive());
     QVERIFY(blocks < 500);
@@ -309,6 +305,8 @@ void TestPluActions::cancelInTheMiddleOfADownload()
     // The list is untouched and the next action may run.
     QCOMPARE(rig.table->GetRecordCount(), 2000);
     QVERIFY(!rig.actions->isBusy());
+    QCOMPARE(rig.workspace->jobState().phase(), app::JobPhase::Cancelled);
+    QCOMPARE(rig.workspace->jobState().errorText(), lang::uiText(lang::key::STR_USER_CANCEL));
 }
 
 void TestPluActions::cancelWhilePreparingSendsNothing()
@@ -329,8 +327,8 @@ void TestPluActions::cancelWhilePreparingSendsNothing()
     rig.actions->download();
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY(!done.at(0).at(0).toBool());
-    QCOMPARE(done.at(0).at(1).toString(), ui(lang::key::STR_USER_CANCEL));
-    QCOMPARE(labelAtCancel, ui(lang::key::STR_PREPARE_PLU_DATA));
+    QCOMPARE(done.at(0).at(1).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
+    QCOMPARE(labelAtCancel, lang::uiText(lang::key::STR_PREPARE_PLU_DATA));
     QVERIFY(modalAtCancel);
     // Nothing of the download reached the scale: no erase, no table.
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
@@ -339,8 +337,9 @@ void TestPluActions::cancelWhilePreparingSendsNothing()
     QVERIFY(!rig.progress->isVisible());
     QVERIFY(!rig.progress->timerActive());
     QVERIFY(Dialogs::shownMessages().isEmpty()); // a cancel is said on the status bar
-    QCOMPARE(status.last().at(0).toString(), ui(lang::key::STR_USER_CANCEL));
+    QCOMPARE(status.last().at(0).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
     QVERIFY(!rig.actions->isBusy());
+    QCOMPARE(rig.workspace->jobState().phase(), app::JobPhase::Cancelled);
     QCOMPARE(rig.table->GetRecordCount(), 60000);
 }
 
@@ -357,9 +356,9 @@ void TestPluActions::failedImageIsReported()
     rig.actions->download();
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY(!done.at(0).at(0).toBool());
-    const QStringList errors = shownTexts(QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR));
+    const QStringList errors = shownTexts(QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR));
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(ui(lang::key::STR_ERR_PLUDATA)), qPrintable(errors[0]));
+    QVERIFY2(errors[0].startsWith(lang::uiText(lang::key::STR_ERR_PLUDATA)), qPrintable(errors[0]));
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
     QCOMPARE(rig.sim.requestCount(u"$0C"_s), 0);
     QVERIFY(!rig.progress->isVisible());
@@ -373,7 +372,7 @@ void TestPluActions::errorReplyIsReported_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("download refused") << false << u"0C=0E"_s << u"报表未清,不能下载数据!"_s;
     // An error reply to an upload request is no reply: the request is repeated, then given up.
-    QTest::newRow("upload refused") << true << u"82=09"_s << ui(lang::key::STR_COMMUNICATE_FAIL);
+    QTest::newRow("upload refused") << true << u"82=09"_s << lang::uiText(lang::key::STR_COMMUNICATE_FAIL);
 }
 
 void TestPluActions::errorReplyIsReported()
@@ -414,7 +413,7 @@ void TestPluActions::uploadOfAnEmptyScale()
     QVERIFY(uploaded.count() == 1 || uploaded.wait(WaitMs));
     QVERIFY(uploaded.at(0).at(0).toBool());
     QVERIFY(uploaded.at(0).at(1).toBool());
-    QCOMPARE(uploaded.at(0).at(2).toString(), ui(lang::key::STR_NODATA));
+    QCOMPARE(uploaded.at(0).at(2).toString(), lang::uiText(lang::key::STR_NODATA));
     QCOMPARE(rig.table->GetRecordCount(), 3); // the list stays as it was
     QCOMPARE(rig.nameShown(2), u"商品2"_s);
     QTRY_VERIFY(!rig.progress->isVisible());
@@ -442,11 +441,11 @@ void TestPluActions::eraseQuestionOnAnEmptyList()
     const auto shown = Dialogs::shownMessages();
     QCOMPARE(shown.size(), 1); // only the question: the result is the main window's to show
     QCOMPARE(shown[0].icon, QMessageBox::Question);
-    QCOMPARE(shown[0].caption, ui(lang::key::STR_SYSTEM_MSG));
-    QCOMPARE(shown[0].text, ui(lang::key::STR_ERASE_ALL));
+    QCOMPARE(shown[0].caption, lang::uiText(lang::key::STR_SYSTEM_MSG));
+    QCOMPARE(shown[0].text, lang::uiText(lang::key::STR_ERASE_ALL));
     if (erase) {
         QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
-        QCOMPARE(done.at(0).at(1).toString(), ui(lang::key::STR_ERASE_OK));
+        QCOMPARE(done.at(0).at(1).toString(), lang::uiText(lang::key::STR_ERASE_OK));
         QCOMPARE(rig.sim.readState(u"erase.log"_s).count('\n'), 1);
         QCOMPARE(rig.sim.requestCount(u"$0C"_s), 0);
         QVERIFY(rig.table->plus(20)[1].isBlank()); // the list is empty like the scale
@@ -468,7 +467,7 @@ void TestPluActions::notUniqueListSendsNothing()
     rig.actions->download();
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY(!done.at(0).at(0).toBool());
-    const QStringList reports = shownTexts(QMessageBox::Critical, ui(lang::key::STR_SYSTEM_MSG));
+    const QStringList reports = shownTexts(QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_MSG));
     QCOMPARE(reports.size(), 1);
     QVERIFY(reports[0].contains(u"2"_s));
     QVERIFY(reports[0].endsWith(QDir::toNativeSeparators(rig.home.filePath(u"CheckPluUnique.txt"_s))));
@@ -487,14 +486,19 @@ void TestPluActions::hashSizesUnavailable()
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY(!done.at(0).at(0).toBool());
     const QString expected = rig.actions->hashSize().errorText();
-    QVERIFY(expected.contains(ui(lang::key::STR_DETECT_ERR)));
-    QVERIFY(shownTexts(QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR)).contains(expected));
-    QCOMPARE(messages.first().at(0).toString(), ui(lang::key::STR_GETHASHSIZE));
+    QVERIFY(expected.contains(lang::uiText(lang::key::STR_DETECT_ERR)));
+    QVERIFY(shownTexts(QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR)).contains(expected));
+    QCOMPARE(messages.first().at(0).toString(), lang::uiText(lang::key::STR_GETHASHSIZE));
     QCOMPARE(messages.last().at(0).toString(), QString()); // the wait message is gone
     QCOMPARE(rig.sim.requestCount(u"$0C"_s), 0);
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0);
     QVERIFY(!rig.progress->isVisible());
     QVERIFY(!rig.actions->isBusy());
+    // The workspace keeps the failed job and its text for every front-end.
+    const app::JobState& state = rig.workspace->jobState();
+    QCOMPARE(state.action(), app::JobAction::PluDownload);
+    QCOMPARE(state.phase(), app::JobPhase::Failed);
+    QCOMPARE(state.errorText(), expected);
 }
 
 void TestPluActions::textFileRoundTrip()
@@ -585,7 +589,7 @@ void TestPluActions::openRefusesABadFileAndGrowsTheGrid()
     rig.table->clearRows(1, 1);
     Dialogs::answerNextFile(path);
     rig.actions->open();
-    const QStringList errors = shownTexts(QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR));
+    const QStringList errors = shownTexts(QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR));
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(u"1234567"_s), qPrintable(errors[0]));
     QVERIFY((*rig.table)[1].isBlank());
@@ -693,7 +697,7 @@ void TestPluActions::excelExportAndImport()
     bad.close();
     Dialogs::answerNextFile(bad.fileName());
     rig.actions->importExcel();
-    QCOMPARE(shownTexts(QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR)).size(), 1);
+    QCOMPARE(shownTexts(QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR)).size(), 1);
     QCOMPARE((*rig.table)[1].barcode(), u"0012"_s);
 }
 
@@ -772,8 +776,8 @@ void TestPluActions::tableDownloadFromIniFiles()
 
     // Section DATA lists nothing: nothing is sent.
     rig.actions->exportFromIniFiles();
-    QCOMPARE(shownTexts(QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR)),
-             QStringList{ui(lang::key::STR_NODATA)});
+    QCOMPARE(shownTexts(QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR)),
+             QStringList{lang::uiText(lang::key::STR_NODATA)});
     QCOMPARE(rig.sim.log(), QString());
     Dialogs::clearShownMessages();
 
@@ -798,7 +802,7 @@ void TestPluActions::tableDownloadFromIniFiles()
     QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
     QCOMPARE(rig.sim.readState(u"dl-0E-FF.bin"_s), clerks);
     QCOMPARE(rig.sim.requestCount(u"$0A"_s), 0); // no PLU erase with other tables
-    QCOMPARE(done.at(0).at(1).toString(), ui(lang::key::STR_DL_OK));
+    QCOMPARE(done.at(0).at(1).toString(), lang::uiText(lang::key::STR_DL_OK));
     QTRY_VERIFY(!rig.progress->isVisible());
 }
 

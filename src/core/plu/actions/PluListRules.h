@@ -46,7 +46,7 @@ PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& 
 /// when some were left out, then footer when it is not empty.
 QString ReportText(const QStringList& lines, int maxLines, const QString& footer = {});
 
-/// An address (P1) of the job lists read as a number: "$1000" and "0x1000" hexadecimal,
+/// An address (P1) as iap.ini writes it, read as a number: "$1000" and "0x1000" hexadecimal,
 /// digits alone decimal (comm::parseListValue); 0 when it is not a number.
 quint32 AddressValue(const QString& addr);
 

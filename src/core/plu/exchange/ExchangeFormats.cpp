@@ -7,7 +7,6 @@
 #include "core/plu/exchange/XlsxWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +15,7 @@ namespace plu::exchange {
 namespace {
 
 /// The largest file either format reads; far beyond 65535 PLUs.
-constexpr qint64 MaxFileBytes = 256 * 1024 * 1024;
+constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
 
 PluImport failure(const QString& error)
 {
@@ -33,8 +32,9 @@ std::optional<QByteArray> readWholeFile(const QString& path, QString* error)
         return std::nullopt;
     }
     if (file.size() > MaxFileBytes) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path,
-                                      u"the file is larger than %1 MiB"_s.arg(MaxFileBytes / (1024 * 1024)));
+        *error = lang::UiText::format(
+            lang::key::STR_PLUX_FILE_READ, path,
+            u"the file is larger than %1 MiB"_s.arg(MaxFileBytes / (qint64(1024) * 1024)));
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
@@ -74,8 +74,8 @@ PluImport XlsxPluFormat::read(const QString& path, const PluFileOptions&) const
     return failure(lang::UiText::text(lang::key::STR_PLUX_SHEET_TITLES));
 }
 
-bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
-                          QString* error) const
+codec::Result<void> XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows,
+                                         const PluFileOptions&) const
 {
     XlsxWriter writer(path);
     writer.addSheet();
@@ -83,11 +83,10 @@ bool XlsxPluFormat::write(const QString& path, std::span<const PluRecord> rows, 
         WritePluSheet(writer, rows, *m_gridLayout);
     else
         WriteNamedPluSheet(writer, rows);
-    if (!writer.close()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, writer.errorString());
-        return false;
-    }
-    return true;
+    if (!writer.close())
+        return codec::Result<void>::failure(
+            lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, writer.errorString()));
+    return codec::Result<void>::success();
 }
 
 QStringList CsvPluFormat::extensions() const
@@ -104,16 +103,10 @@ PluImport CsvPluFormat::read(const QString& path, const PluFileOptions&) const
     return PluCsv::decode(*bytes, path);
 }
 
-bool CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions&,
-                         QString* error) const
+codec::Result<void> CsvPluFormat::write(const QString& path, std::span<const PluRecord> rows,
+                                        const PluFileOptions&) const
 {
-    const QByteArray bytes = PluCsv::encode(rows);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, PluCsv::encode(rows));
 }
 
 } // namespace plu::exchange

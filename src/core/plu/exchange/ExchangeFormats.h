@@ -19,8 +19,8 @@ public:
 
     QStringList extensions() const override;
     PluImport read(const QString& path, const PluFileOptions& options) const override;
-    bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-               QString* error) const override;
+    codec::Result<void> write(const QString& path, std::span<const PluRecord> rows,
+                              const PluFileOptions& options) const override;
 
 private:
     std::optional<GridSheetLayout> m_gridLayout;
@@ -32,8 +32,8 @@ class CsvPluFormat : public PluFileFormat
 public:
     QStringList extensions() const override;
     PluImport read(const QString& path, const PluFileOptions& options) const override;
-    bool write(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-               QString* error) const override;
+    codec::Result<void> write(const QString& path, std::span<const PluRecord> rows,
+                              const PluFileOptions& options) const override;
 };
 
 } // namespace plu::exchange

@@ -39,15 +39,13 @@ PluImport readPluFile(const QString& path, const PluFileOptions& options)
     return format->read(path, options);
 }
 
-bool writePluFile(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-                  QString* error)
+codec::Result<void> writePluFile(const QString& path, std::span<const PluRecord> rows,
+                                 const PluFileOptions& options)
 {
     const auto format = pluFileFormatFor(path);
-    if (!format) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_UNKNOWN_FORMAT, path);
-        return false;
-    }
-    return format->write(path, rows, options, error);
+    if (!format)
+        return codec::Result<void>::failure(lang::UiText::format(lang::key::STR_PLUX_UNKNOWN_FORMAT, path));
+    return format->write(path, rows, options);
 }
 
 } // namespace plu::exchange

@@ -22,7 +22,7 @@ std::unique_ptr<PluFileFormat> pluFileFormatFor(const QString& path);
 PluImport readPluFile(const QString& path, const PluFileOptions& options);
 
 /// Writes rows to path with the format its extension selects.
-bool writePluFile(const QString& path, std::span<const PluRecord> rows, const PluFileOptions& options,
-                  QString* error);
+codec::Result<void> writePluFile(const QString& path, std::span<const PluRecord> rows,
+                                 const PluFileOptions& options);
 
 } // namespace plu::exchange

@@ -12,9 +12,9 @@ namespace plu::exchange {
 /// Bounds that keep a hostile or broken workbook from exhausting memory.
 struct XlsxLimits
 {
-    qint64 maxFileBytes = 256 * 1024 * 1024;  ///< the .xlsx file itself
-    qint64 maxEntryBytes = 200 * 1024 * 1024; ///< any one part, uncompressed
-    int maxEntries = 10'000;                  ///< parts in the archive
+    qint64 maxFileBytes = qint64(256) * 1024 * 1024;  ///< the .xlsx file itself
+    qint64 maxEntryBytes = qint64(200) * 1024 * 1024; ///< any one part, uncompressed
+    int maxEntries = 10'000;                          ///< parts in the archive
     int maxRows = SheetCells::MaxRows;
     int maxColumns = SheetCells::MaxColumns;
     qint64 maxCells = 4'000'000; ///< four times the 65535 rows of 16 fields a PLU list needs

@@ -184,8 +184,8 @@ void TestPluActionsRules::workbookInGridLayoutKeepsUncoveredFields()
     std::vector<plu::PluRecord> rows{plu::SamplePlu(1), plu::SamplePlu(2)};
     rows[0].setBarcode(u"0012"_s);
     rows[1].UNITPRICE = 1250;
-    QString error;
-    QVERIFY2(plu::exchange::XlsxPluFormat(layout).write(path, rows, {}, &error), qPrintable(error));
+    const codec::Result<void> written = plu::exchange::XlsxPluFormat(layout).write(path, rows, {});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
 
     std::vector<plu::PluRecord> base{plu::SamplePlu(5), plu::SamplePlu(6), plu::SamplePlu(7)};
     base[0].ExtraNumber = 77;
@@ -210,8 +210,8 @@ void TestPluActionsRules::workbookInNamedLayout()
     const QString path = dir.filePath(u"named.xlsx"_s);
     std::vector<plu::PluRecord> rows{plu::SamplePlu(3)};
     rows[0].ExtraNumber = 12;
-    QString error;
-    QVERIFY2(plu::exchange::XlsxPluFormat().write(path, rows, {}, &error), qPrintable(error));
+    const codec::Result<void> written = plu::exchange::XlsxPluFormat().write(path, rows, {});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     // The named layout is recognised whatever the grid's layout.
     const plu::exchange::GridSheetLayout layout{{{u"Name"_s, plu::FieldCode::Name}}, true};
     const plu::PluImport read = ReadPluWorkbook(path, layout, {});

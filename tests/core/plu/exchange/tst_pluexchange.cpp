@@ -212,8 +212,8 @@ void TestPluExchange::roundTrip()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"plu."_s + extension);
-    QString error;
-    QVERIFY2(plu::exchange::writePluFile(path, rows, {}, &error), qPrintable(error));
+    const codec::Result<void> written = plu::exchange::writePluFile(path, rows, {});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     const PluImport back = plu::exchange::readPluFile(path, {});
     QVERIFY2(back.ok(), qPrintable(errorsText(back)));
     QCOMPARE(back.rows.size(), rows.size());
@@ -241,8 +241,8 @@ void TestPluExchange::largestList()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"largest."_s + extension);
-    QString error;
-    QVERIFY2(plu::exchange::writePluFile(path, rows, {}, &error), qPrintable(error));
+    const codec::Result<void> written = plu::exchange::writePluFile(path, rows, {});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     const PluImport back = plu::exchange::readPluFile(path, {});
     QVERIFY2(back.ok(), qPrintable(errorsText(back)));
     QVERIFY(back.rows == rows);
@@ -793,9 +793,9 @@ void TestPluExchange::sheetWithoutKnownTitles()
     const PluImport withLayout = format.read(dataFile(u"plu-grid-libreoffice.xlsx"_s), {});
     QVERIFY2(withLayout.ok(), qPrintable(errorsText(withLayout)));
     QCOMPARE(withLayout.rows.size(), 3);
-    QString error;
     const QString path = dir.filePath(u"grid.xlsx"_s);
-    QVERIFY2(format.write(path, withLayout.rows, {}, &error), qPrintable(error));
+    const codec::Result<void> written = format.write(path, withLayout.rows, {});
+    QVERIFY2(written.ok(), qPrintable(written.error()));
     const PluImport again = format.read(path, {});
     QVERIFY2(again.ok(), qPrintable(errorsText(again)));
     QCOMPARE(again.rows, withLayout.rows);
@@ -806,9 +806,9 @@ void TestPluExchange::failedExportReportsError()
     QTemporaryDir dir;
     for (const QString& name : {u"missing/plu.xlsx"_s, u"missing/plu.csv"_s}) {
         const QString path = dir.filePath(name);
-        QString error;
-        QVERIFY(!plu::exchange::writePluFile(path, Rows{ordinaryRecord()}, {}, &error));
-        QVERIFY2(error.contains(path), qPrintable(error));
+        const codec::Result<void> written = plu::exchange::writePluFile(path, Rows{ordinaryRecord()}, {});
+        QVERIFY(!written.ok());
+        QVERIFY2(written.error().contains(path), qPrintable(written.error()));
         QVERIFY(!QFile::exists(path));
     }
 }
