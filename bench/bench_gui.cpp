@@ -44,9 +44,9 @@ QString database()
         if (!ready)
             qFatal("database: %s", qUtf8Printable(ready.error()));
         auto table = std::make_unique<plu::PluTable>();
-        plu::RebuildSamplePlus(*table, plu::MaxSampleCount);
+        plu::rebuildSamplePlus(*table, plu::MaxSampleCount);
         for (int k = plu::MaxSampleCount + 1; k <= Count; ++k)
-            (*table)[k] = plu::SamplePlu(k);
+            (*table)[k] = plu::samplePlu(k);
         plu::PluStore store(connection);
         if (!store.save(1, table->plus(Count)))
             qFatal("save: %s", qUtf8Printable(store.errorString()));

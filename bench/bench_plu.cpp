@@ -50,7 +50,7 @@ const std::vector<plu::PluRecord>& rows()
         std::vector<plu::PluRecord> v;
         v.reserve(Count);
         for (int k = 1; k <= Count; ++k) {
-            plu::PluRecord r = plu::SamplePlu(k);
+            plu::PluRecord r = plu::samplePlu(k);
             r.BATCHNO = quint32(k % 999999);
             r.DISCOUNTTYPE = quint8(k % 2);
             v.push_back(r);
@@ -69,10 +69,10 @@ QTemporaryDir& home()
 /// The bytes of the four images at the sizes a scale reports by default.
 qint64 imageBytes()
 {
-    static const qint64 bytes = plu::BuildPluDataImage(rows(), u"GBK"_s).value().size() +
-                                plu::BuildPluStockImage(rows()).size() +
-                                plu::BuildBarcodeHash(rows(), 1000).value().bytes.size() +
-                                plu::BuildBatchNoHash(rows(), 1000).value().bytes.size();
+    static const qint64 bytes = plu::buildPluDataImage(rows(), u"GBK"_s).value().size() +
+                                plu::buildPluStockImage(rows()).size() +
+                                plu::buildBarcodeHash(rows(), 1000).value().bytes.size() +
+                                plu::buildBatchNoHash(rows(), 1000).value().bytes.size();
     return bytes;
 }
 
@@ -91,10 +91,10 @@ void BM_MemcpyImageBytes(benchmark::State& state)
 void BM_BuildFourImages(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto data = plu::BuildPluDataImage(rows(), u"GBK"_s);
-        auto stock = plu::BuildPluStockImage(rows());
-        auto barcode = plu::BuildBarcodeHash(rows(), 1000);
-        auto batch = plu::BuildBatchNoHash(rows(), 1000);
+        auto data = plu::buildPluDataImage(rows(), u"GBK"_s);
+        auto stock = plu::buildPluStockImage(rows());
+        auto barcode = plu::buildBarcodeHash(rows(), 1000);
+        auto batch = plu::buildBatchNoHash(rows(), 1000);
         benchmark::DoNotOptimize(data);
         benchmark::DoNotOptimize(stock);
         benchmark::DoNotOptimize(barcode);
@@ -210,10 +210,10 @@ void pluDownload(benchmark::State& state, const QStringList& simOptions, int tim
     // The scale holds the PLU table that was built, lost datagrams or not.
     QFile table(QDir(sim.stateDir()).filePath(u"dl-0C-01.bin"_s));
     if (!table.open(QIODevice::ReadOnly) ||
-        table.readAll() != plu::BuildPluDataImage(rows(), u"GBK"_s).value())
+        table.readAll() != plu::buildPluDataImage(rows(), u"GBK"_s).value())
         state.SkipWithError("the scale does not hold the PLU table");
     state.counters["blocks"] = g_blocks;
-    state.counters["repeated"] = worker.RepeatedBlocks();
+    state.counters["repeated"] = worker.repeatedBlocks();
     if (simOptions.isEmpty())
         g_phases = phases;
 }

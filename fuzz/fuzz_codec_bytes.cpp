@@ -54,24 +54,24 @@ private:
 void numbers(QByteArrayView bytes)
 {
     for (qsizetype count = 0; count <= 9; ++count)
-        check(codec::BytesToDecimal(bytes, count) == QString::number(codec::BytesToInt64(bytes, count)),
+        check(codec::bytesToDecimal(bytes, count) == QString::number(codec::bytesToInt64(bytes, count)),
               "decimal text matches the number");
-    check(codec::BytesToMoney(bytes).hundredths() == qint64(codec::BytesToInt64(bytes, 4)),
+    check(codec::bytesToMoney(bytes).hundredths() == qint64(codec::bytesToInt64(bytes, 4)),
           "money is 4 bytes");
     const std::optional<codec::PackedDateTime> when = codec::PackedDateTime::fromBytes(bytes);
     check(when.has_value() == (bytes.size() >= 4), "date needs 4 bytes");
     if (when)
         check(when->toBytes() == bytes.first(4).toByteArray(), "packed date round trip");
-    (void)codec::PackedDateTimeToStr(bytes);
+    (void)codec::packedDateTimeToStr(bytes);
 }
 
 void crcAndHex(QByteArrayView bytes)
 {
     const qsizetype split = bytes.isEmpty() ? 0 : quint8(bytes[0]) % (bytes.size() + 1);
-    check(codec::Crc16Update(codec::Crc16Update(0, bytes.first(split)), bytes.sliced(split)) ==
-              codec::Crc16Update(0, bytes),
+    check(codec::crc16Update(codec::crc16Update(0, bytes.first(split)), bytes.sliced(split)) ==
+              codec::crc16Update(0, bytes),
           "CRC continues across pieces");
-    const codec::Result<QByteArray> back = codec::HexTextToBytes(codec::BytesToHex(bytes));
+    const codec::Result<QByteArray> back = codec::hexTextToBytes(codec::bytesToHex(bytes));
     check(back.ok() && back.value() == bytes.toByteArray(), "hex round trip");
 }
 
@@ -85,7 +85,7 @@ void copies(InputReader input)
     std::array<quint8, 24> bytes;
     bytes.fill(0xEE);
     const qsizetype copied =
-        codec::CopyBytes(std::span(bytes).first(size_t(destinationSize)), source, index, count);
+        codec::copyBytes(std::span(bytes).first(size_t(destinationSize)), source, index, count);
     check(copied >= 0 && copied <= destinationSize, "byte copy within the destination");
     for (size_t i = size_t(copied); i < bytes.size(); ++i)
         check(bytes[i] == 0xEE, "byte copy writes only what it reports");
@@ -93,7 +93,7 @@ void copies(InputReader input)
     std::array<char16_t, 24> wide;
     wide.fill(u'#');
     const qsizetype widened =
-        codec::CopyNarrowWide(std::span(wide).first(size_t(destinationSize)), source, index, count);
+        codec::copyNarrowWide(std::span(wide).first(size_t(destinationSize)), source, index, count);
     check(widened >= 0 && (destinationSize == 0 ? widened == 0 : widened < destinationSize),
           "widening in range");
     for (size_t i = size_t(destinationSize); i < wide.size(); ++i)
@@ -102,7 +102,7 @@ void copies(InputReader input)
     const QString text = QString::fromLatin1(source);
     bytes.fill(0xEE);
     const qsizetype narrowed =
-        codec::CopyNarrowWide(std::span(bytes).first(size_t(destinationSize)), text, index, count);
+        codec::copyNarrowWide(std::span(bytes).first(size_t(destinationSize)), text, index, count);
     check(narrowed >= 0 && narrowed <= destinationSize, "narrowing in range");
     for (size_t i = size_t(narrowed); i < bytes.size(); ++i)
         check(bytes[i] == 0xEE, "narrowing writes only what it reports");
@@ -115,23 +115,23 @@ void fixedText(InputReader input)
     const int fieldSize = input.next() % 24;
     const QByteArrayView rest = input.rest();
 
-    (void)codec::BytesToStr(rest, codePage);
+    (void)codec::bytesToStr(rest, codePage);
 
     // A text written into a cleared field reads back as a prefix of itself, unless the
     // code page had to replace some of its characters.
     const QString text = QString::fromUtf8(rest);
-    const codec::Result<QList<codec::UnencodableChar>> unencodable = codec::UnencodableChars(text, codePage);
+    const codec::Result<QList<codec::UnencodableChar>> unencodable = codec::unencodableChars(text, codePage);
     check(unencodable.ok(), "known code page");
     for (const codec::UnencodableChar& found : unencodable.value())
         check(found.position >= 0 && found.position < text.size(), "unencodable position inside the text");
 
     QByteArray field(fieldSize + 4, '\0');
     const codec::Result<qsizetype> written =
-        codec::StrToFixedBytes(codec::WritableBytes(field).first(size_t(fieldSize)), text, codePage);
+        codec::strToFixedBytes(codec::writableBytes(field).first(size_t(fieldSize)), text, codePage);
     check(written.ok() && written.value() <= fieldSize, "fixed field written within its size");
     check(field.sliced(fieldSize) == QByteArray(4, '\0'), "fixed field stays inside its size");
     if (unencodable.value().isEmpty() && !text.contains(QChar(u'\0'))) {
-        const QString back = codec::BytesToStr(field.first(fieldSize), codePage).value();
+        const QString back = codec::bytesToStr(field.first(fieldSize), codePage).value();
         check(back.isEmpty() || text.startsWith(back), "fixed field reads back as a prefix");
     }
 }
@@ -141,9 +141,9 @@ void solarDates(InputReader input)
     const int yearSince1300 = (input.next() << 8 | input.next()) - 32768;
     const int month = input.next() % 16 - 1;
     const int day = input.next() % 36 - 1;
-    const QDate date = codec::SolarToGregorian(yearSince1300, month, day);
+    const QDate date = codec::solarToGregorian(yearSince1300, month, day);
     if (date.isValid()) {
-        const std::optional<codec::SolarDate> back = codec::GregorianToSolar(date);
+        const std::optional<codec::SolarDate> back = codec::gregorianToSolar(date);
         check(back && *back == (codec::SolarDate{yearSince1300 + 1300, month, day}), "solar round trip");
     }
 }

@@ -37,16 +37,16 @@ bool isPlainDecimal(const QString& text)
 
 void packedNumbers(const QString& text)
 {
-    const codec::Result<codec::PackedNumber> packed = codec::StrToPacked(text);
+    const codec::Result<codec::PackedNumber> packed = codec::strToPacked(text);
     if (packed.ok() && isPlainDecimal(text)) {
         // What the reader makes of a plain number is written back to an equal number.
         const codec::Result<codec::PackedNumber> again =
-            codec::StrToPacked(codec::PackedToStr(packed.value()));
+            codec::strToPacked(codec::packedToStr(packed.value()));
         check(again.ok() && again.value() == packed.value(), "packed number round trip");
     }
     if (!packed.ok())
         check(!packed.error().isEmpty(), "packed number error has a text");
-    (void)codec::DecimalTextToInt(text);
+    (void)codec::decimalTextToInt(text);
 }
 
 void packedBits(QByteArrayView bytes)
@@ -57,7 +57,7 @@ void packedBits(QByteArrayView bytes)
     for (qsizetype i = 0; i < 4; ++i)
         raw = (raw << 8) | quint8(bytes[i]);
     const codec::PackedNumber value = codec::PackedNumber::fromRaw(raw);
-    const codec::Result<codec::PackedNumber> back = codec::StrToPacked(codec::PackedToStr(value));
+    const codec::Result<codec::PackedNumber> back = codec::strToPacked(codec::packedToStr(value));
     check(back.ok(), "every packed value is written as readable text");
     if (value.places() == 0 || value.magnitude() % 10 != 0)
         check(back.value() == value, "packed text reads back to the value");
@@ -70,9 +70,9 @@ template <size_t Size> void hexIntoBuffer(const QString& text, bool fixed)
     buffer.fill(0xEE);
     const std::span<quint8> field = std::span(buffer).first(Size);
     const codec::Result<qsizetype> count =
-        fixed ? codec::FixedHexTextToBytes(text, field) : codec::HexTextToBytes(text, field);
+        fixed ? codec::fixedHexTextToBytes(text, field) : codec::hexTextToBytes(text, field);
     const codec::Result<QByteArray> grown =
-        fixed ? codec::FixedHexTextToBytes(text) : codec::HexTextToBytes(text);
+        fixed ? codec::fixedHexTextToBytes(text) : codec::hexTextToBytes(text);
     for (size_t i = Size; i < buffer.size(); ++i)
         check(buffer[i] == 0xEE, "hex reader stays inside its buffer");
     if (count.ok()) {
@@ -85,24 +85,24 @@ template <size_t Size> void hexIntoBuffer(const QString& text, bool fixed)
         check(!grown.ok() || grown.value().size() > qsizetype(Size), "only overflow separates the hex forms");
     }
     if (grown.ok())
-        check(codec::HexTextToBytes(codec::BytesToHex(grown.value())).value() == grown.value(),
+        check(codec::hexTextToBytes(codec::bytesToHex(grown.value())).value() == grown.value(),
               "hex round trip");
 }
 
 void gridCells(const QString& text)
 {
-    const codec::GridCellCount count = codec::CountGridCells(text);
+    const codec::GridCellCount count = codec::countGridCells(text);
     check(count.tabsPerLine >= 0 && count.tabsPerLine <= text.size(), "tab count in range");
     check(count.lines >= 0 && count.lines <= text.size() / 2, "line count in range");
 }
 
 void scramblers(const QString& text)
 {
-    const QString scrambled = codec::ScrambleText(text);
+    const QString scrambled = codec::scrambleText(text);
     check(scrambled.size() == text.size(), "scrambling keeps the length");
-    check(codec::ScrambleText(scrambled) == text, "scrambling twice gives the text back");
-    (void)codec::PasswordDigest(text);
-    check(codec::PasswordMask(text).size() <= text.size(), "mask no longer than the text");
+    check(codec::scrambleText(scrambled) == text, "scrambling twice gives the text back");
+    (void)codec::passwordDigest(text);
+    check(codec::passwordMask(text).size() <= text.size(), "mask no longer than the text");
 }
 
 void exercise(const QString& text)
@@ -112,7 +112,7 @@ void exercise(const QString& text)
     hexIntoBuffer<7>(text, true);
     gridCells(text);
     scramblers(text);
-    (void)codec::RemoveChar(text, u'.');
+    (void)codec::removeChar(text, u'.');
 }
 
 } // namespace

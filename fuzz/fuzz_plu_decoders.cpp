@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(reply.lastRow >= 0 && reply.lastRow < plu::PluTableSize, "reply rows inside the table");
     check(reply.firstRow <= reply.lastRow, "reply rows in order");
 
-    const plu::DecodeResult data1 = plu::DecodePluDataImage(*table, bytes, codePage);
+    const plu::DecodeResult data1 = plu::decodePluDataImage(*table, bytes, codePage);
     check(data1.lastRow <= int(size / 64), "one row a 64-byte record");
-    const plu::DecodeResult stock = plu::DecodePluStockImage(*table, bytes);
+    const plu::DecodeResult stock = plu::decodePluStockImage(*table, bytes);
     check(stock.lastRow <= int(size / 8), "one row an 8-byte record");
 
     const plu::PluImport import = plu::PluTextFile::decode(bytes, codePage);

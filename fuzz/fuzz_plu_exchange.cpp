@@ -55,11 +55,11 @@ void workbook(QByteArrayView bytes)
     check(sheet.cellCount() <= limits.maxCells, "cell limit kept");
     check(sheet.lastRow() <= limits.maxRows && sheet.lastColumn() <= limits.maxColumns, "sheet size kept");
     if (plu::exchange::isNamedPluSheet(sheet))
-        checkImport(plu::exchange::ReadNamedPluSheet(sheet));
+        checkImport(plu::exchange::readNamedPluSheet(sheet));
     plu::exchange::GridSheetLayout layout = everyFieldCode();
-    checkImport(plu::exchange::ReadPluSheet(sheet, layout));
+    checkImport(plu::exchange::readPluSheet(sheet, layout));
     layout.isDotHave = false;
-    checkImport(plu::exchange::ReadPluSheet(sheet, layout));
+    checkImport(plu::exchange::readPluSheet(sheet, layout));
 }
 
 void csv(QByteArrayView bytes)

@@ -58,7 +58,7 @@ bool CliContext::loadLanguage()
         fail(u"--lang: the language database of this home has no language \"%1\""_s.arg(code));
         return false;
     }
-    if (!lang::ReadConstString(language.db(), code, &error)) {
+    if (!lang::readConstString(language.db(), code, &error)) {
         fail(error);
         return false;
     }

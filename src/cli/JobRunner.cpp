@@ -133,7 +133,7 @@ JobRunner::Outcome JobRunner::watch(const Start& start)
     QTimer interruptWatch;
     QObject::connect(&interruptWatch, &QTimer::timeout, &loop, [this] {
         if (interrupted())
-            m_worker.StopComm();
+            m_worker.stopComm();
     });
     interruptWatch.start(50);
 

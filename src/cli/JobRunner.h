@@ -31,7 +31,7 @@ public:
         bool ok = false;
         int errNo = 0;
         QString error;
-        QString result;      ///< ResultText of an upload or download.
+        QString result;      ///< resultText of an upload or download.
         bool noData = false; ///< The upload found no data.
         QString information; ///< Job 1's report.
         int blocks = 0;

@@ -70,7 +70,7 @@ void TestGuiStartup::startReadsSettingsAndExitWritesThemBack()
         edited.scale_NO = 13;
         QVERIFY(QFile::remove(home.filePath(u"iap.ini"_s)));
         again.window->close();
-        QCOMPARE(again.workspace->databases().config().ReadConfigInt(u"COMMUNICATION", u"SCALENO", 0), 12);
+        QCOMPARE(again.workspace->databases().config().readConfigInt(u"COMMUNICATION", u"SCALENO", 0), 12);
     }
     QVERIFY(Dialogs::shownMessages().isEmpty());
 }

@@ -26,7 +26,7 @@ int ConfigCommand::run(CliContext& context, const QStringList& arguments)
     if (verb == u"get"_s && (arguments.size() == 3 || arguments.size() == 4)) {
         // A sentinel no stored text can equal tells a missing row from a stored default.
         const QString missing = u"\x01missing"_s;
-        const QString value = config.ReadConfigString(arguments[1], arguments[2], missing);
+        const QString value = config.readConfigString(arguments[1], arguments[2], missing);
         if (!config.errorString().isEmpty()) {
             context.fail(config.errorString());
             return 1;
@@ -35,7 +35,7 @@ int ConfigCommand::run(CliContext& context, const QStringList& arguments)
         return value == missing ? 3 : 0;
     }
     if (verb == u"set"_s && arguments.size() == 4) {
-        if (!config.WriteConfigString(arguments[1], arguments[2], arguments[3])) {
+        if (!config.writeConfigString(arguments[1], arguments[2], arguments[3])) {
             context.fail(config.errorString());
             return 1;
         }

@@ -30,10 +30,10 @@ int HashSizeCommand::run(CliContext& context, const QStringList& arguments)
         [](const comm::CommThread& worker, const JobRunner::Outcome& outcome) {
             JobRunner::Report report;
             if (outcome.ok) {
-                report.line = u"PluHashSize=%1 BatchHashSize=%2"_s.arg(worker.PluHashSize())
-                                  .arg(worker.BatchHashSize());
-                report.json = {{u"PluHashSize"_s, double(worker.PluHashSize())},
-                               {u"BatchHashSize"_s, double(worker.BatchHashSize())}};
+                report.line = u"PluHashSize=%1 BatchHashSize=%2"_s.arg(worker.pluHashSize())
+                                  .arg(worker.batchHashSize());
+                report.json = {{u"PluHashSize"_s, double(worker.pluHashSize())},
+                               {u"BatchHashSize"_s, double(worker.batchHashSize())}};
             }
             return report;
         });

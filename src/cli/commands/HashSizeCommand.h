@@ -3,7 +3,7 @@
 
 #include "cli/Command.h"
 
-/// "hash-size": job 6 through GetEcrHashSize, the scale's hash-table sizes.
+/// "hash-size": job 6 through getEcrHashSize, the scale's hash-table sizes.
 class HashSizeCommand : public Command
 {
 public:

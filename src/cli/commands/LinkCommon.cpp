@@ -63,7 +63,7 @@ JobRunner::Outcome askHashSizes(comm::CommThread& worker, JobRunner& runner,
             else
                 done(false, request.errorText() + (jobError.isEmpty() ? QString() : u"\n"_s + jobError));
         });
-        request.GetEcrHashSize(comm::EcrHashSize::ForceRequest, settings);
+        request.getEcrHashSize(comm::EcrHashSize::ForceRequest, settings);
         return true;
     });
     // The wait may have ended before the job; the worker finishes it before it goes.

@@ -23,8 +23,8 @@ comm::LinkSettings settingsFor(CliContext& context);
 /// their groups; on failure says which word is wrong in error.
 bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex, QString* error);
 
-/// Asks the scale for its two hash-table sizes (GetEcrHashSize, always afresh) through runner;
-/// on success they are worker.PluHashSize() and worker.BatchHashSize().
+/// Asks the scale for its two hash-table sizes (getEcrHashSize, always afresh) through runner;
+/// on success they are worker.pluHashSize() and worker.batchHashSize().
 JobRunner::Outcome askHashSizes(comm::CommThread& worker, JobRunner& runner,
                                 const comm::LinkSettings& settings);
 

@@ -44,7 +44,7 @@ protected:
     /// The workspace's PLU list, which every subcommand reads and fills.
     plu::PluTable& table() { return m_context.workspace().pluTable(); }
 
-    /// Loads the current scale's rows into the list (rows 1 to n, n = GetRecordCount());
+    /// Loads the current scale's rows into the list (rows 1 to n, n = getRecordCount());
     /// nothing (the failure reported) when table PLU cannot be read.
     plu::PluTable* loadTable()
     {
@@ -59,10 +59,10 @@ protected:
         return &table();
     }
 
-    /// Saves rows 1 to GetRecordCount() of table as the current scale's rows.
+    /// Saves rows 1 to getRecordCount() of table as the current scale's rows.
     bool saveTable(const plu::PluTable& table, int* count)
     {
-        *count = table.GetRecordCount();
+        *count = table.getRecordCount();
         if (!m_store.save(m_scaleNo, table.plus(*count))) {
             m_context.fail(m_store.errorString());
             return false;
@@ -118,7 +118,7 @@ public:
         const plu::PluTable* table = loadTable();
         if (!table)
             return 1;
-        const int count = table->GetRecordCount();
+        const int count = table->getRecordCount();
         const codec::Result<void> written =
             plu::exchange::writePluFile(arguments.value(0), table->plus(count), {m_codePage});
         if (!written) {
@@ -138,9 +138,9 @@ public:
         const plu::PluTable* table = loadTable();
         if (!table)
             return 1;
-        const QStringList report = plu::CheckPluUnique(table->plus(table->GetRecordCount()));
+        const QStringList report = plu::checkPluUnique(table->plus(table->getRecordCount()));
         if (!report.isEmpty()) {
-            const codec::Result<void> written = plu::WriteCheckPluUnique(
+            const codec::Result<void> written = plu::writeCheckPluUnique(
                 QDir(m_context.workspace().home().path()).filePath(u"CheckPluUnique.txt"_s), report,
                 m_codePage);
             if (!written)
@@ -193,7 +193,7 @@ public:
         const plu::PluTable* table = loadTable();
         if (!table)
             return 1;
-        const auto rows = table->plus(table->GetRecordCount());
+        const auto rows = table->plus(table->getRecordCount());
         const plu::PluDownloadOptions options{m_context.workspace().home().path(), m_codePage};
         if (dryRun)
             return runDry(rows, options, givenSizes);
@@ -264,9 +264,9 @@ private:
                 failed.errors.append(outcome.error);
                 return report(failed, outcome, true, {}, {});
             }
-            sizes = {worker.PluHashSize(), worker.BatchHashSize(), u"scale"_s};
+            sizes = {worker.pluHashSize(), worker.batchHashSize(), u"scale"_s};
         }
-        return report(plu::BuildPluDownload(rows, sizes.plu, sizes.batch, options), outcome, true, {}, sizes);
+        return report(plu::buildPluDownload(rows, sizes.plu, sizes.batch, options), outcome, true, {}, sizes);
     }
 
     int report(const plu::PluDownloadPlan& plan, const JobRunner::Outcome& outcome, bool dryRun,
@@ -362,7 +362,7 @@ public:
         });
         int count = 0;
         if (outcome.ok && !noData) {
-            count = list.GetRecordCount();
+            count = list.getRecordCount();
             if (!m_store.save(m_scaleNo, list.plus(count))) {
                 outcome.ok = false;
                 outcome.error = m_store.errorString();
@@ -392,7 +392,7 @@ public:
                                .arg(plu::MaxSampleCount));
             return 2;
         }
-        plu::RebuildSamplePlus(table(), count);
+        plu::rebuildSamplePlus(table(), count);
         int saved = 0;
         if (!saveTable(table(), &saved))
             return 1;

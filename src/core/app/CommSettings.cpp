@@ -18,16 +18,16 @@ constexpr auto PluAttribute = u"PLUATTRIBUTE";
 CommSettings CommSettings::load(const Config& config, const QString& homeDir)
 {
     CommSettings s;
-    s.comm_COM = config.ReadConfigInt(Communication, u"COM", s.comm_COM);
-    s.serialPort = config.ReadConfigString(Communication, u"SERIALPORT", {});
-    s.comm_BaudRate = config.ReadConfigInt(Communication, u"BAUDRATE", s.comm_BaudRate);
-    s.comm_USEUDP = config.ReadConfigBool(Communication, u"USEUDP", s.comm_USEUDP);
-    s.comm_IP = config.ReadConfigString(Communication, u"IP", s.comm_IP);
-    s.comm_port = config.ReadConfigString(Communication, u"PORT", s.comm_port);
-    s.comm_TimeOut = config.ReadConfigInt(Communication, u"TIMEOUT", s.comm_TimeOut);
-    s.scale_NO = config.ReadConfigInt(Communication, u"SCALENO", s.scale_NO);
-    s.plu_FileName = QDir(homeDir).filePath(config.ReadConfigString(u"SYSTEM", u"PLUFILE", u"pludata.dat"_s));
-    s.PluNum = config.ReadConfigInt(PluAttribute, u"PluNum", s.PluNum);
+    s.comm_COM = config.readConfigInt(Communication, u"COM", s.comm_COM);
+    s.serialPort = config.readConfigString(Communication, u"SERIALPORT", {});
+    s.comm_BaudRate = config.readConfigInt(Communication, u"BAUDRATE", s.comm_BaudRate);
+    s.comm_USEUDP = config.readConfigBool(Communication, u"USEUDP", s.comm_USEUDP);
+    s.comm_IP = config.readConfigString(Communication, u"IP", s.comm_IP);
+    s.comm_port = config.readConfigString(Communication, u"PORT", s.comm_port);
+    s.comm_TimeOut = config.readConfigInt(Communication, u"TIMEOUT", s.comm_TimeOut);
+    s.scale_NO = config.readConfigInt(Communication, u"SCALENO", s.scale_NO);
+    s.plu_FileName = QDir(homeDir).filePath(config.readConfigString(u"SYSTEM", u"PLUFILE", u"pludata.dat"_s));
+    s.PluNum = config.readConfigInt(PluAttribute, u"PluNum", s.PluNum);
     return s;
 }
 
@@ -63,7 +63,7 @@ bool CommSettings::adoptOldIndex(Config& config, const QStringList& portNames)
         return false;
     const QString port = serialPortOfOldIndex(portNames);
     // A port that is not plugged in today is looked for again at the next start.
-    if (port.isEmpty() || !config.WriteConfigString(Communication, u"SERIALPORT", port))
+    if (port.isEmpty() || !config.writeConfigString(Communication, u"SERIALPORT", port))
         return false;
     serialPort = port;
     return true;
@@ -72,15 +72,15 @@ bool CommSettings::adoptOldIndex(Config& config, const QStringList& portNames)
 bool CommSettings::save(Config& config) const
 {
     Transaction transaction(Database::connection(config.connectionName()));
-    const bool written = config.WriteConfigInt(Communication, u"COM", comm_COM) &&
-                         config.WriteConfigString(Communication, u"SERIALPORT", serialPort) &&
-                         config.WriteConfigInt(Communication, u"BAUDRATE", comm_BaudRate) &&
-                         config.WriteConfigBool(Communication, u"USEUDP", comm_USEUDP) &&
-                         config.WriteConfigString(Communication, u"IP", comm_IP) &&
-                         config.WriteConfigString(Communication, u"PORT", comm_port) &&
-                         config.WriteConfigInt(Communication, u"TIMEOUT", comm_TimeOut) &&
-                         config.WriteConfigInt(Communication, u"SCALENO", scale_NO) &&
-                         config.WriteConfigInt(PluAttribute, u"PluNum", PluNum);
+    const bool written = config.writeConfigInt(Communication, u"COM", comm_COM) &&
+                         config.writeConfigString(Communication, u"SERIALPORT", serialPort) &&
+                         config.writeConfigInt(Communication, u"BAUDRATE", comm_BaudRate) &&
+                         config.writeConfigBool(Communication, u"USEUDP", comm_USEUDP) &&
+                         config.writeConfigString(Communication, u"IP", comm_IP) &&
+                         config.writeConfigString(Communication, u"PORT", comm_port) &&
+                         config.writeConfigInt(Communication, u"TIMEOUT", comm_TimeOut) &&
+                         config.writeConfigInt(Communication, u"SCALENO", scale_NO) &&
+                         config.writeConfigInt(PluAttribute, u"PluNum", PluNum);
     return written && transaction.commit();
 }
 

@@ -12,7 +12,7 @@ constexpr qsizetype MoneyBytes = 4;
 
 } // namespace
 
-quint64 BytesToInt64(QByteArrayView bytes, qsizetype count)
+quint64 bytesToInt64(QByteArrayView bytes, qsizetype count)
 {
     const qsizetype used = std::clamp<qsizetype>(count, 0, std::min(bytes.size(), MaxNumberBytes));
     quint64 value = 0;
@@ -21,14 +21,14 @@ quint64 BytesToInt64(QByteArrayView bytes, qsizetype count)
     return value;
 }
 
-QString BytesToDecimal(QByteArrayView bytes, qsizetype count)
+QString bytesToDecimal(QByteArrayView bytes, qsizetype count)
 {
-    return QString::number(BytesToInt64(bytes, count));
+    return QString::number(bytesToInt64(bytes, count));
 }
 
-Money BytesToMoney(QByteArrayView bytes)
+Money bytesToMoney(QByteArrayView bytes)
 {
-    return Money(qint64(BytesToInt64(bytes, MoneyBytes)));
+    return Money(qint64(bytesToInt64(bytes, MoneyBytes)));
 }
 
 } // namespace codec

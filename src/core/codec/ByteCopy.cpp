@@ -18,7 +18,7 @@ qsizetype copyableCount(qsizetype destinationSize, qsizetype sourceSize, qsizety
 
 } // namespace
 
-qsizetype CopyBytes(std::span<quint8> destination, QByteArrayView source, qsizetype index, qsizetype count)
+qsizetype copyBytes(std::span<quint8> destination, QByteArrayView source, qsizetype index, qsizetype count)
 {
     const qsizetype copied = copyableCount(qsizetype(destination.size()), source.size(), index, count);
     for (qsizetype i = 0; i < copied; ++i)
@@ -26,7 +26,7 @@ qsizetype CopyBytes(std::span<quint8> destination, QByteArrayView source, qsizet
     return copied;
 }
 
-qsizetype CopyNarrowWide(std::span<char16_t> wide, QByteArrayView bytes, qsizetype index, qsizetype count)
+qsizetype copyNarrowWide(std::span<char16_t> wide, QByteArrayView bytes, qsizetype index, qsizetype count)
 {
     if (wide.empty())
         return 0;
@@ -37,7 +37,7 @@ qsizetype CopyNarrowWide(std::span<char16_t> wide, QByteArrayView bytes, qsizety
     return copied;
 }
 
-qsizetype CopyNarrowWide(std::span<quint8> bytes, QStringView wide, qsizetype index, qsizetype count)
+qsizetype copyNarrowWide(std::span<quint8> bytes, QStringView wide, qsizetype index, qsizetype count)
 {
     const qsizetype copied = copyableCount(qsizetype(bytes.size()), wide.size(), index, count);
     for (qsizetype i = 0; i < copied; ++i)

@@ -16,7 +16,7 @@ using Crc16Table = std::array<quint16, 256>;
 inline constexpr quint16 Crc16Polynomial = 0x8005;
 
 /// Builds the table of an MSB-first CRC-16 for the given polynomial.
-constexpr Crc16Table BuildCrc16Table(quint16 polynomial)
+constexpr Crc16Table buildCrc16Table(quint16 polynomial)
 {
     Crc16Table table{};
     for (unsigned index = 0; index < table.size(); ++index) {
@@ -29,11 +29,11 @@ constexpr Crc16Table BuildCrc16Table(quint16 polynomial)
 }
 
 /// The table for Crc16Polynomial, built once, at compile time.
-inline constexpr Crc16Table Crc16UmtsTable = BuildCrc16Table(Crc16Polynomial);
+inline constexpr Crc16Table Crc16UmtsTable = buildCrc16Table(Crc16Polynomial);
 
 /// Continues crc over bytes and returns the new value; start from 0. For "123456789"
 /// the result is 0xFEE8.
-constexpr quint16 Crc16Update(quint16 crc, QByteArrayView bytes, const Crc16Table& table = Crc16UmtsTable)
+constexpr quint16 crc16Update(quint16 crc, QByteArrayView bytes, const Crc16Table& table = Crc16UmtsTable)
 {
     for (const char byte : bytes)
         crc = quint16(table[(quint8(byte) ^ (crc >> 8)) & 0xFF] ^ ((crc << 8) & 0xFFFF));

@@ -37,7 +37,7 @@ qsizetype characterLength(QStringView text, qsizetype index)
 
 } // namespace
 
-void StrToFixedWide(std::span<char16_t> field, QStringView text)
+void strToFixedWide(std::span<char16_t> field, QStringView text)
 {
     std::fill(field.begin(), field.end(), u'\0');
     qsizetype count = std::min<qsizetype>(qsizetype(field.size()), text.size());
@@ -46,7 +46,7 @@ void StrToFixedWide(std::span<char16_t> field, QStringView text)
     std::copy_n(text.utf16(), count, field.begin());
 }
 
-Result<qsizetype> StrToFixedBytes(std::span<quint8> field, QStringView text, QAnyStringView codePageName)
+Result<qsizetype> strToFixedBytes(std::span<quint8> field, QStringView text, QAnyStringView codePageName)
 {
     QStringEncoder encoder(codecName(codePageName).constData());
     if (!encoder.isValid())
@@ -67,7 +67,7 @@ Result<qsizetype> StrToFixedBytes(std::span<quint8> field, QStringView text, QAn
     return Result<qsizetype>::success(written);
 }
 
-Result<QString> BytesToStr(QByteArrayView bytes, QAnyStringView codePageName)
+Result<QString> bytesToStr(QByteArrayView bytes, QAnyStringView codePageName)
 {
     QStringDecoder decoder(codecName(codePageName).constData(), DecoderFlags);
     if (!decoder.isValid())
@@ -76,7 +76,7 @@ Result<QString> BytesToStr(QByteArrayView bytes, QAnyStringView codePageName)
     return Result<QString>::success(decoder.decode(end < 0 ? bytes : bytes.first(end)));
 }
 
-Result<QList<UnencodableChar>> UnencodableChars(QStringView text, QAnyStringView codePageName)
+Result<QList<UnencodableChar>> unencodableChars(QStringView text, QAnyStringView codePageName)
 {
     const QByteArray name = codecName(codePageName);
     QStringEncoder encoder(name.constData());

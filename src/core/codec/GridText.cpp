@@ -22,7 +22,7 @@ qsizetype countSeparators(QStringView text, QStringView separator)
 
 } // namespace
 
-GridCellCount CountGridCells(QStringView text)
+GridCellCount countGridCells(QStringView text)
 {
     GridCellCount count{countSeparators(text, u"\t"), countSeparators(text, u"\r\n")};
     if (count.lines > 0)

@@ -18,6 +18,6 @@ struct GridCellCount
 /// at least one line the tab count is divided by the line count. As the grid paste has
 /// always done, a text that begins with a tab counts no tabs, and one that begins with
 /// CR LF counts no lines.
-GridCellCount CountGridCells(QStringView text);
+GridCellCount countGridCells(QStringView text);
 
 } // namespace codec

@@ -75,17 +75,17 @@ template <typename Store> Result<qsizetype> readHexText(QStringView text, Store 
 
 QString fixedWidth(QStringView text)
 {
-    return PadLeftZeros(text, FixedHexDigits);
+    return padLeftZeros(text, FixedHexDigits);
 }
 
 } // namespace
 
-QString BytesToHex(QByteArrayView bytes)
+QString bytesToHex(QByteArrayView bytes)
 {
     return QString::fromLatin1(bytes.toByteArray().toHex().toUpper());
 }
 
-Result<qsizetype> HexTextToBytes(QStringView text, std::span<quint8> buffer)
+Result<qsizetype> hexTextToBytes(QStringView text, std::span<quint8> buffer)
 {
     return readHexText(text, [&buffer, n = size_t(0)](quint8 byte) mutable {
         if (n >= buffer.size())
@@ -95,7 +95,7 @@ Result<qsizetype> HexTextToBytes(QStringView text, std::span<quint8> buffer)
     });
 }
 
-Result<QByteArray> HexTextToBytes(QStringView text)
+Result<QByteArray> hexTextToBytes(QStringView text)
 {
     QByteArray bytes;
     const Result<qsizetype> read = readHexText(text, [&bytes](quint8 byte) {
@@ -105,14 +105,14 @@ Result<QByteArray> HexTextToBytes(QStringView text)
     return read ? Result<QByteArray>::success(bytes) : Result<QByteArray>::failure(read.error());
 }
 
-Result<qsizetype> FixedHexTextToBytes(QStringView text, std::span<quint8> buffer)
+Result<qsizetype> fixedHexTextToBytes(QStringView text, std::span<quint8> buffer)
 {
-    return HexTextToBytes(fixedWidth(text), buffer);
+    return hexTextToBytes(fixedWidth(text), buffer);
 }
 
-Result<QByteArray> FixedHexTextToBytes(QStringView text)
+Result<QByteArray> fixedHexTextToBytes(QStringView text)
 {
-    return HexTextToBytes(fixedWidth(text));
+    return hexTextToBytes(fixedWidth(text));
 }
 
 } // namespace codec

@@ -11,7 +11,7 @@ QString Money::toString() const
     const bool negative = m_hundredths < 0;
     const quint64 magnitude = negative ? 0 - quint64(m_hundredths) : quint64(m_hundredths);
     QString text =
-        QString::number(magnitude / 100) + u'.' + PadLeftZeros(QString::number(magnitude % 100), 2);
+        QString::number(magnitude / 100) + u'.' + padLeftZeros(QString::number(magnitude % 100), 2);
     if (negative)
         text.prepend(u'-');
     return text;

@@ -12,7 +12,7 @@ std::optional<PackedDateTime> PackedDateTime::fromBytes(QByteArrayView bytes)
 {
     if (bytes.size() < ByteSize)
         return std::nullopt;
-    return fromRaw(quint32(BytesToInt64(bytes, ByteSize)));
+    return fromRaw(quint32(bytesToInt64(bytes, ByteSize)));
 }
 
 QByteArray PackedDateTime::toBytes() const
@@ -23,21 +23,21 @@ QByteArray PackedDateTime::toBytes() const
     return bytes;
 }
 
-QString PackedDateTimeToStr(PackedDateTime value)
+QString packedDateTimeToStr(PackedDateTime value)
 {
     // The scale stores the year as an offset from 2000; a one-digit offset gets the
     // missing "0" so that 5 reads 2005, longer offsets are simply appended to "20".
     const QString year = value.yearSince2000() < 10 ? u"200"_s + QString::number(value.yearSince2000())
                                                     : u"20"_s + QString::number(value.yearSince2000());
     return year + u'-' + QString::number(value.month()) + u'-' + QString::number(value.day()) + u' ' +
-           PadLeftZeros(QString::number(value.hour()), 2) + u':' +
-           PadLeftZeros(QString::number(value.minute()), 2);
+           padLeftZeros(QString::number(value.hour()), 2) + u':' +
+           padLeftZeros(QString::number(value.minute()), 2);
 }
 
-QString PackedDateTimeToStr(QByteArrayView bytes)
+QString packedDateTimeToStr(QByteArrayView bytes)
 {
     const std::optional<PackedDateTime> value = PackedDateTime::fromBytes(bytes);
-    return value ? PackedDateTimeToStr(*value) : QString();
+    return value ? packedDateTimeToStr(*value) : QString();
 }
 
 } // namespace codec

@@ -59,10 +59,10 @@ private:
 /// day unpadded, hour and minute two digits. The year is "200" followed by a one-digit
 /// stored year and "20" followed by a longer one (5 gives 2005, 13 gives 2013, 123 gives
 /// 20123), as reports have always shown it.
-QString PackedDateTimeToStr(PackedDateTime value);
+QString packedDateTimeToStr(PackedDateTime value);
 
 /// As above for the first 4 bytes of a reply (most significant first); an empty text when
 /// fewer than 4 bytes are given.
-QString PackedDateTimeToStr(QByteArrayView bytes);
+QString packedDateTimeToStr(QByteArrayView bytes);
 
 } // namespace codec

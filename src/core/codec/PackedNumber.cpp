@@ -18,7 +18,7 @@ QString tooLargeError(QStringView text)
 
 } // namespace
 
-Result<PackedNumber> StrToPacked(QStringView text)
+Result<PackedNumber> strToPacked(QStringView text)
 {
     qsizetype start = 0;
     while (start < text.size() && text[start] == u' ')
@@ -60,12 +60,12 @@ Result<PackedNumber> StrToPacked(QStringView text)
     return Result<PackedNumber>::success(PackedNumber::fromParts(quint32(magnitude), int(places), negative));
 }
 
-QString PackedToStr(PackedNumber value)
+QString packedToStr(PackedNumber value)
 {
     QString text = QString::number(value.magnitude());
     const int places = value.places();
     if (places > 0) {
-        text = PadLeftZeros(text, places + 1);
+        text = padLeftZeros(text, places + 1);
         text.insert(text.size() - places, u'.');
     }
     if (value.isNegative())
@@ -73,13 +73,13 @@ QString PackedToStr(PackedNumber value)
     return text;
 }
 
-qint64 DecimalTextToInt(QStringView text)
+qint64 decimalTextToInt(QStringView text)
 {
     QString digits = text.toString();
     const qsizetype point = digits.indexOf(u'.');
     if (point >= 0 && point == digits.size() - 2)
         digits.append(u'0');
-    digits = RemoveChar(digits, u'.');
+    digits = removeChar(digits, u'.');
 
     bool ok = false;
     const qint64 value = digits.toLongLong(&ok, 10);

@@ -56,16 +56,16 @@ private:
 /// 125 with one place, "7." has no places). Like the scale's own entry code it does not
 /// check for digits: any character but "." is folded in as (code - '0'). Fails, naming
 /// the text, when the magnitude does not fit in 24 bits or there are more than 127 places.
-Result<PackedNumber> StrToPacked(QStringView text);
+Result<PackedNumber> strToPacked(QStringView text);
 
 /// The decimal text of a packed number: "12.5", "-0.05", "0.001"; a set sign bit always
 /// gives a leading "-", even for zero.
-QString PackedToStr(PackedNumber value);
+QString packedToStr(PackedNumber value);
 
 /// Reads a price typed with a decimal point as hundredths: "12.5" and "12.50" give 1250.
 /// A text with one digit after the point gets a "0" appended, then every "." is removed
 /// and the rest read as a decimal integer; so a text without a point is read as it is
 /// ("12" gives 12). Returns 0 for text that is not an integer after that.
-qint64 DecimalTextToInt(QStringView text);
+qint64 decimalTextToInt(QStringView text);
 
 } // namespace codec

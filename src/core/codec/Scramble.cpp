@@ -62,7 +62,7 @@ static_assert(substitutionIsInvolution(), "the scramble substitution must be its
 
 } // namespace
 
-QString PasswordDigest(QStringView password)
+QString passwordDigest(QStringView password)
 {
     quint32 sum = 0;
     for (const QChar c : password)
@@ -70,7 +70,7 @@ QString PasswordDigest(QStringView password)
     return QString::number(qint32(sum ^ PasswordDigestMask));
 }
 
-QString ScrambleText(QStringView text)
+QString scrambleText(QStringView text)
 {
     QString result = text.toString();
     const qsizetype half = result.size() / 2;

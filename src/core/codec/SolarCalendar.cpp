@@ -33,22 +33,22 @@ icu::Calendar* persianCalendar()
 
 bool isSupported(QDate date)
 {
-    return date.isValid() && date >= FirstSolarConvertibleDate() && date <= LastSolarConvertibleDate();
+    return date.isValid() && date >= firstSolarConvertibleDate() && date <= lastSolarConvertibleDate();
 }
 
 } // namespace
 
-QDate FirstSolarConvertibleDate()
+QDate firstSolarConvertibleDate()
 {
     return QDate(1900, 1, 1);
 }
 
-QDate LastSolarConvertibleDate()
+QDate lastSolarConvertibleDate()
 {
     return QDate(2299, 12, 31);
 }
 
-std::optional<SolarDate> GregorianToSolar(QDate date)
+std::optional<SolarDate> gregorianToSolar(QDate date)
 {
     icu::Calendar* calendar = persianCalendar();
     if (!calendar || !isSupported(date))
@@ -64,7 +64,7 @@ std::optional<SolarDate> GregorianToSolar(QDate date)
     return solar;
 }
 
-QDate SolarToGregorian(int yearSince1300, int month, int day)
+QDate solarToGregorian(int yearSince1300, int month, int day)
 {
     icu::Calendar* calendar = persianCalendar();
     // Checked here so that the sums below cannot overflow and ICU sees sane fields.
@@ -83,7 +83,7 @@ QDate SolarToGregorian(int yearSince1300, int month, int day)
     // Converting back proves the solar date exists (a lenient step would roll Esfand 30
     // of a common year into the next year instead of refusing it).
     const QDate date = QDate::fromJulianDay(julianDay);
-    const std::optional<SolarDate> back = GregorianToSolar(date);
+    const std::optional<SolarDate> back = gregorianToSolar(date);
     if (!back || *back != SolarDate{yearSince1300 + SolarYearOffset, month, day})
         return {};
     return date;

@@ -20,16 +20,16 @@ struct SolarDate
 
 /// The first and last Gregorian dates the conversions accept. The range holds every date
 /// a scale can send (years 2000 to 2255) with room on both sides.
-QDate FirstSolarConvertibleDate();
-QDate LastSolarConvertibleDate();
+QDate firstSolarConvertibleDate();
+QDate lastSolarConvertibleDate();
 
 /// The solar date of a Gregorian date, e.g. 2013-03-21 is 1392-01-01. Nothing for an
 /// invalid date or one outside the supported range.
-std::optional<SolarDate> GregorianToSolar(QDate date);
+std::optional<SolarDate> gregorianToSolar(QDate date);
 
 /// The Gregorian date of a solar date given as (year - 1300, month, day), e.g. (92, 1, 1)
 /// is 2013-03-21. An invalid QDate when the solar date does not exist (month 13, day 32,
 /// Esfand 30 in a common year) or lies outside the supported range.
-QDate SolarToGregorian(int yearSince1300, int month, int day);
+QDate solarToGregorian(int yearSince1300, int month, int day);
 
 } // namespace codec

@@ -16,22 +16,22 @@ QString padded(QStringView text, qsizetype width, QChar fill, bool atFront)
 
 } // namespace
 
-QString PadLeftZeros(QStringView text, qsizetype width)
+QString padLeftZeros(QStringView text, qsizetype width)
 {
     return padded(text, width, u'0', true);
 }
 
-QString PadRightSpaces(QStringView text, qsizetype width)
+QString padRightSpaces(QStringView text, qsizetype width)
 {
     return padded(text, width, u' ', false);
 }
 
-QString PadWithNul(QStringView text, qsizetype width)
+QString padWithNul(QStringView text, qsizetype width)
 {
     return padded(text, width, QChar(u'\0'), false);
 }
 
-QString PadHexFF(QStringView text, qsizetype byteCount)
+QString padHexFF(QStringView text, qsizetype byteCount)
 {
     QString result = text.toString();
     while (result.size() / 2 < byteCount)
@@ -39,14 +39,14 @@ QString PadHexFF(QStringView text, qsizetype byteCount)
     return result;
 }
 
-QString RemoveChar(QStringView text, QChar character)
+QString removeChar(QStringView text, QChar character)
 {
     QString result = text.toString();
     result.remove(character);
     return result.trimmed();
 }
 
-QString PasswordMask(QStringView text)
+QString passwordMask(QStringView text)
 {
     qsizetype characters = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -8,22 +8,22 @@
 namespace codec {
 
 /// Prepends "0" until the text is width characters long; longer texts stay as they are.
-QString PadLeftZeros(QStringView text, qsizetype width);
+QString padLeftZeros(QStringView text, qsizetype width);
 
 /// Appends blanks until the text is width characters long.
-QString PadRightSpaces(QStringView text, qsizetype width);
+QString padRightSpaces(QStringView text, qsizetype width);
 
 /// Appends NUL characters until the text is width characters long.
-QString PadWithNul(QStringView text, qsizetype width);
+QString padWithNul(QStringView text, qsizetype width);
 
 /// Appends "ff" while the hexadecimal text holds fewer than byteCount digit pairs,
 /// so that unused bytes of a field read as 0xFF.
-QString PadHexFF(QStringView text, qsizetype byteCount);
+QString padHexFF(QStringView text, qsizetype byteCount);
 
 /// Removes every occurrence of character, then trims white space at both ends.
-QString RemoveChar(QStringView text, QChar character);
+QString removeChar(QStringView text, QChar character);
 
 /// As many "*" as the text has characters (a surrogate pair counts as one).
-QString PasswordMask(QStringView text);
+QString passwordMask(QStringView text);
 
 } // namespace codec

@@ -14,7 +14,7 @@ public:
     enum class Kind
     {
         Communication, ///< No reply, an error reply, no frame found (ECommunicationException).
-        UserCancel,    ///< StopComm during an exchange (EUserCancelException).
+        UserCancel,    ///< stopComm during an exchange (EUserCancelException).
         SetBaudRate,   ///< The speed change was refused or unanswered (ESetBaudRateException).
         OpenPort,      ///< The transport could not be opened.
         File,          ///< A download file is missing or the upload cannot be stored.

@@ -48,13 +48,13 @@ CommThread::~CommThread()
     m_thread->wait();
 }
 
-QString CommThread::ErrorString() const
+QString CommThread::errorString() const
 {
     QMutexLocker lock(&m_textMutex);
     return m_errorString;
 }
 
-QString CommThread::ResultText() const
+QString CommThread::resultText() const
 {
     QMutexLocker lock(&m_textMutex);
     return m_resultText;
@@ -137,7 +137,7 @@ void CommThread::queueJournalRecords(QList<TableTransfer> records)
     m_journalRecords = std::move(records);
 }
 
-void CommThread::StopComm()
+void CommThread::stopComm()
 {
     m_cancel.store(true);
 }
@@ -175,7 +175,7 @@ void CommThread::runJob(const TransferJob& job, const LinkSettings& link)
     m_log.clear();
 
     const int errNo = m_errNo.load();
-    const QString errorText = ErrorString();
+    const QString errorText = errorString();
     m_work.store(0);
     m_busy.store(false);
     const JobKind kind = job.kind;

@@ -41,7 +41,7 @@ class CommThread : public QObject, private JobEvents
     Q_OBJECT
 
 public:
-    /// Tries of the SendFrame exchanges that do not give their own count. A download's
+    /// Tries of the sendFrame exchanges that do not give their own count. A download's
     /// blocks, erase, PLU count and speed change take LinkSettings::downloadTries instead.
     static constexpr int RetryCount = 1;
 
@@ -62,8 +62,8 @@ public:
     /// table is the journal index.
     void queueJournalRecords(QList<TableTransfer> records);
     /// Cancels the running exchange: it ends with STR_USER_CANCEL within one wait slice.
-    void StopComm();
-    /// CommCancel: whether StopComm() was called since the last start() or
+    void stopComm();
+    /// CommCancel: whether stopComm() was called since the last start() or
     /// clearCancel(). Work done for a job before it starts (building its images) reads it.
     bool cancelRequested() const { return m_cancel.load(); }
     /// Clears CommCancel before such work; start() clears it too.
@@ -73,23 +73,23 @@ public:
     /// The kind of the running job; nothing while idle.
     std::optional<JobKind> runningJob() const;
 
-    /// Result of the last job: 0 success, 1 failure with ErrorString(), 2 failure without text.
-    int ErrNo() const { return m_errNo.load(); }
-    QString ErrorString() const;
+    /// Result of the last job: 0 success, 1 failure with errorString(), 2 failure without text.
+    int errNo() const { return m_errNo.load(); }
+    QString errorString() const;
     /// The message of the last upload or download (STR_UP_OK, STR_DL_OK, STR_NODATA, ...).
-    QString ResultText() const;
-    qint64 UsedMillSecond() const { return m_usedMilliseconds.load(); }
+    QString resultText() const;
+    qint64 usedMillSecond() const { return m_usedMilliseconds.load(); }
     /// Frames of the running or last download (blocks, erase, PLU count) that had to be sent
     /// again because their acknowledgement did not come.
-    int RepeatedBlocks() const { return m_repeatedBlocks.load(); }
+    int repeatedBlocks() const { return m_repeatedBlocks.load(); }
 
     /// Set by a decoder that finds an uploaded table or report empty.
-    bool NoDataFlag() const { return m_noData.load(); }
+    bool noDataFlag() const { return m_noData.load(); }
     void setNoDataFlag(bool set) { m_noData.store(set); }
 
     /// The scale's hash-table sizes; both start at 10, job 6 fills them (0 when it failed).
-    quint32 PluHashSize() const { return m_pluHashSize.load(); }
-    quint32 BatchHashSize() const { return m_batchHashSize.load(); }
+    quint32 pluHashSize() const { return m_pluHashSize.load(); }
+    quint32 batchHashSize() const { return m_batchHashSize.load(); }
     void setHashSizes(quint32 plu, quint32 batch);
 
     QString homePath() const { return m_home; }
@@ -107,7 +107,7 @@ signals:
     void jobFinished(comm::JobKind kind);
     /// The job ended with an error (0x403): errNo 1 with a text, 2 without.
     void jobFailed(comm::JobKind kind, int errNo, const QString& errorText);
-    /// An upload or download finished; resultText is ResultText() (0x404).
+    /// An upload or download finished; resultText is resultText() (0x404).
     void transferFinished(comm::JobKind kind, const QString& resultText);
     /// An upload found no data; resultText is STR_NODATA (0x406).
     void noData(comm::JobKind kind, const QString& resultText);
@@ -115,7 +115,7 @@ signals:
     /// just before its decoding, and the worker waits for both; a sent block's is posted and
     /// does not hold up the next block.
     void blockTransferred(int bytes);
-    /// A download frame had to be sent again; repeated is RepeatedBlocks() so far.
+    /// A download frame had to be sent again; repeated is repeatedBlocks() so far.
     void blocksRepeated(int repeated);
     /// A table starts: the progress label, the bar total (bytes) and the number of blocks
     /// when known (-1 for uploads, whose length the scale decides).

@@ -17,7 +17,7 @@ EcrHashSize::EcrHashSize(CommThread& worker, QObject* parent)
             [this](JobKind kind, int, const QString&) { jobEnded(kind); });
 }
 
-void EcrHashSize::GetEcrHashSize(int flags, const LinkSettings& link)
+void EcrHashSize::getEcrHashSize(int flags, const LinkSettings& link)
 {
     if (m_waiting)
         return;
@@ -49,7 +49,7 @@ void EcrHashSize::jobEnded(JobKind kind)
 void EcrHashSize::timedOut()
 {
     // With the sizes there, the wait goes on until the worker is done with the job.
-    if (m_waiting && m_worker.BatchHashSize() == 0)
+    if (m_waiting && m_worker.batchHashSize() == 0)
         conclude();
 }
 
@@ -57,7 +57,7 @@ void EcrHashSize::conclude()
 {
     m_timer.stop();
     m_waiting = false;
-    if (m_worker.BatchHashSize() == 0) {
+    if (m_worker.batchHashSize() == 0) {
         emit messageHidden();
         m_errorText =
             lang::UiText::formatPattern(u"%s %s %s", {lang::UiText::text(lang::key::STR_DETECT_ERR),
@@ -72,7 +72,7 @@ void EcrHashSize::conclude()
     m_known = true;
     if (m_flags & ShowSizes)
         emit information(lang::UiText::formatPattern(u"Ecr HashSize: PLU-HASH=%u BATCH-HASH=%u",
-                                                     {m_worker.PluHashSize(), m_worker.BatchHashSize()}));
+                                                     {m_worker.pluHashSize(), m_worker.batchHashSize()}));
     emit finished(0);
 }
 

@@ -11,7 +11,7 @@ namespace comm {
 
 class CommThread;
 
-/// GetEcrHashSize: makes sure the scale's hash-table sizes are known before the PLU hash
+/// getEcrHashSize: makes sure the scale's hash-table sizes are known before the PLU hash
 /// tables are built. Runs on the main thread and never blocks it: the answer comes as the
 /// finished() signal once job 6 has ended, or after at most 15 seconds.
 class EcrHashSize : public QObject
@@ -29,7 +29,7 @@ public:
 
     /// Starts the check. Sizes already known and no ForceRequest: finished(0) follows at
     /// once, without traffic. Otherwise both sizes are set to 0 and job 6 starts with link.
-    void GetEcrHashSize(int flags, const LinkSettings& link);
+    void getEcrHashSize(int flags, const LinkSettings& link);
 
     /// Whether the sizes were learned (process-wide flag, false at start).
     bool sizesKnown() const { return m_known; }
@@ -42,7 +42,7 @@ public:
     void setWaitLimit(int ms) { m_waitLimit = ms; }
 
 signals:
-    /// ShowProcessMessage: STR_GETHASHSIZE while waiting, STR_GETHASHSIZE2 once the sizes are there.
+    /// showProcessMessage: STR_GETHASHSIZE while waiting, STR_GETHASHSIZE2 once the sizes are there.
     void messageShown(const QString& text);
     /// The message panel hides.
     void messageHidden();
@@ -51,7 +51,7 @@ signals:
     void failed(const QString& text);
     /// Flag bit 7: "Ecr HashSize: PLU-HASH=%u BATCH-HASH=%u".
     void information(const QString& text);
-    /// The result of GetEcrHashSize: 0 the sizes are known, 1 failure.
+    /// The result of getEcrHashSize: 0 the sizes are known, 1 failure.
     void finished(int result);
 
 private:

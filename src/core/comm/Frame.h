@@ -43,9 +43,9 @@ public:
     /// The first 16 bytes of frame; fewer bytes leave the rest 0.
     explicit FrameHeader(QByteArrayView frame);
 
-    /// A request header as SendFrame builds it (byte 3 = 0xFF).
+    /// A request header as sendFrame builds it (byte 3 = 0xFF).
     static FrameHeader send(quint16 cmd, quint32 p1, quint32 p2, quint16 length);
-    /// A request header as RequestFrame builds it (byte 3 = the command's high byte).
+    /// A request header as requestFrame builds it (byte 3 = the command's high byte).
     static FrameHeader request(quint16 cmd, quint32 p1, quint32 p2, quint16 length);
 
     quint8 at(int index) const { return m_bytes[size_t(index)]; }
@@ -76,12 +76,12 @@ private:
     std::array<quint8, HeaderSize> m_bytes;
 };
 
-/// A request frame as SendFrame builds it: header, payload, and on serial the payload's
+/// A request frame as sendFrame builds it: header, payload, and on serial the payload's
 /// XOR. 16 bytes without payload, L + 17 on serial, L + 16 on UDP. Empty when the payload
 /// is longer than MaxSendPayload.
 QByteArray buildSendFrame(Wire wire, quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload = {});
 
-/// A request frame as RequestFrame builds it (byte 3 = the command's high byte); empty when
+/// A request frame as requestFrame builds it (byte 3 = the command's high byte); empty when
 /// the payload is longer than MaxRequestPayload.
 QByteArray buildRequestFrame(Wire wire, quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload = {});
 

@@ -28,7 +28,7 @@ QByteArray readWholeFile(const QString& path)
 
 QByteArray LinkFrameSource::block(quint8 cmd, quint32 p1, QByteArrayView recordNumber)
 {
-    return m_session.RequestFrame(cmd, p1, 0, recordNumber, RequestTries);
+    return m_session.requestFrame(cmd, p1, 0, recordNumber, RequestTries);
 }
 
 qsizetype LinkFrameSource::countedSize(const QByteArray& frame) const

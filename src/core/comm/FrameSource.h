@@ -39,7 +39,7 @@ public:
     virtual QByteArray storedBytes(const QByteArray& replies) const = 0;
 };
 
-/// The link: each block is a RequestFrame with 3 tries.
+/// The link: each block is a requestFrame with 3 tries.
 class LinkFrameSource : public FrameSource
 {
 public:

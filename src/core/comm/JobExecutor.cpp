@@ -154,7 +154,7 @@ void JobExecutor::closeSession()
 {
     if (!m_session)
         return;
-    m_session->CloseLink();
+    m_session->closeLink();
     m_session.reset();
 }
 
@@ -175,12 +175,12 @@ void JobExecutor::jobLinkTest()
         if (m_link.useUdp) {
             m_events.prompt(
                 lang::UiText::format(lang::key::STR_DETECTING, m_link.udpHost, int(m_link.udpPort)));
-            session.OpenLink(m_link.maxBaudRate);
+            session.openLink(m_link.maxBaudRate);
             text = lang::UiText::format(lang::key::STR_COMMU_OK, m_link.udpHost, int(m_link.udpPort));
         } else {
             m_events.prompt(lang::uiText(lang::key::STR_DETECTING2) + m_link.serialPort);
-            session.OpenLink(m_link.maxBaudRate);
-            session.SetLinkBaudRate(9600);
+            session.openLink(m_link.maxBaudRate);
+            session.setLinkBaudRate(9600);
             text = m_link.serialPort + lang::uiText(lang::key::STR_OK);
         }
         m_events.prompt(text);
@@ -211,7 +211,7 @@ void JobExecutor::jobUpload(const TransferJob& job)
                 [this](quint8 cmd) { return usbFilePath(m_home, m_link.scaleNo, cmd); }, usbFolder(m_home),
                 m_cancel);
         } else {
-            openSession().OpenLink(m_link.maxBaudRate);
+            openSession().openLink(m_link.maxBaudRate);
             source = std::make_unique<LinkFrameSource>(*m_session);
         }
         for (const TableTransfer& table : job.tables)
@@ -219,7 +219,7 @@ void JobExecutor::jobUpload(const TransferJob& job)
         if (!job.tables.isEmpty() && job.tables.last().command == Cmd::JournalIndex)
             journalPass(*source);
         if (!fromUsb)
-            m_session->SetLinkBaudRate(9600);
+            m_session->setLinkBaudRate(9600);
         const QString done = lang::uiText(lang::key::STR_UP_OK);
         m_events.transferEnded(done, true);
         m_events.prompt(done);
@@ -356,14 +356,14 @@ void JobExecutor::jobDownload(const TransferJob& job)
 {
     try {
         LinkSession& session = openSession();
-        session.OpenLink(m_link.maxBaudRate);
+        session.openLink(m_link.maxBaudRate);
         if (job.eraseFirst)
             sendDownloadFrame(Cmd::Erase, 0xFFFFFFFF, {});
         for (const TableTransfer& table : job.tables)
             downloadTable(table);
         if (job.pluCount)
             sendDownloadFrame(Cmd::PluCountOrHashSizes, PluCountP1, bigEndian32(*job.pluCount));
-        session.SetLinkBaudRate(9600);
+        session.setLinkBaudRate(9600);
         const QString done = lang::uiText(lang::key::STR_DL_OK);
         m_events.prompt(done);
         m_events.transferEnded(done, true);
@@ -413,7 +413,7 @@ void JobExecutor::downloadTable(const TableTransfer& table)
 
 void JobExecutor::sendDownloadFrame(quint16 cmd, quint32 p1, QByteArrayView payload)
 {
-    if (m_session->SendFrame(cmd, p1, 0, payload, qMax(1, m_link.downloadTries)) > 1)
+    if (m_session->sendFrame(cmd, p1, 0, payload, qMax(1, m_link.downloadTries)) > 1)
         m_events.frameRepeated();
 }
 
@@ -421,10 +421,10 @@ void JobExecutor::jobHashSize()
 {
     try {
         LinkSession& session = openSession();
-        session.OpenLink(m_link.maxBaudRate);
-        session.SetLinkBaudRate(9600);
+        session.openLink(m_link.maxBaudRate);
+        session.setLinkBaudRate(9600);
         const QByteArray reply =
-            session.RequestFrame(Cmd::PluCountOrHashSizes, HashSizeP1, 0, {}, RequestTries);
+            session.requestFrame(Cmd::PluCountOrHashSizes, HashSizeP1, 0, {}, RequestTries);
         m_log.addString(u"Get Hash Size"_s);
         // A reply too short for the three values reads the missing bytes as 0.
         const QByteArray payload = reply.mid(HeaderSize);

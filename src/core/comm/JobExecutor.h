@@ -87,7 +87,7 @@ private:
     /// The journal pass over the records the journal-index decoder queued.
     void journalPass(FrameSource& source);
     void downloadTable(const TableTransfer& table);
-    /// SendFrame with the download's tries, counting a frame that went out again.
+    /// sendFrame with the download's tries, counting a frame that went out again.
     void sendDownloadFrame(quint16 cmd, quint32 p1, QByteArrayView payload);
     void storeUpload(const QByteArray& bytes, quint8 replyCmd, quint8 part, bool fromUsb);
 

@@ -15,7 +15,7 @@ namespace comm {
 namespace {
 /// Longest single wait; a cancel is seen within this time.
 constexpr int WaitSlice = 20;
-/// Largest datagram read by SendFrame and by RequestFrame.
+/// Largest datagram read by sendFrame and by requestFrame.
 constexpr qsizetype SendReadSize = 2048;
 constexpr qsizetype RequestReadSize = 2049;
 } // namespace
@@ -50,7 +50,7 @@ void LinkSession::pause(int ms) const
         QThread::msleep(quint64(qMin<qint64>(WaitSlice, qMax<qint64>(1, deadline.remainingTime()))));
 }
 
-void LinkSession::OpenLink(int speed)
+void LinkSession::openLink(int speed)
 {
     QString error;
     if (m_link->wire() == Wire::Udp) {
@@ -71,10 +71,10 @@ void LinkSession::OpenLink(int speed)
     m_log.addOpened(m_link->name());
     pause(m_options.settleMs);
     LinkTest();
-    SetLinkBaudRate(speed);
+    setLinkBaudRate(speed);
 }
 
-void LinkSession::CloseLink()
+void LinkSession::closeLink()
 {
     const bool wasOpen = m_link->isOpen();
     m_link->close();
@@ -83,7 +83,7 @@ void LinkSession::CloseLink()
     m_active = false;
 }
 
-void LinkSession::SetLinkBaudRate(int speed)
+void LinkSession::setLinkBaudRate(int speed)
 {
     if (m_link->wire() != Wire::Serial)
         return;
@@ -93,7 +93,7 @@ void LinkSession::SetLinkBaudRate(int speed)
         return;
     pause(m_options.settleMs);
     try {
-        SendFrame(Cmd::SetBaudRate, quint32(code), 0, {}, m_options.speedChangeTries);
+        sendFrame(Cmd::SetBaudRate, quint32(code), 0, {}, m_options.speedChangeTries);
     } catch (const CommError& e) {
         if (e.kind() == CommError::Kind::UserCancel)
             throw;
@@ -108,10 +108,10 @@ void LinkSession::SetLinkBaudRate(int speed)
 void LinkSession::LinkTest()
 {
     static const char pattern[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80)};
-    RequestFrame(Cmd::LinkTest, 0, 0, QByteArrayView(pattern, sizeof pattern), 2);
+    requestFrame(Cmd::LinkTest, 0, 0, QByteArrayView(pattern, sizeof pattern), 2);
 }
 
-void LinkSession::WriteFrame(const QByteArray& frame, quint16 cmd)
+void LinkSession::writeFrame(const QByteArray& frame, quint16 cmd)
 {
     // Input that arrived before this request belongs to an earlier one: on serial it is
     // logged as it came, then forgotten with the half-collected frame; stale datagrams are
@@ -217,7 +217,7 @@ LinkSession::Wait LinkSession::readDatagram(const QDeadlineTimer& deadline, qsiz
     }
 }
 
-int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
+int LinkSession::sendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
 {
     const QByteArray frame = buildSendFrame(wire(), cmd, p1, p2, payload);
     if (frame.isEmpty())
@@ -226,7 +226,7 @@ int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView p
     bool accepted = false;
     int sent = 0;
     while (sent < tries && !accepted && !cancelled()) {
-        WriteFrame(frame, cmd);
+        writeFrame(frame, cmd);
         ++sent;
         const QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
         QString error;
@@ -239,7 +239,7 @@ int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView p
             const FrameHeader reply(m_assembler.reply());
             if (reply.isErrorReply())
                 fail(CommError::Kind::Communication,
-                     GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
+                     getErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
             accepted = true;
         } else {
             // Within one try, replies meant for earlier frames are passed over.
@@ -258,7 +258,7 @@ int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView p
                     continue;
                 if (reply.isErrorReply())
                     fail(CommError::Kind::Communication,
-                         GetErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
+                         getErrorMsg(m_options.errMsgIniPath, reply.errorNumber()));
                 accepted = true;
                 break;
             }
@@ -272,7 +272,7 @@ int LinkSession::SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView p
     return sent;
 }
 
-QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
+QByteArray LinkSession::requestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries)
 {
     const QByteArray frame = buildRequestFrame(wire(), cmd, p1, p2, payload);
     if (frame.isEmpty())
@@ -280,7 +280,7 @@ QByteArray LinkSession::RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteA
     QByteArray reply;
     bool accepted = false;
     for (int attempt = 0; attempt < tries && !accepted && !cancelled(); ++attempt) {
-        WriteFrame(frame, cmd);
+        writeFrame(frame, cmd);
         const QDeadlineTimer deadline(qMax(0, m_options.timeoutMs));
         QString error;
         if (wire() == Wire::Serial) {

@@ -20,8 +20,8 @@
 
 namespace comm {
 
-/// The frame exchanges that every job is built from, over one Link: WriteFrame, SendFrame,
-/// RequestFrame, OpenLink, CloseLink, SetLinkBaudRate and LinkTest. Runs on the worker
+/// The frame exchanges that every job is built from, over one Link: writeFrame, sendFrame,
+/// requestFrame, openLink, closeLink, setLinkBaudRate and LinkTest. Runs on the worker
 /// thread; failures are thrown as CommError. Every wait is cut into short slices that
 /// look at the cancel flag, so a cancel ends the exchange promptly.
 class LinkSession
@@ -54,13 +54,13 @@ public:
 
     /// Opens the transport and proves it with the link test; on serial at 9600 bit/s,
     /// then switches both ends to speed.
-    void OpenLink(int speed);
+    void openLink(int speed);
     /// Closes the transport (logs "关闭" for a serial port that was open).
-    void CloseLink();
+    void closeLink();
     /// Changes the serial speed on both ends with $31; nothing when the port already runs
     /// at that speed, and nothing on UDP, which has no line speed.
-    void SetLinkBaudRate(int speed);
-    /// The $30 exchange: RequestFrame with the eight test bytes and 2 tries.
+    void setLinkBaudRate(int speed);
+    /// The $30 exchange: requestFrame with the eight test bytes and 2 tries.
     void LinkTest();
 
     /// Sends a command and waits for its acknowledgement (the reply's payload is not kept);
@@ -68,9 +68,9 @@ public:
     /// echoes the command and the block number (P1 bits 0-15): a late reply to an earlier
     /// frame is logged and passed over, so a frame sent again can never be acknowledged by
     /// the reply meant for another one.
-    int SendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
+    int sendFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
     /// Sends a request and returns the reply: 16 header bytes and the payload.
-    QByteArray RequestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
+    QByteArray requestFrame(quint16 cmd, quint32 p1, quint32 p2, QByteArrayView payload, int tries);
 
     /// Waits ms, or less when cancelled.
     void pause(int ms) const;
@@ -84,14 +84,14 @@ private:
         Cancelled
     };
 
-    void WriteFrame(const QByteArray& frame, quint16 cmd);
+    void writeFrame(const QByteArray& frame, quint16 cmd);
     /// Serial: feeds arriving bytes to the assembler until it holds a reply (an
     /// acknowledgement while one is awaited) or the deadline has passed.
     Wait waitSerialReply(const QDeadlineTimer& deadline, QString* error);
     /// UDP: one datagram before the deadline.
     Wait readDatagram(const QDeadlineTimer& deadline, qsizetype maxSize, QByteArray* datagram,
                       QString* error);
-    /// Whether reply answers the frame SendFrame is waiting for (error replies always do).
+    /// Whether reply answers the frame sendFrame is waiting for (error replies always do).
     bool isAcknowledgement(QByteArrayView reply) const;
     void logReceived(QByteArrayView bytes, const std::vector<bool>& hidden = {});
     DebugLog::Mask receivedMask(QByteArrayView datagram) const;
@@ -106,8 +106,8 @@ private:
     SerialAssembler m_assembler;
     bool m_active = false;
     quint16 m_requestCmd = 0; ///< Command of the exchange running, for hiding passwords.
-    /// The command and block number SendFrame waits for an acknowledgement of; empty in
-    /// RequestFrame, which takes any reply.
+    /// The command and block number sendFrame waits for an acknowledgement of; empty in
+    /// requestFrame, which takes any reply.
     std::optional<std::pair<quint8, quint16>> m_awaitedAck;
 };
 

@@ -23,7 +23,7 @@ struct LinkSettings
     QString udpHost = DefaultUdpHost.toString(); ///< UDP_IP.
     quint16 udpPort = DefaultUdpPort;            ///< UDP_Port.
     QString serialPort;                          ///< CommName: a device or stable name.
-    int maxBaudRate = 9600;                      ///< MaxBaudRate: serial speed after the link test.
+    int maxBaudRate = 9600;                      ///< maxBaudRate: serial speed after the link test.
     int timeoutMs = 0;                           ///< CommTimeOut: reply wait per try.
     int scaleNo = 1;                             ///< scale_NO: names the USB files.
     int settleMs = 30;                           ///< Pause after opening the port and after a speed change.

@@ -57,7 +57,7 @@ QString commandText(quint8 cmd)
     return u"$"_s + QString::number(cmd, 16).toUpper().rightJustified(2, u'0');
 }
 
-QString GetErrorMsg(const QString& errMsgIniPath, quint8 errorNumber)
+QString getErrorMsg(const QString& errMsgIniPath, quint8 errorNumber)
 {
     app::IniFile ini(errMsgIniPath);
     ini.load();

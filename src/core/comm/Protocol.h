@@ -33,8 +33,8 @@ QString commandText(quint8 cmd);
 
 /// The text of a scale's error number: the key of two upper-case hexadecimal digits
 /// ("0A") in section [Error] of the ErrMsg.ini at errMsgIniPath; "无法下载!" when the file
-/// or the key is missing (GetErrorMsg).
-QString GetErrorMsg(const QString& errMsgIniPath, quint8 errorNumber);
+/// or the key is missing (getErrorMsg).
+QString getErrorMsg(const QString& errMsgIniPath, quint8 errorNumber);
 
 /// The file an upload is stored as under Data/Receive/, chosen by the last reply's byte 2
 /// (and for $82 by byte 7: 2 is the stock, anything else the PLU table). Commands without

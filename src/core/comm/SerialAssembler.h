@@ -25,7 +25,7 @@ public:
     /// Largest payload a complete frame can carry (L + 17 must fit in Capacity).
     static constexpr int MaxPayload = Capacity - 17;
 
-    /// Forgets everything held (what WriteFrame does before each send).
+    /// Forgets everything held (what writeFrame does before each send).
     void reset();
 
     /// Takes one byte; returns its position in the frame being collected, or -1 when the

@@ -130,17 +130,17 @@ bool Language::switchTo(QStringView code, QString* error)
     return true;
 }
 
-bool Language::ReadConstString(QString* error)
+bool Language::readConstString(QString* error)
 {
-    return lang::ReadConstString(m_db, m_state.code, error);
+    return lang::readConstString(m_db, m_state.code, error);
 }
 
-bool ReadConstString(LanguageDb& db, QStringView langCode, QString* error)
+bool readConstString(LanguageDb& db, QStringView langCode, QString* error)
 {
     UiText::Table table = UiText::defaults();
     const QStringList keys = UiText::keys();
     for (const QString& key : keys) {
-        const QString text = db.ReadLangItem(ItemCode::constant(key), langCode, table.value(key));
+        const QString text = db.readLangItem(ItemCode::constant(key), langCode, table.value(key));
         if (db.hasError()) {
             *error = u"Cannot load the interface texts: "_s + db.errorString();
             return false;

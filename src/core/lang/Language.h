@@ -74,13 +74,13 @@ public:
     bool switchTo(QStringView code, QString* error);
 
     /// Replaces the whole interface text table (UiText) by the current language's texts:
-    /// see lang::ReadConstString().
-    bool ReadConstString(QString* error);
+    /// see lang::readConstString().
+    bool readConstString(QString* error);
 
-    /// One lookup in the current language (see LanguageDb::ReadLangItem()).
-    QString ReadLangItem(QStringView itemCode, const QString& defaultText)
+    /// One lookup in the current language (see LanguageDb::readLangItem()).
+    QString readLangItem(QStringView itemCode, const QString& defaultText)
     {
-        return m_db.ReadLangItem(itemCode, m_state.code, defaultText);
+        return m_db.readLangItem(itemCode, m_state.code, defaultText);
     }
 
     /// The object name of the language menu item of code: "mnuLang" followed by the code.
@@ -102,6 +102,6 @@ private:
 /// missing row the built-in default) and the complete table is installed at once. When
 /// a lookup fails (an unknown language code, a database error) nothing is installed, the
 /// texts in use stay as they were, and false is returned with error set.
-bool ReadConstString(LanguageDb& db, QStringView langCode, QString* error);
+bool readConstString(LanguageDb& db, QStringView langCode, QString* error);
 
 } // namespace lang

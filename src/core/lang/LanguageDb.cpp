@@ -157,7 +157,7 @@ std::optional<LangRow> LanguageDb::row(QStringView itemCode, QStringView langCod
     return result;
 }
 
-QString LanguageDb::ReadLangItem(QStringView itemCode, QStringView langCode, const QString& defaultText)
+QString LanguageDb::readLangItem(QStringView itemCode, QStringView langCode, const QString& defaultText)
 {
     const std::optional<LangRow> found = row(itemCode, langCode);
     return found ? found->text : defaultText;

@@ -67,7 +67,7 @@ public:
     /// ItemCode equals itemCode. No such row gives defaultText; a row whose cell is empty
     /// or null gives the empty text. On an error (unknown language, database failure) the
     /// result is defaultText and hasError() is true.
-    QString ReadLangItem(QStringView itemCode, QStringView langCode, const QString& defaultText);
+    QString readLangItem(QStringView itemCode, QStringView langCode, const QString& defaultText);
 
     /// The first row (in table order) whose ItemCode equals itemCode, read in langCode;
     /// nothing when there is no such row or on an error.

@@ -45,7 +45,7 @@ QString fieldName(FieldCode code)
     return {};
 }
 
-QString HideZeroInBlankRow(const QString& text, const PluRecord& record)
+QString hideZeroInBlankRow(const QString& text, const PluRecord& record)
 {
     if (!record.isBlank())
         return text;
@@ -58,12 +58,12 @@ QString HideZeroInBlankRow(const QString& text, const PluRecord& record)
 QString fieldText(const PluRecord& record, FieldCode code, FieldTextStyle style)
 {
     const auto priceText = [&](quint32 hundredths) {
-        return style.prices == PriceStyle::Shortest ? HundredthsToText(hundredths)
+        return style.prices == PriceStyle::Shortest ? hundredthsToText(hundredths)
                                                     : QString::number(hundredths);
     };
     const auto stockText = [&](codec::PackedNumber packed) {
         return style.stocks == StockStyle::RawBits ? QString::number(packed.raw())
-                                                   : codec::PackedToStr(packed);
+                                                   : codec::packedToStr(packed);
     };
     switch (code) {
     case FieldCode::Barcode:
@@ -100,7 +100,7 @@ QString fieldText(const PluRecord& record, FieldCode code, FieldTextStyle style)
     return {};
 }
 
-QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format)
+QString getCellValue(const PluRecord& record, FieldCode code, CellFormat format)
 {
     switch (code) {
     case FieldCode::Barcode:
@@ -114,18 +114,18 @@ QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format)
     // The grid writes prices and DISCOUNT in its own fixed widths; codes 4 to 12 hide their
     // zeros on a blank row.
     case FieldCode::UnitPrice:
-        return HideZeroInBlankRow(priceCellText(record.UNITPRICE, format.isDotHave), record);
+        return hideZeroInBlankRow(priceCellText(record.UNITPRICE, format.isDotHave), record);
     case FieldCode::IncomingPrice:
-        return HideZeroInBlankRow(priceCellText(record.INCOMINGPRICE, format.isDotHave), record);
+        return hideZeroInBlankRow(priceCellText(record.INCOMINGPRICE, format.isDotHave), record);
     case FieldCode::Discount:
-        return HideZeroInBlankRow(hundredthsCellText(record.DISCOUNT), record);
+        return hideZeroInBlankRow(hundredthsCellText(record.DISCOUNT), record);
     case FieldCode::PStock:
     case FieldCode::WarnStock:
     case FieldCode::DeptNo:
     case FieldCode::FisItem:
     case FieldCode::Flags:
     case FieldCode::ExtraNumber:
-        return HideZeroInBlankRow(fieldText(record, code), record);
+        return hideZeroInBlankRow(fieldText(record, code), record);
     }
     return {};
 }

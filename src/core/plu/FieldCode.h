@@ -46,14 +46,14 @@ constexpr bool isRightAligned(FieldCode code)
 }
 
 /// How fieldText writes a price: the stored hundredths in decimal (1250 is "1250"), or their
-/// shortest decimal text by HundredthsToText (1250 is "12.5").
+/// shortest decimal text by hundredthsToText (1250 is "12.5").
 enum class PriceStyle
 {
     Hundredths,
     Shortest,
 };
 
-/// How fieldText writes a stock: PackedToStr ("2.5"), or the raw PackedNumber bits in decimal.
+/// How fieldText writes a stock: packedToStr ("2.5"), or the raw PackedNumber bits in decimal.
 enum class StockStyle
 {
     Packed,
@@ -79,14 +79,14 @@ struct CellFormat
     bool isDotHave = true;
 };
 
-/// GetCellValue: the text of the field code shows for record. Prices are "%8.2f" of the
-/// hundredths (IsDotHave) or "%8.0f" of the value; stocks PackedToStr; BATCHNO empty when 0;
-/// DISCOUNT "%8.2f" of hundredths. Codes 4 to 12 pass through HideZeroInBlankRow. An
+/// getCellValue: the text of the field code shows for record. Prices are "%8.2f" of the
+/// hundredths (IsDotHave) or "%8.0f" of the value; stocks packedToStr; BATCHNO empty when 0;
+/// DISCOUNT "%8.2f" of hundredths. Codes 4 to 12 pass through hideZeroInBlankRow. An
 /// invalid code gives the empty text.
-QString GetCellValue(const PluRecord& record, FieldCode code, CellFormat format = {});
+QString getCellValue(const PluRecord& record, FieldCode code, CellFormat format = {});
 
-/// HideZeroInBlankRow: on a blank record (PluRecord::isBlank) a text that trims to "",
+/// hideZeroInBlankRow: on a blank record (PluRecord::isBlank) a text that trims to "",
 /// "0", "0.00" or "0.0" becomes empty; any other text is returned unchanged, blanks included.
-QString HideZeroInBlankRow(const QString& text, const PluRecord& record);
+QString hideZeroInBlankRow(const QString& text, const PluRecord& record);
 
 } // namespace plu

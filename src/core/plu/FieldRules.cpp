@@ -54,7 +54,7 @@ QStringList pluFieldNames()
     return names;
 }
 
-FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode)
+FieldRead<quint32> readWhole(QStringView text, quint32 max, ReadMode mode)
 {
     text = text.trimmed();
     if (text.isEmpty())
@@ -134,13 +134,13 @@ QString fieldToText(const PluRecord& record, PluField field)
     case PluField::Name:
         return record.name();
     case PluField::UnitPrice:
-        return HundredthsToText(record.UNITPRICE);
+        return hundredthsToText(record.UNITPRICE);
     case PluField::IncomingPrice:
-        return HundredthsToText(record.INCOMINGPRICE);
+        return hundredthsToText(record.INCOMINGPRICE);
     case PluField::WarnStock:
-        return codec::PackedToStr(record.WARNSTOCK);
+        return codec::packedToStr(record.WARNSTOCK);
     case PluField::PStock:
-        return codec::PackedToStr(record.PSTOCK);
+        return codec::packedToStr(record.PSTOCK);
     case PluField::DeptNo:
         return QString::number(record.DEPTNO);
     case PluField::FisItem:
@@ -148,7 +148,7 @@ QString fieldToText(const PluRecord& record, PluField field)
     case PluField::Flags:
         return QString::number(record.FLAGS);
     case PluField::Discount:
-        return HundredthsToText(record.DISCOUNT);
+        return hundredthsToText(record.DISCOUNT);
     case PluField::DiscountType:
         return QString::number(record.DISCOUNTTYPE);
     case PluField::Decimal:
@@ -175,7 +175,7 @@ ValueProblem setText(std::span<char16_t> field, QStringView text, PluRecord&)
 
 template <typename T> ValueProblem setWhole(T& target, QStringView text, PluField field, ReadMode mode)
 {
-    const auto read = ReadWhole(text, maxValue(field), mode);
+    const auto read = readWhole(text, maxValue(field), mode);
     if (read.ok())
         target = T(read.value);
     return read.problem;
@@ -200,7 +200,7 @@ ValueProblem setFieldFromText(PluRecord& record, PluField field, QStringView tex
     case PluField::UnitPrice:
     case PluField::IncomingPrice:
     case PluField::Discount: {
-        const auto read = ReadPrice(text, mode);
+        const auto read = readPrice(text, mode);
         if (!read.ok())
             return read.problem;
         if (read.value > maxValue(field))
@@ -215,7 +215,7 @@ ValueProblem setFieldFromText(PluRecord& record, PluField field, QStringView tex
     }
     case PluField::WarnStock:
     case PluField::PStock: {
-        const auto read = ReadStock(text, mode);
+        const auto read = readStock(text, mode);
         if (read.ok())
             (field == PluField::WarnStock ? record.WARNSTOCK : record.PSTOCK) = read.value;
         return read.problem;

@@ -46,7 +46,7 @@ std::optional<PluField> pluFieldFromName(QStringView name);
 QStringList pluFieldNames();
 
 /// A whole number from 0 to max (trimmed text; empty is 0).
-FieldRead<quint32> ReadWhole(QStringView text, quint32 max, ReadMode mode);
+FieldRead<quint32> readWhole(QStringView text, quint32 max, ReadMode mode);
 
 /// The largest ExtraNumber: FFFF on the wire means "not set" and comes back from the scale as 0.
 inline constexpr quint16 MaxExtraNumber = 0xFFFE;
@@ -71,7 +71,7 @@ QString tooLargeMessage(PluField field);
 
 /// The text of one field in the exchange formats: texts as they are, BATCHNO in decimal
 /// (empty when 0 is not wanted is up to the caller), prices and DISCOUNT as decimal text
-/// of hundredths (HundredthsToText), stocks PackedToStr, the rest in decimal.
+/// of hundredths (hundredthsToText), stocks packedToStr, the rest in decimal.
 QString fieldToText(const PluRecord& record, PluField field);
 
 /// Sets one field of record from its exchange text (the reverse of fieldToText): prices and

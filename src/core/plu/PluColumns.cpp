@@ -28,7 +28,7 @@ QList<PluColumn> defaultPluColumns()
     };
 }
 
-QList<PluColumn> LoadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error)
+QList<PluColumn> loadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error)
 {
     const auto rows = db.visibleGridColumns(PluGridPrefix, langCode);
     if (db.hasError()) {
@@ -46,7 +46,7 @@ QList<PluColumn> LoadGridTitle(lang::LanguageDb& db, QStringView langCode, QStri
     return columns.isEmpty() ? defaultPluColumns() : columns;
 }
 
-codec::Result<void> StoreGridTitle(lang::LanguageDb& db, QStringView langCode,
+codec::Result<void> storeGridTitle(lang::LanguageDb& db, QStringView langCode,
                                    const QList<PluColumn>& columns)
 {
     if (!db.hasLanguage(langCode))

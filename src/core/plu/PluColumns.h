@@ -30,17 +30,17 @@ inline constexpr QStringView PluGridPrefix = u"FrmMain.DGPluData";
 /// PluTitle6), tax item and flags (HFisItem, HFlags), stock (PluTitle10).
 QList<PluColumn> defaultPluColumns();
 
-/// LoadGridTitle: the visible columns of the PLU grid in langCode, from the rows
+/// loadGridTitle: the visible columns of the PLU grid in langCode, from the rows
 /// 'FrmMain.DGPluData.%' with Value3 '1' in Value2 order: the title from the language's
 /// column, the field code from Value1. Rows whose Value1 is not a field code are left out;
 /// with no usable row the default layout is returned. On a lookup error the default
 /// layout is returned and error is set.
-QList<PluColumn> LoadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error = nullptr);
+QList<PluColumn> loadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error = nullptr);
 
 /// Stores the layout: for column i the row whose Value1 is its field code gets the title in
 /// langCode's column and Value2 = i + 1 as two digits ("01", "02", ...). Fails on a
 /// database error or an unknown language.
-codec::Result<void> StoreGridTitle(lang::LanguageDb& db, QStringView langCode,
+codec::Result<void> storeGridTitle(lang::LanguageDb& db, QStringView langCode,
                                    const QList<PluColumn>& columns);
 
 } // namespace plu

@@ -29,11 +29,11 @@ std::optional<QByteArray> readIfThere(const QString& path, bool* failed, QString
 
 } // namespace
 
-codec::Result<void> DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir,
+codec::Result<void> downPluASUSB(const PluTable& table, int lastRow, const QString& homeDir,
                                  const QString& codePage)
 {
-    const auto rows = table.plus(table.GetRecordCount(lastRow));
-    const auto data = BuildPluDataImage(rows, codePage);
+    const auto rows = table.plus(table.getRecordCount(lastRow));
+    const auto data = buildPluDataImage(rows, codePage);
     if (!data)
         return codec::Result<void>::failure(data.error());
     const QDir home(homeDir);
@@ -41,23 +41,23 @@ codec::Result<void> DownPluASUSB(const PluTable& table, int lastRow, const QStri
         writeWholeFile(home.filePath(PluDataCopyName.toString()), data.value());
     if (!written)
         return written;
-    return writeWholeFile(home.filePath(PluStockCopyName.toString()), BuildPluStockImage(rows));
+    return writeWholeFile(home.filePath(PluStockCopyName.toString()), buildPluStockImage(rows));
 }
 
-codec::Result<void> UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage)
+codec::Result<void> uploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage)
 {
     const QDir home(homeDir);
     bool failed = false;
     QString error;
     if (const auto data = readIfThere(home.filePath(PluDataCopyName.toString()), &failed, &error)) {
-        const DecodeResult result = DecodePluDataImage(table, *data, codePage);
+        const DecodeResult result = decodePluDataImage(table, *data, codePage);
         if (!result.error.isEmpty())
             return codec::Result<void>::failure(result.error);
     }
     if (failed)
         return codec::Result<void>::failure(error);
     if (const auto stock = readIfThere(home.filePath(PluStockCopyName.toString()), &failed, &error))
-        DecodePluStockImage(table, *stock);
+        decodePluStockImage(table, *stock);
     return failed ? codec::Result<void>::failure(error) : codec::Result<void>::success();
 }
 

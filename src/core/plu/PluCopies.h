@@ -13,15 +13,15 @@ namespace plu {
 inline constexpr QStringView PluDataCopyName = u"PLUDATA.HEX";
 inline constexpr QStringView PluStockCopyName = u"PLUSTOCK.HEX";
 
-/// DownPluASUSB: writes the list, rows 1 to GetRecordCount(lastRow) of table (lastRow is
+/// downPluASUSB: writes the list, rows 1 to getRecordCount(lastRow) of table (lastRow is
 /// the grid's last row, PluNum), to PLUDATA.HEX and, when that succeeded, PLUSTOCK.HEX in
 /// homeDir (each replaced atomically). Rows past the grid are no PLUs and are not written.
-codec::Result<void> DownPluASUSB(const PluTable& table, int lastRow, const QString& homeDir,
+codec::Result<void> downPluASUSB(const PluTable& table, int lastRow, const QString& homeDir,
                                  const QString& codePage);
 
-/// UploadUSBPlus: reads the copies in homeDir back into table (PLU records in chunks of 50
+/// uploadUSBPlus: reads the copies in homeDir back into table (PLU records in chunks of 50
 /// from row 1, stock records in chunks of 500). A missing file is skipped. Fails when a file
 /// cannot be read or holds an unreadable article number (the rows before it are kept).
-codec::Result<void> UploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage);
+codec::Result<void> uploadUSBPlus(PluTable& table, const QString& homeDir, const QString& codePage);
 
 } // namespace plu

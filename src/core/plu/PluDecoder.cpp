@@ -196,14 +196,14 @@ DecodeResult decodeChunks(QByteArrayView image, int chunkBytes, int recordSize, 
 
 } // namespace
 
-DecodeResult DecodePluDataImage(PluTable& table, QByteArrayView image, const QString& codePage)
+DecodeResult decodePluDataImage(PluTable& table, QByteArrayView image, const QString& codePage)
 {
     return decodeChunks(image, 3200, PluDataRecordSize, [&](QByteArrayView chunk, int start, int count) {
         return decodePluRecords(table, chunk, start, count, codePage);
     });
 }
 
-DecodeResult DecodePluStockImage(PluTable& table, QByteArrayView image)
+DecodeResult decodePluStockImage(PluTable& table, QByteArrayView image)
 {
     return decodeChunks(image, 4000, PluStockRecordSize, [&](QByteArrayView chunk, int start, int count) {
         return decodePluStockRecords(table, chunk, start, count);

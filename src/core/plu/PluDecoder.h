@@ -17,7 +17,7 @@ inline constexpr quint8 PluStockPart = 2;
 /// What decoding one block did.
 struct DecodeResult
 {
-    /// The scale holds no PLU: the first block of the table was empty (NoDataFlag).
+    /// The scale holds no PLU: the first block of the table was empty (noDataFlag).
     bool noData = false;
     /// Rows written, first and last (0 when none).
     int firstRow = 0;
@@ -48,8 +48,8 @@ DecodeResult decodePluStockRecords(PluTable& table, QByteArrayView data, int sta
 
 /// Decodes a whole PLU table image (the copies PLUDATA.HEX or a stored upload) into table,
 /// in chunks of 3200 bytes (50 records) numbered from row 1, as the copies are read.
-DecodeResult DecodePluDataImage(PluTable& table, QByteArrayView image, const QString& codePage);
+DecodeResult decodePluDataImage(PluTable& table, QByteArrayView image, const QString& codePage);
 /// Decodes a whole stock image in chunks of 4000 bytes (500 records).
-DecodeResult DecodePluStockImage(PluTable& table, QByteArrayView image);
+DecodeResult decodePluStockImage(PluTable& table, QByteArrayView image);
 
 } // namespace plu

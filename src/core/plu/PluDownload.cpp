@@ -112,21 +112,21 @@ QString findFileNoCase(const QString& folder, const QString& name, const QString
     return dir.filePath(matches.isEmpty() ? name : matches.first());
 }
 
-PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownloadOptions& options)
+PluDownloadPlan checkPluDownload(std::span<const PluRecord> rows, const PluDownloadOptions& options)
 {
     PluDownloadPlan plan;
     plan.pluCount = int(rows.size());
-    const QStringList report = CheckPluUnique(rows);
+    const QStringList report = checkPluUnique(rows);
     if (!report.isEmpty()) {
         plan.notUnique = true;
         plan.errors = report;
-        const codec::Result<void> written = WriteCheckPluUnique(
+        const codec::Result<void> written = writeCheckPluUnique(
             QDir(options.homeDir).filePath(u"CheckPluUnique.txt"_s), report, options.codePage);
         if (!written)
             plan.errors.append(written.error());
         return plan;
     }
-    const DownloadCheck check = CheckDownloadRows(rows, options.codePage);
+    const DownloadCheck check = checkDownloadRows(rows, options.codePage);
     for (const auto& issue : check.errors)
         plan.errors.append(issue.text);
     for (const auto& issue : check.warnings)
@@ -150,9 +150,9 @@ PrepareStepKeys prepareStepKeys(PrepareStep step)
         return {lang::key::STR_PREPARE_PLU_DATA, lang::key::STR_ERR_PLUDATA};
     case PrepareStep::PluStock:
         return {lang::key::STR_PREPARE_PLUSTOCK_DATA, lang::key::STR_ERR_PLUSTOCK_DATA};
-    case PrepareStep::BarcodeHash:
+    case PrepareStep::barcodeHash:
         return {lang::key::STR_PREPARE_PLUBARCODE_HASH_DATA, lang::key::STR_ERR_BARCODEHASH_DATA};
-    case PrepareStep::BatchNoHash:
+    case PrepareStep::batchNoHash:
         return {lang::key::STR_PREPARE_PLUBATCH_HASH_DATA, lang::key::STR_ERR_BATCHHASH_DATA};
     }
     Q_UNREACHABLE();
@@ -171,10 +171,10 @@ QString prepareStepErrorText(PrepareStep step)
     return lang::UiText::text(prepareStepKeys(step).error);
 }
 
-PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
+PluDownloadPlan buildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
                                  const PluDownloadOptions& options)
 {
-    return BuildCheckedPluDownload(rows, CheckPluDownload(rows, options), pluHashSize, batchHashSize,
+    return buildCheckedPluDownload(rows, checkPluDownload(rows, options), pluHashSize, batchHashSize,
                                    options);
 }
 
@@ -244,7 +244,7 @@ private:
 
 } // namespace
 
-PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDownloadPlan plan,
+PluDownloadPlan buildCheckedPluDownload(std::span<const PluRecord> rows, PluDownloadPlan plan,
                                         quint32 pluHashSize, quint32 batchHashSize,
                                         const PluDownloadOptions& options, const PrepareProgress& progress)
 {
@@ -268,7 +268,7 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
         return plan;
     QByteArray stock;
     stock.reserve(qsizetype(rows.size()) * PluStockRecordSize);
-    if (!steps.inChunks([&](std::span<const PluRecord> chunk) { stock += BuildPluStockImage(chunk); }))
+    if (!steps.inChunks([&](std::span<const PluRecord> chunk) { stock += buildPluStockImage(chunk); }))
         return plan;
 
     // A hash table is one piece of work: its progress is its end.
@@ -284,11 +284,11 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
         return hash.value().bytes;
     };
     const auto barcode =
-        hashStep(PrepareStep::BarcodeHash, [&] { return BuildBarcodeHash(rows, pluHashSize); });
+        hashStep(PrepareStep::barcodeHash, [&] { return buildBarcodeHash(rows, pluHashSize); });
     if (!barcode)
         return plan;
     const auto batch =
-        hashStep(PrepareStep::BatchNoHash, [&] { return BuildBatchNoHash(rows, batchHashSize); });
+        hashStep(PrepareStep::batchNoHash, [&] { return buildBatchNoHash(rows, batchHashSize); });
     if (!batch || steps.stopped())
         return plan;
 
@@ -301,8 +301,8 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
     }
     const QByteArray images[] = {data.take(), stock, *barcode, *batch};
     const QStringView names[] = {DataFile, StockFile, BarcodeHashFile, BatchHashFile};
-    const PrepareStep order[] = {PrepareStep::PluData, PrepareStep::PluStock, PrepareStep::BarcodeHash,
-                                 PrepareStep::BatchNoHash};
+    const PrepareStep order[] = {PrepareStep::PluData, PrepareStep::PluStock, PrepareStep::barcodeHash,
+                                 PrepareStep::batchNoHash};
     QString error;
     for (int i = 0; i < 4; ++i) {
         if (!writeFile(QDir(dataDir).filePath(names[i].toString()), images[i], &error)) {
@@ -348,7 +348,7 @@ PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDown
     return plan;
 }
 
-comm::TransferJob PluDownloadJob(const PluDownloadPlan& plan)
+comm::TransferJob pluDownloadJob(const PluDownloadPlan& plan)
 {
     QList<comm::TableTransfer> tables;
     for (const PluDownloadEntry& entry : plan.entries) {
@@ -410,7 +410,7 @@ bool PluDownload::start(std::span<const PluRecord> rows, const comm::LinkSetting
 {
     if (m_running || m_worker.isBusy())
         return false;
-    return startChecked(rows, CheckPluDownload(rows, m_options), link);
+    return startChecked(rows, checkPluDownload(rows, m_options), link);
 }
 
 bool PluDownload::startChecked(std::span<const PluRecord> rows, const PluDownloadPlan& checked,
@@ -429,7 +429,7 @@ bool PluDownload::startChecked(std::span<const PluRecord> rows, const PluDownloa
         return true;
     }
     if (m_plan.pluCount == 0) {
-        m_jobStarted = m_worker.start(PluDownloadJob(m_plan), m_link);
+        m_jobStarted = m_worker.start(pluDownloadJob(m_plan), m_link);
         if (m_jobStarted)
             QMetaObject::invokeMethod(this, &PluDownload::jobRunning, Qt::QueuedConnection);
         else
@@ -438,7 +438,7 @@ bool PluDownload::startChecked(std::span<const PluRecord> rows, const PluDownloa
                 Qt::QueuedConnection);
         return true;
     }
-    m_hashSize->GetEcrHashSize(comm::EcrHashSize::ForceRequest, m_link);
+    m_hashSize->getEcrHashSize(comm::EcrHashSize::ForceRequest, m_link);
     return true;
 }
 
@@ -457,8 +457,8 @@ void PluDownload::sizesKnown(int result)
     preparation->rows = std::move(m_rows);
     m_rows = {};
     preparation->plan = m_plan;
-    preparation->pluHashSize = m_worker.PluHashSize();
-    preparation->batchHashSize = m_worker.BatchHashSize();
+    preparation->pluHashSize = m_worker.pluHashSize();
+    preparation->batchHashSize = m_worker.batchHashSize();
     preparation->options = m_options;
     // This object outlives the thread: its destructor stops the thread and waits for it.
     PluDownload* self = this;
@@ -478,7 +478,7 @@ void PluDownload::sizesKnown(int result)
             return preparation->stop.load();
         };
         preparation->plan =
-            BuildCheckedPluDownload(preparation->rows, preparation->plan, preparation->pluHashSize,
+            buildCheckedPluDownload(preparation->rows, preparation->plan, preparation->pluHashSize,
                                     preparation->batchHashSize, preparation->options, progress);
     });
     m_preparation = preparation;
@@ -521,7 +521,7 @@ void PluDownload::prepared()
         finish(false, m_plan.errors.join(u'\n'));
         return;
     }
-    m_jobStarted = m_worker.start(PluDownloadJob(m_plan), m_link);
+    m_jobStarted = m_worker.start(pluDownloadJob(m_plan), m_link);
     if (m_jobStarted)
         emit jobRunning();
     else
@@ -532,7 +532,7 @@ void PluDownload::jobEnded(comm::JobKind kind, bool ok, const QString& text)
 {
     if (!m_running || !m_jobStarted || kind != comm::JobKind::Download)
         return;
-    finish(ok, ok ? m_worker.ResultText() : text);
+    finish(ok, ok ? m_worker.resultText() : text);
 }
 
 void PluDownload::finish(bool ok, const QString& message)

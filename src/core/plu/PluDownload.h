@@ -104,8 +104,8 @@ enum class PrepareStep
 {
     PluData,
     PluStock,
-    BarcodeHash,
-    BatchNoHash,
+    barcodeHash,
+    batchNoHash,
 };
 
 /// The progress text of a step: STR_PREPARE_PLU_DATA, STR_PREPARE_PLUSTOCK_DATA,
@@ -131,33 +131,33 @@ inline constexpr int PrepareChunkRows = 2048;
 
 /// The checks that need no scale: the uniqueness check (a failure writes the report to
 /// CheckPluUnique.txt in the home), then the characters and values of every row.
-PluDownloadPlan CheckPluDownload(std::span<const PluRecord> rows, const PluDownloadOptions& options);
+PluDownloadPlan checkPluDownload(std::span<const PluRecord> rows, const PluDownloadOptions& options);
 
-/// CheckPluDownload(), then with the hash sizes the four images, written to the home's
+/// checkPluDownload(), then with the hash sizes the four images, written to the home's
 /// Data folder ("PluData.hex", "PluStock.hex", "PlubarcodeHash.hex", "PlubatchNoHash.hex"),
 /// and the entries that iap.ini names for them.
-PluDownloadPlan BuildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
+PluDownloadPlan buildPluDownload(std::span<const PluRecord> rows, quint32 pluHashSize, quint32 batchHashSize,
                                  const PluDownloadOptions& options);
 
-/// The images of BuildPluDownload() for rows already checked into checked (the checks are
+/// The images of buildPluDownload() for rows already checked into checked (the checks are
 /// not repeated), step by step with progress. Each image is built in memory; the four files
 /// are written only when all are built, so a cancel or a failure leaves Data/ as it was. A
 /// failed step's errors begin with its prepareStepErrorText(), then what went wrong. Safe to
 /// run on any thread: it touches nothing but its arguments and the files.
-PluDownloadPlan BuildCheckedPluDownload(std::span<const PluRecord> rows, PluDownloadPlan checked,
+PluDownloadPlan buildCheckedPluDownload(std::span<const PluRecord> rows, PluDownloadPlan checked,
                                         quint32 pluHashSize, quint32 batchHashSize,
                                         const PluDownloadOptions& options,
                                         const PrepareProgress& progress = {});
 
 /// The worker's job for plan: erase the scale's PLUs, the four tables, the PLU count; for
 /// an empty list only the erase.
-comm::TransferJob PluDownloadJob(const PluDownloadPlan& plan);
+comm::TransferJob pluDownloadJob(const PluDownloadPlan& plan);
 
 /// The whole PLU download as one operation on the main thread: the checks, the scale's
-/// hash-table sizes (GetEcrHashSize, always asked afresh), the four images, job 3 (erase,
+/// hash-table sizes (getEcrHashSize, always asked afresh), the four images, job 3 (erase,
 /// the four tables, the PLU count). An empty list runs the erase-only job. Never blocks:
-/// the images are built on a thread of their own (BuildCheckedPluDownload), their progress
-/// comes back as signals, and the worker's CommCancel (CommThread::StopComm, the progress
+/// the images are built on a thread of their own (buildCheckedPluDownload), their progress
+/// comes back as signals, and the worker's CommCancel (CommThread::stopComm, the progress
 /// window's Cancel, Ctrl-C) stops them before anything is sent. finished() reports the outcome.
 class PluDownload : public QObject
 {
@@ -170,19 +170,19 @@ public:
 
     /// Starts with PLU rows 1 to rows.size() (copied). Returns false when the worker is busy.
     bool start(std::span<const PluRecord> rows, const comm::LinkSettings& link);
-    /// The same with rows already checked by CheckPluDownload() into checked, for a caller
+    /// The same with rows already checked by checkPluDownload() into checked, for a caller
     /// that shows the checks' findings before anything is sent; the checks are not repeated.
     bool startChecked(std::span<const PluRecord> rows, const PluDownloadPlan& checked,
                       const comm::LinkSettings& link);
 
-    /// GetEcrHashSize of this download (its errorText() after a failure).
+    /// getEcrHashSize of this download (its errorText() after a failure).
     comm::EcrHashSize& hashSize() { return *m_hashSize; }
 
     /// The plan of the running or last download.
     const PluDownloadPlan& plan() const { return m_plan; }
 
 signals:
-    /// ShowProcessMessage: the wait for the hash sizes; empty hides it.
+    /// showProcessMessage: the wait for the hash sizes; empty hides it.
     void processMessage(const QString& text);
     /// The images are being built: a window shows its progress window now (STR_PREPARE_DATA).
     void preparationStarted();

@@ -167,13 +167,13 @@ quint32 batchHashValue(const quint8* bcd)
 quint32 batchHashValue(quint32 batchNo)
 {
     quint8 bcd[3];
-    BatchNoToBcd(batchNo, bcd);
+    batchNoToBcd(batchNo, bcd);
     return batchHashValue(bcd);
 }
 
 } // namespace
 
-std::array<quint8, 16> BarcodeKey(const PluRecord& record)
+std::array<quint8, 16> barcodeKey(const PluRecord& record)
 {
     std::array<quint8, 16> key{};
     if (record.BARCODE[0] != 0) {
@@ -186,7 +186,7 @@ std::array<quint8, 16> BarcodeKey(const PluRecord& record)
     return key;
 }
 
-codec::Result<quint32> BarcodeHash(QStringView keyHex, quint32 tableSize)
+codec::Result<quint32> barcodeHash(QStringView keyHex, quint32 tableSize)
 {
     if (tableSize == 0)
         return codec::Result<quint32>::failure(lang::UiText::text(lang::key::STR_PLUX_HASH_SIZE_ZERO));
@@ -210,12 +210,12 @@ codec::Result<quint32> BarcodeHash(QStringView keyHex, quint32 tableSize)
     return codec::Result<quint32>::success(quint32(sum % tableSize));
 }
 
-quint32 BatchNoHash(quint32 batchNo, quint32 tableSize)
+quint32 batchNoHash(quint32 batchNo, quint32 tableSize)
 {
     return tableSize == 0 ? 0 : batchHashValue(batchNo) % tableSize;
 }
 
-codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, quint32 tableSize)
+codec::Result<HashTableImage> buildBarcodeHash(std::span<const PluRecord> rows, quint32 tableSize)
 {
     const int capacity = EntryArea / BarcodeEntrySize;
     if (auto error = sizeError(tableSize, rows.size(), capacity); !error.error().isEmpty())
@@ -225,7 +225,7 @@ codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, 
     quint32 row = 0;
     for (const PluRecord& record : rows) {
         ++row;
-        const auto key = BarcodeKey(record);
+        const auto key = barcodeKey(record);
         std::memcpy(entry, key.data(), key.size());
         codec::writeBigEndian16(entry + 16, quint16(row));
         if (!store.add(keySum(key) % tableSize, entry))
@@ -235,7 +235,7 @@ codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, 
     return codec::Result<HashTableImage>::success(store.image());
 }
 
-codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, quint32 tableSize)
+codec::Result<HashTableImage> buildBatchNoHash(std::span<const PluRecord> rows, quint32 tableSize)
 {
     const int capacity = EntryArea / BatchEntrySize;
     if (auto error = sizeError(tableSize, rows.size(), capacity); !error.error().isEmpty())
@@ -250,7 +250,7 @@ codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, 
         if (record.BATCHNO > MaxBatchNo)
             return codec::Result<HashTableImage>::failure(describeProblem(
                 int(row), u"BATCHNO", QString::number(record.BATCHNO), ValueProblem::DoesNotFit));
-        BatchNoToBcd(record.BATCHNO, entry);
+        batchNoToBcd(record.BATCHNO, entry);
         entry[3] = 0;
         codec::writeBigEndian16(entry + 4, quint16(row));
         const quint32 primary = batchHashValue(entry) % tableSize;

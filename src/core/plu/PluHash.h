@@ -28,26 +28,26 @@ struct HashTableImage
 
 /// The 16-byte barcode key of a PLU: the low byte of each character of its barcode, or of
 /// the decimal text of its article number when the barcode is empty, zeros after the text.
-std::array<quint8, 16> BarcodeKey(const PluRecord& record);
+std::array<quint8, 16> barcodeKey(const PluRecord& record);
 
-/// BarcodeHash: the primary bucket of a key given as hex text (KeyHex, 32 digits): the sum
+/// barcodeHash: the primary bucket of a key given as hex text (KeyHex, 32 digits): the sum
 /// of its 4-digit groups modulo tableSize. A text shorter than 32 digits is filled with
 /// "0". Fails ("数据转换出错！") on a group that is not hexadecimal, and for tableSize 0.
-codec::Result<quint32> BarcodeHash(QStringView keyHex, quint32 tableSize);
+codec::Result<quint32> barcodeHash(QStringView keyHex, quint32 tableSize);
 
-/// BatchNoHash: the primary bucket of an article number (at most 999999): its 6-digit text
+/// batchNoHash: the primary bucket of an article number (at most 999999): its 6-digit text
 /// read as hexadecimal digits, the first four plus the last two, modulo tableSize.
-quint32 BatchNoHash(quint32 batchNo, quint32 tableSize);
+quint32 batchNoHash(quint32 batchNo, quint32 tableSize);
 
-/// BuildBarcodeHash: the barcode table of rows (PLU row r = index + 1): 14 entries of 18
+/// buildBarcodeHash: the barcode table of rows (PLU row r = index + 1): 14 entries of 18
 /// bytes a bucket (key, row big-endian), a full bucket continuing in overflow buckets
 /// numbered from tableSize up. Fails for tableSize 0 and when the overflow numbering could
 /// pass the 3-byte link (tableSize + rows / 14 > 0x1000000).
-codec::Result<HashTableImage> BuildBarcodeHash(std::span<const PluRecord> rows, quint32 tableSize);
+codec::Result<HashTableImage> buildBarcodeHash(std::span<const PluRecord> rows, quint32 tableSize);
 
-/// BuildBatchNoHash: the article-number table: rows with BATCHNO 0 left out, 42 entries of
-/// 6 bytes a bucket (BCD digits, 00, row big-endian). Fails as BuildBarcodeHash(), and for
+/// buildBatchNoHash: the article-number table: rows with BATCHNO 0 left out, 42 entries of
+/// 6 bytes a bucket (BCD digits, 00, row big-endian). Fails as buildBarcodeHash(), and for
 /// an article number above 999999.
-codec::Result<HashTableImage> BuildBatchNoHash(std::span<const PluRecord> rows, quint32 tableSize);
+codec::Result<HashTableImage> buildBatchNoHash(std::span<const PluRecord> rows, quint32 tableSize);
 
 } // namespace plu

@@ -166,7 +166,7 @@ private:
             std::memcpy(out, bytes.constData(), size_t(bytes.size()));
             return;
         }
-        (void)codec::StrToFixedBytes(std::span<quint8>(out, NameBytes), text, m_codePage);
+        (void)codec::strToFixedBytes(std::span<quint8>(out, NameBytes), text, m_codePage);
     }
 
     QString m_codePage;
@@ -190,7 +190,7 @@ void encodeDataRecord(const PluRecord& record, quint8* out, NameEncoder& names)
         const QByteArray digits = QByteArray::number(record.BATCHNO);
         std::memcpy(out + 34, digits.constData(), size_t(std::min<qsizetype>(digits.size(), BarcodeChars)));
     }
-    BatchNoToBcd(record.BATCHNO, out + 50);
+    batchNoToBcd(record.BATCHNO, out + 50);
     out[53] = record.DEPTNO;
     out[54] = record.FISITEM;
     out[55] = record.FLAGS;
@@ -206,7 +206,7 @@ void addIssue(QList<DownloadIssue>& list, int row, PluField field, QString text)
 
 } // namespace
 
-void BatchNoToBcd(quint32 batchNo, quint8* out)
+void batchNoToBcd(quint32 batchNo, quint8* out)
 {
     // Two digits a byte, the lowest six digits of the number.
     static constexpr auto packed = [] {
@@ -222,7 +222,7 @@ void BatchNoToBcd(quint32 batchNo, quint8* out)
     out[0] = packed[batchNo % 100];
 }
 
-DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& codePage)
+DownloadCheck checkDownloadRows(std::span<const PluRecord> rows, const QString& codePage)
 {
     DownloadCheck check;
     QStringEncoder encoder(codePage.toLatin1().constData());
@@ -239,7 +239,7 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
             const QString name = record.name();
             const QByteArray bytes = encoder.encode(name);
             if (decoder.decode(bytes) != name) {
-                const auto missing = codec::UnencodableChars(name, codePage);
+                const auto missing = codec::unencodableChars(name, codePage);
                 for (const auto& c : missing.valueOr({}))
                     addIssue(check.errors, row, PluField::Name,
                              lang::UiText::format(lang::key::STR_PLUX_UNENCODABLE, row, u"NAME"_s,
@@ -247,9 +247,9 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
                                                   characterText(c.character), codePage));
             } else if (bytes.size() > NameBytes) {
                 quint8 cut[NameBytes] = {};
-                const auto written = codec::StrToFixedBytes(cut, name, codePage);
+                const auto written = codec::strToFixedBytes(cut, name, codePage);
                 const QString kept =
-                    codec::BytesToStr(QByteArrayView(cut, written.valueOr(0)), codePage).valueOr({});
+                    codec::bytesToStr(QByteArrayView(cut, written.valueOr(0)), codePage).valueOr({});
                 addIssue(check.warnings, row, PluField::Name,
                          lang::UiText::format(lang::key::STR_PLUX_NAME_CUT, row, u"NAME"_s, name, NameBytes,
                                               kept));
@@ -327,7 +327,7 @@ QByteArray PluDataImageBuilder::take()
     return std::exchange(m_state->image, QByteArray());
 }
 
-codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, const QString& codePage)
+codec::Result<QByteArray> buildPluDataImage(std::span<const PluRecord> rows, const QString& codePage)
 {
     PluDataImageBuilder builder(codePage);
     if (!builder.isValid())
@@ -336,7 +336,7 @@ codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, con
     return codec::Result<QByteArray>::success(builder.take());
 }
 
-QByteArray BuildPluStockImage(std::span<const PluRecord> rows)
+QByteArray buildPluStockImage(std::span<const PluRecord> rows)
 {
     QByteArray image(qsizetype(rows.size()) * PluStockRecordSize, Qt::Uninitialized);
     auto* out = reinterpret_cast<quint8*>(image.data());

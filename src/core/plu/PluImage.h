@@ -46,7 +46,7 @@ struct DownloadCheck
 /// article number above 999999, a DISCOUNT beyond 15 bits and a DISCOUNTTYPE other than 0
 /// or 1. A name longer than 20 bytes in the code page is a warning (it is cut at a
 /// character boundary). An unknown code page is an error of row 0.
-DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& codePage);
+DownloadCheck checkDownloadRows(std::span<const PluRecord> rows, const QString& codePage);
 
 /// The PLU table image of rows (PLU rows 1 to rows.size()): 64 big-endian bytes a PLU.
 /// UNITPRICE, INCOMINGPRICE, WARNSTOCK, the discount word (DISCOUNT, with bit 15 set for a
@@ -54,11 +54,11 @@ DownloadCheck CheckDownloadRows(std::span<const PluRecord> rows, const QString& 
 /// character boundary, the barcode (or the article number's digits) one byte a character,
 /// BATCHNO as 6 packed BCD digits, DEPTNO, FISITEM, FLAGS, 3, ExtraCode one byte a
 /// character, ExtraNumber (0 sent as FFFF). Fails only for an unknown code page; run
-/// CheckDownloadRows() first.
-codec::Result<QByteArray> BuildPluDataImage(std::span<const PluRecord> rows, const QString& codePage);
+/// checkDownloadRows() first.
+codec::Result<QByteArray> buildPluDataImage(std::span<const PluRecord> rows, const QString& codePage);
 
 /// Builds the PLU table image part by part with one name encoder for all parts, so that a
-/// long list can report its progress and stop between parts. BuildPluDataImage() is the
+/// long list can report its progress and stop between parts. buildPluDataImage() is the
 /// whole list as one part.
 class PluDataImageBuilder
 {
@@ -82,9 +82,9 @@ private:
 };
 
 /// The stock image: 8 bytes a PLU: PSTOCK big-endian, 00 00, ExtraNumber (0 sent as FFFF).
-QByteArray BuildPluStockImage(std::span<const PluRecord> rows);
+QByteArray buildPluStockImage(std::span<const PluRecord> rows);
 
 /// The 6 decimal digits of an article number (at most 999999) as 3 bytes of packed BCD.
-void BatchNoToBcd(quint32 batchNo, quint8* out);
+void batchNoToBcd(quint32 batchNo, quint8* out);
 
 } // namespace plu

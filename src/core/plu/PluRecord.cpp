@@ -15,7 +15,7 @@ QString PluRecord::fieldText(std::span<const char16_t> field)
 
 void PluRecord::setFieldText(std::span<char16_t> field, QStringView text)
 {
-    codec::StrToFixedWide(field, text);
+    codec::strToFixedWide(field, text);
 }
 
 void PluRecord::clear()
@@ -35,7 +35,7 @@ PluTable::PluTable()
     : m_rows(size_t(PluTableSize))
 {}
 
-int PluTable::GetRecordCount(int lastRow) const
+int PluTable::getRecordCount(int lastRow) const
 {
     for (int row = std::min(lastRow, PluTableSize - 1); row >= 1; --row) {
         if (m_rows[size_t(row)].NAME[0] != 0)

@@ -107,11 +107,11 @@ public:
     const PluRecord& operator[](int row) const { return m_rows[size_t(row)]; }
     static constexpr int size() { return PluTableSize; }
 
-    /// GetRecordCount: the number of PLU rows in use, that is the highest row at or below
+    /// getRecordCount: the number of PLU rows in use, that is the highest row at or below
     /// lastRow whose NAME is not empty (0 when none). Rows above it count even when empty;
     /// a nameless PLU at the end is not counted. lastRow is the grid's last row (its row
     /// count - 1); by default the largest grid.
-    int GetRecordCount(int lastRow = MaxPluCount) const;
+    int getRecordCount(int lastRow = MaxPluCount) const;
 
     /// Empties rows from to to (inclusive, clamped to the table) as PluRecord::clear() does.
     void clearRows(int from, int to);

@@ -7,7 +7,7 @@
 
 namespace plu {
 
-PluRecord SamplePlu(int k)
+PluRecord samplePlu(int k)
 {
     PluRecord record;
     record.clear();
@@ -26,12 +26,12 @@ PluRecord SamplePlu(int k)
     return record;
 }
 
-int RebuildSamplePlus(PluTable& table, int count)
+int rebuildSamplePlus(PluTable& table, int count)
 {
     count = std::clamp(count, MinSampleCount, MaxSampleCount);
     table.clearAll();
     for (int k = 1; k <= count; ++k)
-        table[k] = SamplePlu(k);
+        table[k] = samplePlu(k);
     return count;
 }
 

@@ -12,10 +12,10 @@ inline constexpr int MaxSampleCount = 60000;
 /// The numbered sample PLU k: barcode and article number k, name STR_PLU followed by k
 /// ("商品1"), prices 100 × k, WARNSTOCK 1000 and PSTOCK 2000, department 1, flags 7,
 /// tax item 1, 3 decimals, ExtraCode "0".
-PluRecord SamplePlu(int k);
+PluRecord samplePlu(int k);
 
 /// AddActExecute: empties every record of table and fills rows 1 to count with the sample
 /// PLUs. count is clamped to MinSampleCount..MaxSampleCount; returns the count used.
-int RebuildSamplePlus(PluTable& table, int count);
+int rebuildSamplePlus(PluTable& table, int count);
 
 } // namespace plu

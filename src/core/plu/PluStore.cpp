@@ -76,12 +76,12 @@ bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
             columns[2].append(r.name());
             columns[3].append(qint64(r.BATCHNO));
             // The exact decimal text; the floating-point column converts it itself.
-            columns[4].append(HundredthsToText(r.INCOMINGPRICE));
-            columns[5].append(HundredthsToText(r.UNITPRICE));
-            columns[6].append(codec::PackedToStr(r.WARNSTOCK));
+            columns[4].append(hundredthsToText(r.INCOMINGPRICE));
+            columns[5].append(hundredthsToText(r.UNITPRICE));
+            columns[6].append(codec::packedToStr(r.WARNSTOCK));
             columns[7].append(int(r.DEPTNO));
             columns[8].append(int(r.FLAGS));
-            columns[9].append(codec::PackedToStr(r.PSTOCK));
+            columns[9].append(codec::packedToStr(r.PSTOCK));
             columns[10].append(int(r.DISCOUNT));
             columns[11].append(int(r.DISCOUNTTYPE));
             columns[12].append(QString()); // RESERVED: empty, as it always was
@@ -140,21 +140,21 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
         else
             r.BATCHNO = quint32(batchNo);
         const QString incoming = columnText(query.value(3));
-        const auto incomingPrice = ReadPrice(incoming, ReadMode::Lenient);
+        const auto incomingPrice = readPrice(incoming, ReadMode::Lenient);
         check(incomingPrice.problem, u"INCOMINGPRICE", incoming);
         r.INCOMINGPRICE = incomingPrice.value;
         const QString unit = columnText(query.value(4));
-        const auto unitPrice = ReadPrice(unit, ReadMode::Lenient);
+        const auto unitPrice = readPrice(unit, ReadMode::Lenient);
         check(unitPrice.problem, u"UNITPRICE", unit);
         r.UNITPRICE = unitPrice.value;
         const QString warn = query.value(5).toString();
-        const auto warnStock = ReadStock(warn, ReadMode::Lenient);
+        const auto warnStock = readStock(warn, ReadMode::Lenient);
         check(warnStock.problem, u"WARNSTOCK", warn);
         r.WARNSTOCK = warnStock.value;
         r.DEPTNO = quint8(columnInt(query.value(6)));
         r.FLAGS = quint8(columnInt(query.value(7)));
         const QString stock = query.value(8).toString();
-        const auto pStock = ReadStock(stock, ReadMode::Lenient);
+        const auto pStock = readStock(stock, ReadMode::Lenient);
         check(pStock.problem, u"PSTOCK", stock);
         r.PSTOCK = pStock.value;
         r.DISCOUNT = quint16(columnInt(query.value(9)));
@@ -163,7 +163,7 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
         r.FISITEM = quint8(columnInt(query.value(12)));
         r.IMAGEPATH = query.value(13).toString();
         const QString extraNumber = query.value(14).toString();
-        const auto extra = ReadWhole(extraNumber, maxValue(PluField::ExtraNumber), ReadMode::Lenient);
+        const auto extra = readWhole(extraNumber, maxValue(PluField::ExtraNumber), ReadMode::Lenient);
         check(extra.problem, u"ExtraNumber", extraNumber);
         r.ExtraNumber = quint16(extra.value);
         r.setExtraCode(query.value(15).toString());

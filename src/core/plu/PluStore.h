@@ -23,7 +23,7 @@ public:
     /// SaveActExecute: replaces the rows of scaleNo by rows (PLU rows 1 to rows.size(),
     /// blank rows included) in one transaction: the delete and every insert, or nothing,
     /// so a failure keeps the old rows. Prices are stored as units (value / 100), stocks as
-    /// PackedToStr text, ExtraNumber and ExtraCode in columns of their own, RESERVED empty.
+    /// packedToStr text, ExtraNumber and ExtraCode in columns of their own, RESERVED empty.
     bool save(int scaleNo, std::span<const PluRecord> rows);
 
     /// RefreshActExecute: the rows of scaleNo ordered by article number (rows without one

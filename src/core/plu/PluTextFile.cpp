@@ -45,7 +45,7 @@ QString lineOf(const PluRecord& record)
     line.reserve(PluTextFile::ColumnChars * 13 + PluTextFile::PictureChars + 2);
     for (PluField field : lineColumns) {
         const int width = field == PluField::ImagePath ? PluTextFile::PictureChars : PluTextFile::ColumnChars;
-        line += codec::PadWithNul(QStringView(columnText(record, field)).left(width), width);
+        line += codec::padWithNul(QStringView(columnText(record, field)).left(width), width);
     }
     return line;
 }
@@ -80,7 +80,7 @@ codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
             lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
     QString header;
     for (QStringView key : headerKeys)
-        header += codec::PadWithNul(lang::UiText::textForKey(key), ColumnChars);
+        header += codec::padWithNul(lang::UiText::textForKey(key), ColumnChars);
     QByteArray bytes = encoder.encode(header);
     bytes += "\r\n";
     int rowNumber = 0;
@@ -92,7 +92,7 @@ codec::Result<QByteArray> PluTextFile::encode(std::span<const PluRecord> rows, c
             // A character the code page lacks would be replaced: name it instead.
             for (PluField field : lineColumns) {
                 const QString text = columnText(record, field);
-                const auto missing = codec::UnencodableChars(text, codePage);
+                const auto missing = codec::unencodableChars(text, codePage);
                 if (missing && !missing.value().isEmpty()) {
                     const char32_t c = missing.value().first().character;
                     return codec::Result<QByteArray>::failure(lang::UiText::format(
@@ -138,7 +138,7 @@ PluImport PluTextFile::decode(QByteArrayView bytes, const QString& codePage)
             const QStringView value = trimmedColumn(column);
             ValueProblem problem;
             if (field == PluField::Discount) {
-                const auto read = ReadWhole(value, maxValue(field), ReadMode::Lenient);
+                const auto read = readWhole(value, maxValue(field), ReadMode::Lenient);
                 problem = read.problem;
                 if (read.ok())
                     record.DISCOUNT = quint16(read.value);

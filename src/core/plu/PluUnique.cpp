@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount)
+QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount)
 {
     std::vector<RowKey> keys;
     keys.reserve(rows.size());
@@ -115,7 +115,7 @@ QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount)
     return report.lines();
 }
 
-codec::Result<void> WriteCheckPluUnique(const QString& path, const QStringList& lines,
+codec::Result<void> writeCheckPluUnique(const QString& path, const QStringList& lines,
                                         const QString& codePage)
 {
     QStringEncoder encoder(codePage.toLatin1().constData());

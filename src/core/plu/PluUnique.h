@@ -15,17 +15,17 @@ namespace plu {
 /// key values one article number may carry.
 inline constexpr int MaxKeyShare = 4;
 
-/// CheckPluUnique: the rules the scale's lookup needs, over rows (PLU row r = index + 1).
+/// checkPluUnique: the rules the scale's lookup needs, over rows (PLU row r = index + 1).
 /// Returns the report lines (empty when the list passes): duplicate PLUs (same key and
 /// article number), keys with more than maxCount article numbers, rows without article
 /// number, in key order; then article numbers with more than maxCount different key
 /// values, in article order. Keys compare exactly; "0000000000000" and article number 0
 /// are exempt as the scale has them.
-QStringList CheckPluUnique(std::span<const PluRecord> rows, int maxCount = MaxKeyShare);
+QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount = MaxKeyShare);
 
 /// Writes the report to path (the home's "CheckPluUnique.txt"), one CR LF line each, in
 /// the code page, replacing an older file.
-codec::Result<void> WriteCheckPluUnique(const QString& path, const QStringList& lines,
+codec::Result<void> writeCheckPluUnique(const QString& path, const QStringList& lines,
                                         const QString& codePage);
 
 } // namespace plu

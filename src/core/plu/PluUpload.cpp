@@ -34,7 +34,7 @@ PluUpload::PluUpload(comm::CommThread& worker, PluTable& table, QString codePage
         if (!m_decodeError.isEmpty())
             emit finished(false, false, m_decodeError);
         else
-            emit finished(true, m_worker.NoDataFlag(), m_worker.ResultText());
+            emit finished(true, m_worker.noDataFlag(), m_worker.resultText());
     });
     connect(&worker, &comm::CommThread::jobFailed, this,
             [this](comm::JobKind kind, int, const QString& text) {

@@ -17,7 +17,7 @@ namespace plu {
 
 /// Registers decodePluReply for replies to $82 with the worker's dispatcher: every block is
 /// decoded into table (on the main thread), an empty first block sets the worker's
-/// NoDataFlag, and the first decoding error is kept in *error (when not null).
+/// noDataFlag, and the first decoding error is kept in *error (when not null).
 void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QString& codePage,
                          QString* error = nullptr);
 

@@ -179,7 +179,7 @@ QString cellWidth(const QString& text)
 
 } // namespace
 
-FieldRead<quint32> ReadPrice(QStringView text, ReadMode mode)
+FieldRead<quint32> readPrice(QStringView text, ReadMode mode)
 {
     text = text.trimmed();
     if (text.isEmpty())
@@ -196,7 +196,7 @@ FieldRead<quint32> ReadPrice(QStringView text, ReadMode mode)
     return {quint32(hundredths.value), ValueProblem::None};
 }
 
-FieldRead<quint32> ReadWholeUnitPrice(QStringView text)
+FieldRead<quint32> readWholeUnitPrice(QStringView text)
 {
     text = text.trimmed();
     if (text.isEmpty())
@@ -214,7 +214,7 @@ FieldRead<quint32> ReadWholeUnitPrice(QStringView text)
         if (text.isEmpty() || text == u"-")
             return {};
     }
-    return ReadWhole(text, MaxPrice, ReadMode::Strict);
+    return readWhole(text, MaxPrice, ReadMode::Strict);
 }
 
 std::optional<qint64> readTypedAmount(QStringView text)
@@ -254,7 +254,7 @@ quint32 readPastedPrice(QStringView text)
 
 qint64 findPriceValue(QStringView text)
 {
-    return codec::DecimalTextToInt(text);
+    return codec::decimalTextToInt(text);
 }
 
 std::optional<quint16> readPeriodDiscount(QStringView text)
@@ -272,7 +272,7 @@ std::optional<quint16> readPeriodDiscount(QStringView text)
     return quint16(scale(*number, 2, Cut::HalfUp, Hundred).value);
 }
 
-QString HundredthsToText(quint32 hundredths)
+QString hundredthsToText(quint32 hundredths)
 {
     const quint32 whole = hundredths / 100;
     const quint32 cents = hundredths % 100;
@@ -283,22 +283,22 @@ QString HundredthsToText(quint32 hundredths)
     return u"%1.%2"_s.arg(whole).arg(cents, 2, 10, QLatin1Char('0'));
 }
 
-QString HundredthsFixedText(quint32 hundredths)
+QString hundredthsFixedText(quint32 hundredths)
 {
     return codec::Money(hundredths).toString();
 }
 
 QString priceCellText(quint32 value, bool isDotHave)
 {
-    return cellWidth(isDotHave ? HundredthsFixedText(value) : QString::number(value));
+    return cellWidth(isDotHave ? hundredthsFixedText(value) : QString::number(value));
 }
 
 QString hundredthsCellText(quint32 hundredths)
 {
-    return cellWidth(HundredthsFixedText(hundredths));
+    return cellWidth(hundredthsFixedText(hundredths));
 }
 
-FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode)
+FieldRead<codec::PackedNumber> readStock(QStringView text, ReadMode mode)
 {
     text = text.trimmed();
     if (text.isEmpty())
@@ -306,8 +306,8 @@ FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode)
     if (!parsePlain(text, Sign::MinusOnly))
         return unreadable<codec::PackedNumber>(mode);
     // The old rule padded the text to two decimals first; trailing zeros after the point
-    // carry no value in a packed number, so StrToPacked of the text itself is the same.
-    const auto packedValue = codec::StrToPacked(text);
+    // carry no value in a packed number, so strToPacked of the text itself is the same.
+    const auto packedValue = codec::strToPacked(text);
     if (!packedValue)
         return readProblem<codec::PackedNumber>(ValueProblem::DoesNotFit);
     return {packedValue.value(), ValueProblem::None};
@@ -326,12 +326,12 @@ FieldRead<codec::PackedNumber> readPastedStock(QStringView text)
 {
     if (text.trimmed().isEmpty())
         return readProblem<codec::PackedNumber>(ValueProblem::NotANumber);
-    return ReadStock(text, ReadMode::Strict);
+    return readStock(text, ReadMode::Strict);
 }
 
 std::optional<codec::PackedNumber> findStockValue(QStringView text)
 {
-    const auto value = codec::StrToPacked(text);
+    const auto value = codec::strToPacked(text);
     if (!value)
         return std::nullopt;
     return value.value();

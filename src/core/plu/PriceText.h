@@ -16,7 +16,7 @@
 /// since they differ on purpose (what a file, a spreadsheet, a typed cell and a pasted cell
 /// accept); all of them work on the digits with integer arithmetic only, so no value is ever
 /// rounded through a binary fraction. Digits are ASCII "0" to "9"; other digits are not a
-/// number. A stock is written with codec::PackedToStr everywhere, and the stored integers of
+/// number. A stock is written with codec::packedToStr everywhere, and the stored integers of
 /// the undo slots and the fill are whole numbers, not price texts.
 namespace plu {
 
@@ -27,12 +27,12 @@ namespace plu {
 /// the hundredths change nothing ("12.500" is 1250). Not a number (a sign other than a
 /// leading "-", a comma, a second point, letters): 0 when Lenient, NotANumber when Strict.
 /// Negative, a non-zero third decimal and more than 0xFFFFFFFF hundredths: DoesNotFit.
-FieldRead<quint32> ReadPrice(QStringView text, ReadMode mode);
+FieldRead<quint32> readPrice(QStringView text, ReadMode mode);
 
 /// A spreadsheet's price in a language without decimals (whole units): a whole number; a
 /// point followed only by zeros is allowed ("12.00" is 12), cents are DoesNotFit, anything
 /// else NotANumber. Trimmed; empty is 0.
-FieldRead<quint32> ReadWholeUnitPrice(QStringView text);
+FieldRead<quint32> readWholeUnitPrice(QStringView text);
 
 /// The resolution of a typed amount: ten-thousandths.
 inline constexpr qint64 TypedAmountScale = 10000;
@@ -54,7 +54,7 @@ FieldRead<quint32> storedTypedPrice(QStringView text, bool isDotHave);
 /// half up to hundredths. 0 when it is not a number, negative, or beyond 0xFFFFFFFF.
 quint32 readPastedPrice(QStringView text);
 
-/// The price a find compares with (DecimalTextToInt): "12.5" and "12.50" are 1250, a text
+/// The price a find compares with (decimalTextToInt): "12.5" and "12.50" are 1250, a text
 /// without a point is read as it is ("12" is 12); 0 when it is not a number.
 qint64 findPriceValue(QStringView text);
 
@@ -66,10 +66,10 @@ std::optional<quint16> readPeriodDiscount(QStringView text);
 // ---- Prices: writing
 
 /// Hundredths as the shortest decimal text: 1250 is "12.5", 1200 is "12", 12 is "0.12".
-QString HundredthsToText(quint32 hundredths);
+QString hundredthsToText(quint32 hundredths);
 
 /// Hundredths with exactly two decimals: 1250 is "12.50", 5 is "0.05".
-QString HundredthsFixedText(quint32 hundredths);
+QString hundredthsFixedText(quint32 hundredths);
 
 /// The grid's price cell: "%8.2f" of the hundredths (isDotHave, "   12.50") or "%8.0f" of
 /// the value (whole units, "    1250").
@@ -81,10 +81,10 @@ QString hundredthsCellText(quint32 hundredths);
 // ---- Stocks
 
 /// The stock text rule of files, table PLU and imports: trimmed, empty is 0; an optional "-",
-/// digits with at most one "." (at least one digit), then StrToPacked: "5" is 5 with no
+/// digits with at most one "." (at least one digit), then strToPacked: "5" is 5 with no
 /// places, "2.5" is 25 with one, "2.50" the same. Not a number: 0 when Lenient, NotANumber
 /// when Strict; a magnitude beyond 24 bits or more than 127 places: DoesNotFit.
-FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode);
+FieldRead<codec::PackedNumber> readStock(QStringView text, ReadMode mode);
 
 /// What the grid stores for a typed stock cell: readTypedAmount (0 when not a number) rounded
 /// half away from zero to thousandths, packed without its trailing zeros: "12.5" is 125 with
@@ -92,10 +92,10 @@ FieldRead<codec::PackedNumber> ReadStock(QStringView text, ReadMode mode);
 /// bits: DoesNotFit.
 FieldRead<codec::PackedNumber> storedTypedStock(QStringView text);
 
-/// A pasted stock cell: as ReadStock Strict, but an empty cell is NotANumber too.
+/// A pasted stock cell: as readStock Strict, but an empty cell is NotANumber too.
 FieldRead<codec::PackedNumber> readPastedStock(QStringView text);
 
-/// The stock a find compares with: StrToPacked of the text as it is; nothing when it fails.
+/// The stock a find compares with: strToPacked of the text as it is; nothing when it fails.
 std::optional<codec::PackedNumber> findStockValue(QStringView text);
 
 } // namespace plu

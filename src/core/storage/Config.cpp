@@ -39,13 +39,13 @@ QString Config::storedValue(QStringView group, QStringView key) const
     return value;
 }
 
-QString Config::ReadConfigString(QStringView group, QStringView key, const QString& defaultValue) const
+QString Config::readConfigString(QStringView group, QStringView key, const QString& defaultValue) const
 {
     const QString value = storedValue(group, key);
     return value.isNull() ? defaultValue : value;
 }
 
-int Config::ReadConfigInt(QStringView group, QStringView key, int defaultValue) const
+int Config::readConfigInt(QStringView group, QStringView key, int defaultValue) const
 {
     const QString text = storedValue(group, key);
     bool ok = false;
@@ -59,12 +59,12 @@ int Config::ReadConfigInt(QStringView group, QStringView key, int defaultValue) 
     return ok ? value : defaultValue;
 }
 
-bool Config::ReadConfigBool(QStringView group, QStringView key, bool defaultValue) const
+bool Config::readConfigBool(QStringView group, QStringView key, bool defaultValue) const
 {
-    return ReadConfigInt(group, key, defaultValue ? 1 : 0) != 0;
+    return readConfigInt(group, key, defaultValue ? 1 : 0) != 0;
 }
 
-double Config::ReadConfigFloat(QStringView group, QStringView key, double defaultValue) const
+double Config::readConfigFloat(QStringView group, QStringView key, double defaultValue) const
 {
     const QString text = storedValue(group, key).trimmed();
     if (text.isEmpty())
@@ -78,7 +78,7 @@ double Config::ReadConfigFloat(QStringView group, QStringView key, double defaul
     return ok ? value : defaultValue;
 }
 
-QTime Config::ReadConfigTime(QStringView group, QStringView key, const QTime& defaultValue) const
+QTime Config::readConfigTime(QStringView group, QStringView key, const QTime& defaultValue) const
 {
     const QString text = storedValue(group, key).trimmed();
     if (text.isEmpty())
@@ -93,7 +93,7 @@ QTime Config::ReadConfigTime(QStringView group, QStringView key, const QTime& de
     return defaultValue;
 }
 
-bool Config::WriteConfigString(QStringView group, QStringView key, const QString& value)
+bool Config::writeConfigString(QStringView group, QStringView key, const QString& value)
 {
     m_error.clear();
     QSqlDatabase db = Database::connection(m_connectionName);
@@ -115,14 +115,14 @@ bool Config::WriteConfigString(QStringView group, QStringView key, const QString
     return written;
 }
 
-bool Config::WriteConfigInt(QStringView group, QStringView key, int value)
+bool Config::writeConfigInt(QStringView group, QStringView key, int value)
 {
-    return WriteConfigString(group, key, QString::number(value));
+    return writeConfigString(group, key, QString::number(value));
 }
 
-bool Config::WriteConfigBool(QStringView group, QStringView key, bool value)
+bool Config::writeConfigBool(QStringView group, QStringView key, bool value)
 {
-    return WriteConfigString(group, key, value ? u"1"_s : u"0"_s);
+    return writeConfigString(group, key, value ? u"1"_s : u"0"_s);
 }
 
 } // namespace app

@@ -16,21 +16,21 @@ public:
     /// Works on the open database connection called connectionName.
     explicit Config(QString connectionName);
 
-    QString ReadConfigString(QStringView group, QStringView key, const QString& defaultValue) const;
+    QString readConfigString(QStringView group, QStringView key, const QString& defaultValue) const;
     /// Decimal, or hexadecimal when the text is at least three characters long and
     /// begins with "0x" or "0X" ("0x1F" reads 31; "1F", "0x" and "" read the default).
-    int ReadConfigInt(QStringView group, QStringView key, int defaultValue) const;
-    /// Whether ReadConfigInt, with the default as 0 or 1, is not 0.
-    bool ReadConfigBool(QStringView group, QStringView key, bool defaultValue) const;
+    int readConfigInt(QStringView group, QStringView key, int defaultValue) const;
+    /// Whether readConfigInt, with the default as 0 or 1, is not 0.
+    bool readConfigBool(QStringView group, QStringView key, bool defaultValue) const;
     /// Converted with the system locale (the C locale is tried as well).
-    double ReadConfigFloat(QStringView group, QStringView key, double defaultValue) const;
+    double readConfigFloat(QStringView group, QStringView key, double defaultValue) const;
     /// Converted with the system locale's short and long time formats, or as HH:mm[:ss].
-    QTime ReadConfigTime(QStringView group, QStringView key, const QTime& defaultValue) const;
+    QTime readConfigTime(QStringView group, QStringView key, const QTime& defaultValue) const;
 
     /// Edits the value of the matching row, or appends one row when there is none.
-    bool WriteConfigString(QStringView group, QStringView key, const QString& value);
-    bool WriteConfigInt(QStringView group, QStringView key, int value);
-    bool WriteConfigBool(QStringView group, QStringView key, bool value);
+    bool writeConfigString(QStringView group, QStringView key, const QString& value);
+    bool writeConfigInt(QStringView group, QStringView key, int value);
+    bool writeConfigBool(QStringView group, QStringView key, bool value);
 
     QString connectionName() const { return m_connectionName; }
     /// Why the last call failed at the database (a failed read also returns the default).

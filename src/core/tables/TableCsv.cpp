@@ -270,7 +270,7 @@ std::optional<QString> checkValue(const Column& column, const QString& text, int
     case ColumnKind::Text: {
         if (text.isEmpty())
             return std::nullopt;
-        const auto missing = codec::UnencodableChars(text, codePage);
+        const auto missing = codec::unencodableChars(text, codePage);
         if (!missing)
             return missing.error();
         if (!missing.value().isEmpty()) {

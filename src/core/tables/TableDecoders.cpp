@@ -36,7 +36,7 @@ public:
 
     QString text(const quint8* bytes, int size) const
     {
-        return codec::BytesToStr(QByteArrayView(bytes, size), m_codePage).valueOr({});
+        return codec::bytesToStr(QByteArrayView(bytes, size), m_codePage).valueOr({});
     }
 
 private:

@@ -39,7 +39,7 @@ public:
         std::memset(out, 0, size_t(size));
         if (!ok() || text.isEmpty())
             return;
-        const auto missing = codec::UnencodableChars(text, m_codePage);
+        const auto missing = codec::unencodableChars(text, m_codePage);
         if (!missing) {
             m_error = missing.error();
             return;
@@ -51,7 +51,7 @@ public:
                 u"%1"_s.arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper(), m_codePage);
             return;
         }
-        (void)codec::StrToFixedBytes(std::span<quint8>(out, size_t(size)), text, m_codePage);
+        (void)codec::strToFixedBytes(std::span<quint8>(out, size_t(size)), text, m_codePage);
     }
 
     void fail(QString error)

@@ -94,7 +94,7 @@ std::optional<ClerkTable> TableStore::loadClerks(int scaleNo)
             ClerkRecord& clerk = clerks[id];
             clerk.id = QString::number(id);
             clerk.name = row.value(1).toString();
-            clerk.password = codec::ScrambleText(row.value(2).toString());
+            clerk.password = codec::scrambleText(row.value(2).toString());
             bool number = false;
             const int purview = row.value(3).toInt(&number);
             if (number && purview >= 0 && purview <= 0xFFFF) {
@@ -116,7 +116,7 @@ bool TableStore::saveClerks(int scaleNo, const ClerkTable& clerks)
         columns[0].append(id);
         columns[1].append(scaleNo);
         columns[2].append(clerk.name);
-        columns[3].append(codec::ScrambleText(clerk.password));
+        columns[3].append(codec::scrambleText(clerk.password));
         columns[4].append(int(clerk.purview));
     }
     return replaceRows(m_connectionName, uR"(DELETE FROM "Clerk" WHERE "ScaleNo" = ?)"_s, {scaleNo},

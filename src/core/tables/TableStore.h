@@ -20,7 +20,7 @@ public:
     /// Works on the open database connection called connectionName.
     explicit TableStore(QString connectionName);
 
-    /// Clerks 1 to 100 of scaleNo; the password is kept scrambled (ScrambleText) in the
+    /// Clerks 1 to 100 of scaleNo; the password is kept scrambled (scrambleText) in the
     /// database and returned in clear. Nothing on a database error.
     std::optional<ClerkTable> loadClerks(int scaleNo);
     /// Replaces the clerk rows of scaleNo by rows 1 to 100 of clerks in one transaction

@@ -129,7 +129,7 @@ void MainMenus::buildActions()
 
 QMenu* MainMenus::addMenu(QMenu* parent, QStringView name, const QString& title)
 {
-    // Menus are children of the window, so that TranslateForm reaches them.
+    // Menus are children of the window, so that translateForm reaches them.
     auto* menu = new QMenu(title, m_window);
     menu->setObjectName(name.toString());
     if (parent)

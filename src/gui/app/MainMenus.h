@@ -25,7 +25,7 @@ const QList<MainActionEntry>& mainActionList();
 
 /// The action list, menus, popup menu and toolbar of the main window (ActionList1,
 /// MainMenu1, PopupMenu1, RzToolbar1), built once into the window. Every action, menu and
-/// entry carries its objectName, so that TranslateForm finds it and the start-up flags can
+/// entry carries its objectName, so that translateForm finds it and the start-up flags can
 /// hide it. Entries that exist only in the menu (N35 "&Download", N37 "Help", the Excel
 /// items, the default lists, the report items) are named actions of their own.
 class MainMenus

@@ -101,7 +101,7 @@ MainWindow::~MainWindow()
     delete m_progress;
     delete m_grid;
     delete m_model;
-    m_workspace.worker().StopComm();
+    m_workspace.worker().stopComm();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -233,7 +233,7 @@ void MainWindow::connectActions()
     connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
     connect(m_pluActions, &PluActions::fileNameChanged, this,
             [this](const QString& name) { m_pluFileName = name; });
-    connect(m_pluActions, &PluActions::processMessage, this, &MainWindow::ShowProcessMessage);
+    connect(m_pluActions, &PluActions::processMessage, this, &MainWindow::showProcessMessage);
     connect(m_pluActions, &PluActions::statusText, m_pane1, &QLabel::setText);
     wired.append(connectSettingsMenu(*this));
     if (wired.contains(u"AddAct"))
@@ -279,7 +279,7 @@ void MainWindow::loadLanguage()
     QString error;
     if (!language().init(&error))
         errors.append(error);
-    if (!language().ReadConstString(&error))
+    if (!language().readConstString(&error))
         errors.append(error);
     if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
@@ -299,8 +299,8 @@ void MainWindow::buildLanguageMenu()
 bool MainWindow::switchLanguage(const QString& code)
 {
     QString error;
-    if (!language().switchTo(code, &error) || !lang::TranslateForm(language(), objectName(), this, &error) ||
-        !language().ReadConstString(&error)) {
+    if (!language().switchTo(code, &error) || !lang::translateForm(language(), objectName(), this, &error) ||
+        !language().readConstString(&error)) {
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
         return false;
     }
@@ -320,7 +320,7 @@ void MainWindow::applyLanguageToGrid(bool reloadTitles)
         // The titles of the new language, in the order the grid has now: a column order or
         // PLU count changed in the attribute window and not yet stored is kept.
         QString error;
-        const QList<plu::PluColumn> stored = plu::LoadGridTitle(language().db(), language().code(), &error);
+        const QList<plu::PluColumn> stored = plu::loadGridTitle(language().db(), language().code(), &error);
         if (!error.isEmpty())
             Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                              error);
@@ -391,7 +391,7 @@ QString MainWindow::statusText(int pane) const
     return pane == 1 ? m_pane1->text() : m_pane2->text();
 }
 
-void MainWindow::ShowProcessMessage(const QString& text)
+void MainWindow::showProcessMessage(const QString& text)
 {
     m_msgPanel->setText(text);
     m_msgPanel->setVisible(!text.isEmpty());
@@ -410,7 +410,7 @@ void MainWindow::layoutMessagePanel()
     m_msgPanel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
 
-void MainWindow::DisplayHint(const QString& hint)
+void MainWindow::displayHint(const QString& hint)
 {
     if (m_workspace.worker().isBusy())
         return;
@@ -490,14 +490,14 @@ void MainWindow::testConnection()
 
 void MainWindow::cancelJob()
 {
-    worker().StopComm();
+    worker().stopComm();
 }
 
 void MainWindow::showConnectionDialog()
 {
     // The window is centred by its size before it is shown and translates itself when shown:
     // translate it first, so that it is centred with its final size.
-    lang::TranslateForm(language(), m_commSet->objectName(), m_commSet);
+    lang::translateForm(language(), m_commSet->objectName(), m_commSet);
     m_commSet->ensurePolished();
     m_commSet->adjustSize();
     m_commSet->showModal();
@@ -517,7 +517,7 @@ void MainWindow::showFindDialog()
 
 void MainWindow::showAttributeDialog()
 {
-    RoundfrmRect(m_attribute, this);
+    roundfrmRect(m_attribute, this);
     m_attribute->exec();
 }
 
@@ -528,7 +528,7 @@ void MainWindow::showAbout()
         Dialogs::message(this, QMessageBox::Warning, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          about.pictureError());
     about.adjustSize();
-    RoundfrmRect(&about, this);
+    roundfrmRect(&about, this);
     about.exec();
 }
 
@@ -548,7 +548,7 @@ void MainWindow::openHelp()
 bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
-        DisplayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        displayHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     if (event->type() == QEvent::Resize && m_msgPanel && m_msgPanel->isVisible())
@@ -569,27 +569,27 @@ void MainWindow::loadListAndLayout()
     m_listLoaded = true;
 
     QString error;
-    m_model->setColumns(plu::LoadGridTitle(language().db(), language().code(), &error));
+    m_model->setColumns(plu::loadGridTitle(language().db(), language().code(), &error));
     // This read decides the row count (its default differs from the start-up read).
     app::CommSettings& settings = m_workspace.settings();
-    settings.PluNum = m_dm.config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
+    settings.PluNum = m_dm.config().readConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
     m_model->setPluNum(settings.PluNum);
     QStringList errors;
     if (!error.isEmpty())
         errors.append(error);
     QString translateError;
-    if (!lang::TranslateForm(language(), objectName(), this, &translateError))
+    if (!lang::translateForm(language(), objectName(), this, &translateError))
         errors.append(translateError);
 
     const codec::Result<void> copies =
-        plu::UploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage);
+        plu::uploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage);
     if (!copies) {
         // The copies stay as they are at exit, so that a list that could not be read is not lost.
         m_copiesReadable = false;
         errors.append(copies.error());
     }
     // Copies longer than the grid (written with a larger PLU count) grow it, as every load does.
-    m_model->setPluNum(plu::actions::GridRowsFor(settings.PluNum, pluTable().GetRecordCount()));
+    m_model->setPluNum(plu::actions::gridRowsFor(settings.PluNum, pluTable().getRecordCount()));
     m_model->reloadAll();
     m_model->setModified(false);
     updateTitle();
@@ -643,7 +643,7 @@ void MainWindow::writePluCopies()
         return;
     m_wroteCopies = true;
     const codec::Result<void> written =
-        plu::DownPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage);
+        plu::downPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage);
     if (!written)
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          written.error());
@@ -663,7 +663,7 @@ void MainWindow::writeBackSettings()
     // The column layout is stored only when it was loaded; otherwise it is unchanged.
     if (m_listLoaded) {
         const codec::Result<void> stored =
-            plu::StoreGridTitle(language().db(), language().code(), gridColumns());
+            plu::storeGridTitle(language().db(), language().code(), gridColumns());
         if (!stored)
             errors.append(stored.error());
     }

@@ -95,12 +95,12 @@ public:
     /// The text of status pane 1 (RzStatusPane1) or 2 (RzStatusPane2).
     QString statusText(int pane) const;
 
-    /// ShowProcessMessage: shows text centred in the message panel, or hides the panel
+    /// showProcessMessage: shows text centred in the message panel, or hides the panel
     /// when text is empty.
-    void ShowProcessMessage(const QString& text);
-    /// DisplayHint: while the worker is idle the hint goes to pane 1 and pane 2 is cleared;
+    void showProcessMessage(const QString& text);
+    /// displayHint: while the worker is idle the hint goes to pane 1 and pane 2 is cleared;
     /// while a job runs hints are not shown, so the worker's prompts stay.
-    void DisplayHint(const QString& hint);
+    void displayHint(const QString& hint);
 
     /// The steps of the first showing: the grid titles and PluNum (Config
     /// PLUATTRIBUTE/PluNum, default 10000), the window's translation and the PLU copies of
@@ -125,7 +125,7 @@ public:
 public slots:
     /// testConnection: job 1 with the workspace's link (Workspace::resolve()).
     void testConnection();
-    /// cancelJob: cancels the running job (StopComm).
+    /// cancelJob: cancels the running job (stopComm).
     void cancelJob();
     /// showConnectionDialog: the connection window, centred, modal.
     void showConnectionDialog();
@@ -180,7 +180,7 @@ private:
     bool confirmClose();
     /// The caption with a leading "*" while the list is modified.
     void updateTitle();
-    /// Writes the list (rows 1 to GetRecordCount() of the grid's rows) as the PLU copies
+    /// Writes the list (rows 1 to getRecordCount() of the grid's rows) as the PLU copies
     /// into the home folder (FormClose).
     void writePluCopies();
     /// Writes the connection settings and PLU row count back to Config and stores the grid's

@@ -96,7 +96,7 @@ PluActions::~PluActions()
 
 int PluActions::recordCount() const
 {
-    return m_table.GetRecordCount(m_model.pluNum());
+    return m_table.getRecordCount(m_model.pluNum());
 }
 
 std::vector<plu::PluRecord> PluActions::currentRows() const
@@ -117,7 +117,7 @@ plu::PluDownloadOptions PluActions::downloadOptions() const
 
 void PluActions::listChanged()
 {
-    const int rows = plu::actions::GridRowsFor(m_model.pluNum(), m_table.GetRecordCount());
+    const int rows = plu::actions::gridRowsFor(m_model.pluNum(), m_table.getRecordCount());
     if (rows != m_model.pluNum()) {
         m_model.setPluNum(rows);
         m_workspace.settings().PluNum = rows;
@@ -188,7 +188,7 @@ void PluActions::open()
         return;
     const plu::PluImport read = plu::PluTextFile().read(path, {codePage()});
     if (!read.ok()) {
-        showError(plu::actions::ReportText(read.errors, MaxReportLines));
+        showError(plu::actions::reportText(read.errors, MaxReportLines));
         return;
     }
     setFileName(path);
@@ -257,7 +257,7 @@ void PluActions::refresh()
     m_model.setModified(false);
     if (!store.warnings().isEmpty())
         Dialogs::message(m_window, QMessageBox::Warning, lang::uiText(lang::key::STR_SYSTEM_MSG),
-                         plu::actions::ReportText(store.warnings(), MaxReportLines));
+                         plu::actions::reportText(store.warnings(), MaxReportLines));
 }
 
 void PluActions::rebuild()
@@ -273,7 +273,7 @@ void PluActions::rebuild()
     dialog.setLabelText(lang::uiText(lang::key::STR_RECREATE) + u'\n' +
                         lang::uiText(lang::key::STR_PLUCOUNT));
     dialog.adjustSize();
-    RoundfrmRect(&dialog, m_window);
+    roundfrmRect(&dialog, m_window);
     if (dialog.exec() != QDialog::Accepted) {
         if (m_view)
             m_view->viewport()->update();
@@ -294,9 +294,9 @@ void PluActions::importExcel()
     if (path.isEmpty())
         return;
     const plu::exchange::GridSheetLayout layout{m_model.columns(), m_model.cellFormat().isDotHave};
-    const plu::PluImport read = plu::actions::ReadPluWorkbook(path, layout, m_table.plus(plu::MaxPluCount));
+    const plu::PluImport read = plu::actions::readPluWorkbook(path, layout, m_table.plus(plu::MaxPluCount));
     if (!read.ok()) {
-        showError(plu::actions::ReportText(read.errors, MaxReportLines));
+        showError(plu::actions::reportText(read.errors, MaxReportLines));
         return;
     }
     if (read.rows.isEmpty())
@@ -372,7 +372,7 @@ void PluActions::download()
         return;
     emit statusText(u"Ready Download Plu Data, Please Wait!"_s);
     const std::vector<plu::PluRecord> rows = currentRows();
-    const plu::PluDownloadPlan plan = plu::CheckPluDownload(rows, downloadOptions());
+    const plu::PluDownloadPlan plan = plu::checkPluDownload(rows, downloadOptions());
     const auto stop = [this](const QString& why) {
         emit statusText({});
         emit downloadFinished(false, why);
@@ -382,18 +382,18 @@ void PluActions::download()
         const QString file =
             QDir::toNativeSeparators(QDir(m_dm.home().path()).filePath(u"CheckPluUnique.txt"_s));
         Dialogs::message(m_window, QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_MSG),
-                         plu::actions::ReportText(plan.errors, MaxReportLines, file));
+                         plu::actions::reportText(plan.errors, MaxReportLines, file));
         stop(plan.errors.join(u'\n'));
         return;
     }
     if (!plan.ok()) {
-        showError(plu::actions::ReportText(plan.errors, MaxReportLines));
+        showError(plu::actions::reportText(plan.errors, MaxReportLines));
         stop(plan.errors.join(u'\n'));
         return;
     }
     if (!plan.warnings.isEmpty() &&
         Dialogs::message(m_window, QMessageBox::Warning, lang::uiText(lang::key::STR_SYSTEM_MSG),
-                         plu::actions::ReportText(plan.warnings, MaxReportLines),
+                         plu::actions::reportText(plan.warnings, MaxReportLines),
                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         stop({});
         return;
@@ -459,7 +459,7 @@ void PluActions::downloadEnded(bool ok, const QString& text)
     } else if (!m_download->plan().ok()) {
         // The checks' findings, or the error text of the image that could not be built.
         closeProgress();
-        showError(plu::actions::ReportText(m_download->plan().errors, MaxReportLines));
+        showError(plu::actions::reportText(m_download->plan().errors, MaxReportLines));
     } else if (!failureShown) {
         closeProgress();
         showError(message);
@@ -478,9 +478,9 @@ void PluActions::exportFromIniFiles()
         return;
     }
     QStringList errors;
-    const comm::TransferJob job = plu::actions::IniTableDownloadJob(ini, m_dm.home().path(), &errors);
+    const comm::TransferJob job = plu::actions::iniTableDownloadJob(ini, m_dm.home().path(), &errors);
     if (!errors.isEmpty()) {
-        showError(plu::actions::ReportText(errors, MaxReportLines));
+        showError(plu::actions::reportText(errors, MaxReportLines));
         return;
     }
     if (job.tables.isEmpty()) {
@@ -503,7 +503,7 @@ void PluActions::jobEnded(comm::JobKind kind, bool ok, const QString& text)
     // PLU downloads and erases end through downloadEnded().
     if (!m_jobState.isRunning(app::JobAction::TableDownload) || kind != m_jobState.kind())
         return;
-    QString message = ok ? m_worker.ResultText() : text;
+    QString message = ok ? m_worker.resultText() : text;
     if (!ok && message.isEmpty())
         message = lang::uiText(lang::key::STR_SYSTEM_ERR);
     m_jobState.end(ok, !ok && m_worker.cancelRequested(), message);
@@ -546,7 +546,7 @@ void PluActions::uploadEnded(bool ok, bool noData, const QString& message)
             m_view->cancelEditing();
         m_model.replaceTable(*m_uploadTable);
         listChanged();
-    } else if (!ok && m_worker.ErrNo() == 0) {
+    } else if (!ok && m_worker.errNo() == 0) {
         // The transfer went well but a block could not be decoded: only this class knows.
         showError(message);
     }

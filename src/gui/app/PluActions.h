@@ -41,7 +41,7 @@ class PluUpload;
 /// STR_UP_OK, STR_ERR_NOPLU, a failure text) is shown by the main window's handlers of the
 /// worker's messages, as for every job; these actions report it in their finished signals.
 ///
-/// The rows an action works on are PLU rows 1 to GetRecordCount() of the grid's rows
+/// The rows an action works on are PLU rows 1 to getRecordCount() of the grid's rows
 /// (PluNum). When an action brings more rows than the grid shows, the grid grows to show
 /// them all (and PluNum with it).
 class PluActions : public QObject
@@ -110,7 +110,7 @@ public slots:
 signals:
     /// The newest PLU text file changed (empty: none).
     void fileNameChanged(const QString& fileName);
-    /// ShowProcessMessage: the centred wait message; empty hides it.
+    /// showProcessMessage: the centred wait message; empty hides it.
     void processMessage(const QString& text);
     /// A text for the first status-bar pane (empty clears it).
     void statusText(const QString& text);
@@ -130,7 +130,7 @@ signals:
     void tableDownloadFinished(bool ok, const QString& message);
 
 private:
-    /// Rows 1 to GetRecordCount() of the grid's rows.
+    /// Rows 1 to getRecordCount() of the grid's rows.
     std::vector<plu::PluRecord> currentRows() const;
     int recordCount() const;
     QString codePage() const;

@@ -62,7 +62,7 @@ bool Screenshots::take(const QString& dir)
     m_window.resize(1100, 640);
     m_window.show();
     m_window.loadListAndLayout();
-    plu::RebuildSamplePlus(m_window.pluTable(), 40);
+    plu::rebuildSamplePlus(m_window.pluTable(), 40);
 
     bool ok = true;
     for (const ShotLanguage& shot : shotLanguages) {
@@ -81,7 +81,7 @@ bool Screenshots::take(const QString& dir)
 bool Screenshots::takeLanguage(const QString& dir, const QString& suffix)
 {
     // Sample names follow the language (STR_PLU).
-    plu::RebuildSamplePlus(m_window.pluTable(), 40);
+    plu::rebuildSamplePlus(m_window.pluTable(), 40);
     m_window.pluModel()->reloadAll();
     // The pictures show a saved list.
     m_window.pluModel()->setModified(false);

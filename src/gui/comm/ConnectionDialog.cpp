@@ -178,10 +178,10 @@ void ConnectionDialog::storeShownValues()
 
 void ConnectionDialog::enableForConnection()
 {
-    ComBxConTypeEnable(m_comBxConType->currentIndex() == 0);
+    comBxConTypeEnable(m_comBxConType->currentIndex() == 0);
 }
 
-void ConnectionDialog::ComBxConTypeEnable(bool network)
+void ConnectionDialog::comBxConTypeEnable(bool network)
 {
     m_edIP->setEnabled(network);
     m_edPort->setEnabled(network);
@@ -193,26 +193,26 @@ int ConnectionDialog::showModal()
 {
     showSettings();
     // Centred by its size, so it takes its final size (in the current language) first.
-    lang::TranslateForm(m_workspace.databases().language(), u"FrmCommSet", this);
+    lang::translateForm(m_workspace.databases().language(), u"FrmCommSet", this);
     ensurePolished();
     adjustSize();
-    RoundfrmRect(this, parentWidget());
+    roundfrmRect(this, parentWidget());
     return exec();
 }
 
 void ConnectionDialog::showEvent(QShowEvent* event)
 {
     m_shownWith = m_workspace.settings();
-    lang::TranslateForm(m_workspace.databases().language(), u"FrmCommSet", this);
+    lang::translateForm(m_workspace.databases().language(), u"FrmCommSet", this);
     QDialog::showEvent(event);
 }
 
-QString ConnectionDialog::CurrentPort() const
+QString ConnectionDialog::currentPort() const
 {
     return m_workspace.resolve().serialPort;
 }
 
-int ConnectionDialog::MaxBaudRate() const
+int ConnectionDialog::maxBaudRate() const
 {
     return m_workspace.resolve().maxBaudRate;
 }

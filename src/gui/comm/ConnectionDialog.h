@@ -45,10 +45,10 @@ public:
     /// dialog result.
     int showModal();
 
-    /// CurrentPort: the serial port the next job uses (empty for the network).
-    QString CurrentPort() const;
-    /// MaxBaudRate: the serial speed the next job uses, in bit/s.
-    int MaxBaudRate() const;
+    /// currentPort: the serial port the next job uses (empty for the network).
+    QString currentPort() const;
+    /// maxBaudRate: the serial speed the next job uses, in bit/s.
+    int maxBaudRate() const;
 
     /// The scale list used for picking; created on first use unless one is set here (the
     /// main window shares its own).
@@ -78,7 +78,7 @@ private:
     /// The controls into the settings.
     void storeShownValues();
     void enableForConnection();
-    void ComBxConTypeEnable(bool network);
+    void comBxConTypeEnable(bool network);
 
     app::Workspace& m_workspace;
     /// The settings as the window was shown (or created): what Cancel puts back.

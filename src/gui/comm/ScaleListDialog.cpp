@@ -94,16 +94,16 @@ void ScaleListDialog::setPickMode(bool pick)
 int ScaleListDialog::showList()
 {
     setPickMode(false);
-    lang::TranslateForm(m_dm.language(), u"setcom_Form", this);
-    RoundfrmRect(this, parentWidget());
+    lang::translateForm(m_dm.language(), u"setcom_Form", this);
+    roundfrmRect(this, parentWidget());
     return exec();
 }
 
 std::optional<comm::ScaleRow> ScaleListDialog::pickScale()
 {
     setPickMode(true);
-    lang::TranslateForm(m_dm.language(), u"setcom_Form", this);
-    RoundfrmRect(this, parentWidget());
+    lang::translateForm(m_dm.language(), u"setcom_Form", this);
+    roundfrmRect(this, parentWidget());
     const int result = exec();
     std::optional<comm::ScaleRow> chosen;
     if (result == QDialog::Accepted)
@@ -116,7 +116,7 @@ void ScaleListDialog::showEvent(QShowEvent* event)
 {
     // FormShow: the query is opened again, then the window and the grid titles translated.
     refresh();
-    lang::TranslateForm(m_dm.language(), u"setcom_Form", this);
+    lang::translateForm(m_dm.language(), u"setcom_Form", this);
     loadTitles();
     QDialog::showEvent(event);
 }
@@ -186,10 +186,10 @@ void ScaleListDialog::addScale()
     comm::ScaleRow fresh;
     fresh.ipPort = comm::ScaleList::DefaultPort.toString();
     detail.setRow(fresh);
-    lang::TranslateForm(m_dm.language(), u"editcom_Form", &detail);
+    lang::translateForm(m_dm.language(), u"editcom_Form", &detail);
     detail.ensurePolished();
     detail.adjustSize();
-    RoundfrmRect(&detail, this);
+    roundfrmRect(&detail, this);
     if (detail.exec() != QDialog::Accepted)
         return;
     const int index = m_list.add(detail.row());
@@ -207,10 +207,10 @@ void ScaleListDialog::editScale()
         return;
     ScaleEditDialog detail(m_list, m_dm.language(), this);
     detail.setRow(*selected);
-    lang::TranslateForm(m_dm.language(), u"editcom_Form", &detail);
+    lang::translateForm(m_dm.language(), u"editcom_Form", &detail);
     detail.ensurePolished();
     detail.adjustSize();
-    RoundfrmRect(&detail, this);
+    roundfrmRect(&detail, this);
     if (detail.exec() != QDialog::Accepted)
         return;
     if (!m_list.update(detail.row()))

@@ -64,7 +64,7 @@ TransferProgressDialog::TransferProgressDialog(comm::CommThread& worker, lang::L
 
     connect(m_cancelButton, &QPushButton::clicked, this, &TransferProgressDialog::cancelTransfer);
     connect(m_okButton, &QPushButton::clicked, this, &TransferProgressDialog::closeWindow);
-    connect(m_elapsedTimer, &QTimer::timeout, this, &TransferProgressDialog::Timer1Timer);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &TransferProgressDialog::timer1Timer);
 
     // The worker emits these on its own thread (an uploaded block's blockTransferred on this
     // thread while it waits): every slot runs here, in the order emitted.
@@ -100,7 +100,7 @@ void TransferProgressDialog::prepare(const QString& info)
     translate();
     ensurePolished();
     adjustSize();
-    RoundfrmRect(this, parentWidget());
+    roundfrmRect(this, parentWidget());
 }
 
 void TransferProgressDialog::showNonModal(const QString& info)
@@ -121,7 +121,7 @@ void TransferProgressDialog::translate()
 {
     // FormShow: the text already put into LblInfo survives the translation.
     const QString info = m_lblInfo->text();
-    lang::TranslateForm(m_language, u"FrmProcessBar", this);
+    lang::translateForm(m_language, u"FrmProcessBar", this);
     m_lblInfo->setText(info);
 }
 
@@ -159,7 +159,7 @@ void TransferProgressDialog::cancelTransfer()
 {
     m_elapsedTimer->stop();
     m_seconds = 0;
-    m_worker.StopComm();
+    m_worker.stopComm();
     finish(QDialog::Rejected);
 }
 
@@ -176,7 +176,7 @@ void TransferProgressDialog::finish(int result)
         setResult(result);
 }
 
-void TransferProgressDialog::Timer1Timer()
+void TransferProgressDialog::timer1Timer()
 {
     showUsedTime(m_seconds);
     ++m_seconds;

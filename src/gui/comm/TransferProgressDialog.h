@@ -64,7 +64,7 @@ protected:
 private:
     void prepare(const QString& info);
     void translate();
-    void Timer1Timer();
+    void timer1Timer();
     void blockTransferred(int bytes);
     void progressStarted(const QString& label, qint64 total, int blocks);
     void progressCompleted();

@@ -72,7 +72,7 @@ template <typename T> bool isExactly(const QObject* object)
     return object->metaObject() == &T::staticMetaObject;
 }
 
-/// One run of TranslateForm: the language, and the first error met.
+/// One run of translateForm: the language, and the first error met.
 class Translator
 {
 public:
@@ -280,7 +280,7 @@ bool isSubForm(const QObject* object)
     return object->property(subFormProperty).toBool();
 }
 
-bool TranslateForm(Language& language, QStringView prefix, QObject* component, QString* error)
+bool translateForm(Language& language, QStringView prefix, QObject* component, QString* error)
 {
     if (refuseUnknownLanguage(language, error))
         return false;
@@ -322,7 +322,7 @@ bool fieldDisplays(Language& language, QStringView prefix, QSqlQueryModel* model
 
 } // namespace
 
-bool TranslateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error)
+bool translateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error)
 {
     QList<FieldDisplay> displays;
     if (!fieldDisplays(language, prefix, model, &displays, error))
@@ -334,7 +334,7 @@ bool TranslateFields(Language& language, QStringView prefix, QSqlQueryModel* mod
     return true;
 }
 
-bool TranslateFields(Language& language, QStringView prefix, QTableView* view, QString* error)
+bool translateFields(Language& language, QStringView prefix, QTableView* view, QString* error)
 {
     auto* model = qobject_cast<QSqlQueryModel*>(view->model());
     if (!model) {

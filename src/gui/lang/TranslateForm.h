@@ -15,7 +15,7 @@ class Language;
 
 /// Translates a window, or a part of one, from the language database in the current
 /// language of language. prefix is the item-code prefix, normally the window's own
-/// objectName(): every window calls TranslateForm(language, u"FrmX", this) for itself
+/// objectName(): every window calls translateForm(language, u"FrmX", this) for itself
 /// when it is created or shown.
 ///
 /// When component is a window its title is set from the row P when that row gives a text. Then
@@ -29,7 +29,7 @@ class Language;
 ///
 /// Returns false, with error set when given, when the current language has no column in
 /// languageItem (nothing is changed) or a lookup fails (translation stops there).
-bool TranslateForm(Language& language, QStringView prefix, QObject* component, QString* error = nullptr);
+bool translateForm(Language& language, QStringView prefix, QObject* component, QString* error = nullptr);
 
 /// Marks widget (which must have an objectName) as a sub-form, or unmarks it: the objects
 /// inside it are translated with the prefix of its window followed by "." and its name.
@@ -40,11 +40,11 @@ bool isSubForm(const QObject* object);
 /// Sets the column titles of a SQL model from the rows P.F (F the name of each field of
 /// the model's record) in the current language; a field without a row keeps its title.
 /// Fails, changing nothing, when a row's Value4 is not a whole number or a lookup fails.
-bool TranslateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error = nullptr);
+bool translateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error = nullptr);
 
 /// As above for the model of view, which must be a QSqlQueryModel, and also shows a column
 /// exactly when its row's Value3 is "1" and sets its width to Value4 characters (the
 /// width of "0" in the view's font, plus a margin).
-bool TranslateFields(Language& language, QStringView prefix, QTableView* view, QString* error = nullptr);
+bool translateFields(Language& language, QStringView prefix, QTableView* view, QString* error = nullptr);
 
 } // namespace lang

@@ -109,9 +109,9 @@ void PluAttributeDialog::fill()
 void PluAttributeDialog::showEvent(QShowEvent* event)
 {
     if (lang::Language* language = m_view.language())
-        lang::TranslateForm(*language, objectName(), this);
+        lang::translateForm(*language, objectName(), this);
     fill();
-    RoundfrmRect(this, parentWidget() ? parentWidget()->window() : nullptr);
+    roundfrmRect(this, parentWidget() ? parentWidget()->window() : nullptr);
     QDialog::showEvent(event);
 }
 
@@ -156,7 +156,7 @@ void PluAttributeDialog::applyAndClose()
 {
     PluTableModel& model = m_view.pluModel();
     const plu::AttributeResult result =
-        plu::ApplyAttributes(titlesOf(m_lbxField), columnSet(), m_edtPluNum->text(), model.pluNum());
+        plu::applyAttributes(titlesOf(m_lbxField), columnSet(), m_edtPluNum->text(), model.pluNum());
     if (result.refused) {
         Dialogs::message(this, QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
                          result.message);

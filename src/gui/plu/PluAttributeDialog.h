@@ -27,7 +27,7 @@ public slots:
     /// moveTitleUp / moveTitleDown: move the selected title one place up or down.
     void moveTitleUp();
     void moveTitleDown();
-    /// applyAndClose: ApplyAttributes, then close.
+    /// applyAndClose: applyAttributes, then close.
     void applyAndClose();
 
 protected:

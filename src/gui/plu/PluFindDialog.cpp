@@ -62,9 +62,9 @@ PluFindDialog::PluFindDialog(PluGridView& view, QWidget* parent)
 void PluFindDialog::showEvent(QShowEvent* event)
 {
     if (lang::Language* language = m_view.language())
-        lang::TranslateForm(*language, objectName(), this);
+        lang::translateForm(*language, objectName(), this);
     m_cmSearch->setCurrentIndex(0);
-    RoundfrmRect(this, parentWidget() ? parentWidget()->window() : nullptr);
+    roundfrmRect(this, parentWidget() ? parentWidget()->window() : nullptr);
     QDialog::showEvent(event);
 }
 
@@ -72,7 +72,7 @@ void PluFindDialog::findFirst()
 {
     PluTableModel& model = m_view.pluModel();
     const int row =
-        plu::FindPluRow(model.table(), m_cmSearch->currentIndex(), m_edtContext->text(), model.pluNum());
+        plu::findPluRow(model.table(), m_cmSearch->currentIndex(), m_edtContext->text(), model.pluNum());
     if (row > 0) {
         m_view.selectWholeRow(row);
         return;

@@ -491,8 +491,8 @@ void PluGridView::editCellByDialog()
     case plu::FieldCode::Flags: {
         PluFlagsDialog dialog(m_model.record(row), this);
         if (m_language)
-            lang::TranslateForm(*m_language, u"FrmPara", &dialog);
-        RoundfrmRect(&dialog, window());
+            lang::translateForm(*m_language, u"FrmPara", &dialog);
+        roundfrmRect(&dialog, window());
         if (dialog.exec() != QDialog::Accepted)
             return;
         cancelEditing();

@@ -39,7 +39,7 @@ void PluNameList::setPrefix(const QString& prefix)
     clear();
     PluTableModel& model = m_view.pluModel();
     const QStringList names =
-        plu::edit::SetPluNameList(model.table(), model.pluNum() + 1, m_view.currentGridRow(), prefix);
+        plu::edit::setPluNameList(model.table(), model.pluNum() + 1, m_view.currentGridRow(), prefix);
     addItems(names);
     if (names.isEmpty() || !m_mayShow) {
         hide();

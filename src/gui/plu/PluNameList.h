@@ -6,7 +6,7 @@
 class PluGridView;
 
 /// ListPluNames: the name completion list shown under a name cell of the PLU grid. It
-/// offers the names of other rows that begin with the typed text (plu::edit::SetPluNameList);
+/// offers the names of other rows that begin with the typed text (plu::edit::setPluNameList);
 /// Enter writes the chosen name into the row being edited.
 class PluNameList : public QListWidget
 {
@@ -21,7 +21,7 @@ public:
     /// ShowPluNameTip(true): the list may show; it is emptied and placed under the current
     /// cell. ShowPluNameTip(false): hidden, and it may not show.
     void showTip(bool show);
-    /// SetPluNameList: fills the list with the names beginning with prefix and shows it
+    /// setPluNameList: fills the list with the names beginning with prefix and shows it
     /// (first name selected) when there is one and it may show; otherwise hides it.
     void setPrefix(const QString& prefix);
 

@@ -36,7 +36,7 @@ void PluTableModel::setPluNum(int pluNum)
     pluNum = std::clamp(pluNum, 0, plu::MaxPluCount);
     if (pluNum == m_pluNum)
         return;
-    const bool dropped = pluNum < m_pluNum && plu::ClearRowsPastList(m_table, pluNum);
+    const bool dropped = pluNum < m_pluNum && plu::clearRowsPastList(m_table, pluNum);
     beginResetModel();
     m_pluNum = pluNum;
     endResetModel();
@@ -88,8 +88,8 @@ QList<PluTableModel::ColumnRun> PluTableModel::changedColumns(const plu::PluReco
     const int columns = columnCount();
     for (int column = 1; column <= columns + 1; ++column) {
         const plu::FieldCode code = fieldCode(column);
-        const bool changed = column <= columns && plu::GetCellValue(before, code, m_format) !=
-                                                      plu::GetCellValue(after, code, m_format);
+        const bool changed = column <= columns && plu::getCellValue(before, code, m_format) !=
+                                                      plu::getCellValue(after, code, m_format);
         if (changed && runStart == 0)
             runStart = column;
         if (!changed && runStart != 0) {
@@ -136,7 +136,7 @@ plu::CellSlots PluTableModel::captureCells(const plu::GridRect& rect, bool clear
 {
     plu::CellSlots captured;
     const auto capture = [&] {
-        captured = plu::GetDelPluData(m_table, plu::codesOf(m_columns), rect, clear, resetDecimal);
+        captured = plu::getDelPluData(m_table, plu::codesOf(m_columns), rect, clear, resetDecimal);
     };
     if (!clear && !resetDecimal) {
         capture();
@@ -149,7 +149,7 @@ plu::CellSlots PluTableModel::captureCells(const plu::GridRect& rect, bool clear
 
 void PluTableModel::restoreCells(const plu::CellSlots& cells)
 {
-    writeRows(cells.rect.top, cells.rect.bottom, [&] { plu::ReturnDelPluData(m_table, cells); });
+    writeRows(cells.rect.top, cells.rect.bottom, [&] { plu::returnDelPluData(m_table, cells); });
     setModified(true);
 }
 
@@ -157,7 +157,7 @@ QString PluTableModel::cellsText(const plu::GridRect& rect, bool cut)
 {
     QString text;
     const auto take = [&] {
-        text = plu::GetSelectedText(m_table, plu::codesOf(m_columns), rect, cut);
+        text = plu::getSelectedText(m_table, plu::codesOf(m_columns), rect, cut);
     };
     if (!cut) {
         take();
@@ -172,7 +172,7 @@ plu::PasteOutcome PluTableModel::pasteText(const plu::GridRect& block, QStringVi
 {
     plu::PasteOutcome outcome;
     writeRows(block.top, block.bottom,
-              [&] { outcome = plu::PasteText(m_table, plu::codesOf(m_columns), block, text, m_pluNum); });
+              [&] { outcome = plu::pasteText(m_table, plu::codesOf(m_columns), block, text, m_pluNum); });
     setModified(true);
     return outcome;
 }
@@ -181,7 +181,7 @@ plu::FillOutcome PluTableModel::fill(const plu::GridRect& rect, plu::FieldCode c
 {
     plu::FillOutcome outcome;
     writeRows(rect.top, rect.bottom,
-              [&] { outcome = plu::FillSelection(m_table, plu::codesOf(m_columns), rect, currentCode); });
+              [&] { outcome = plu::fillSelection(m_table, plu::codesOf(m_columns), rect, currentCode); });
     setModified(true);
     return outcome;
 }
@@ -189,7 +189,7 @@ plu::FillOutcome PluTableModel::fill(const plu::GridRect& rect, plu::FieldCode c
 bool PluTableModel::insertEmptyRow(int gridRow)
 {
     bool inserted = false;
-    writeRows(gridRow, m_pluNum, [&] { inserted = plu::InserRow(m_table, gridRow, m_pluNum); });
+    writeRows(gridRow, m_pluNum, [&] { inserted = plu::inserRow(m_table, gridRow, m_pluNum); });
     if (inserted)
         setModified(true);
     return inserted;
@@ -198,7 +198,7 @@ bool PluTableModel::insertEmptyRow(int gridRow)
 bool PluTableModel::deleteRows(int top, int bottom)
 {
     bool deleted = false;
-    writeRows(top, m_pluNum, [&] { deleted = plu::DeleteRow(m_table, top, bottom, m_pluNum); });
+    writeRows(top, m_pluNum, [&] { deleted = plu::deleteRow(m_table, top, bottom, m_pluNum); });
     if (deleted)
         setModified(true);
     return deleted;
@@ -206,7 +206,7 @@ bool PluTableModel::deleteRows(int top, int bottom)
 
 void PluTableModel::clearList()
 {
-    writeRows(1, m_pluNum, [&] { plu::NewPluList(m_table); });
+    writeRows(1, m_pluNum, [&] { plu::newPluList(m_table); });
     setModified(true);
 }
 
@@ -247,13 +247,13 @@ bool PluTableModel::applyPicture(int gridRow, const plu::edit::PictureDecision& 
 
 void PluTableModel::applyTextFileRows(std::span<const plu::PluRecord> rows)
 {
-    writeRows(1, m_pluNum, [&] { plu::actions::ApplyTextFileRows(m_table, rows); });
+    writeRows(1, m_pluNum, [&] { plu::actions::applyTextFileRows(m_table, rows); });
     setModified(true);
 }
 
 void PluTableModel::applySheetRows(std::span<const plu::PluRecord> rows)
 {
-    writeRows(1, m_pluNum, [&] { plu::actions::ApplySheetRows(m_table, rows); });
+    writeRows(1, m_pluNum, [&] { plu::actions::applySheetRows(m_table, rows); });
     setModified(true);
 }
 
@@ -275,7 +275,7 @@ void PluTableModel::replaceTable(const plu::PluTable& table)
 int PluTableModel::rebuildSamples(int count)
 {
     int used = 0;
-    writeRows(1, m_pluNum, [&] { used = plu::RebuildSamplePlus(m_table, count); });
+    writeRows(1, m_pluNum, [&] { used = plu::rebuildSamplePlus(m_table, count); });
     setModified(true);
     return used;
 }
@@ -316,7 +316,7 @@ QString PluTableModel::cellString(int gridColumn, int gridRow) const
         if (gridRow == 0)
             return m_columns[gridColumn - 1].title;
         if (gridRow < plu::PluTableSize)
-            return plu::GetCellValue(m_table[gridRow], m_columns[gridColumn - 1].code, m_format);
+            return plu::getCellValue(m_table[gridRow], m_columns[gridColumn - 1].code, m_format);
     }
     if (gridRow > 0)
         return QString::number(gridRow);

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// CheckInputChar: an edit holds only password characters. Every other character, typed or
+/// checkInputChar: an edit holds only password characters. Every other character, typed or
 /// pasted, is dropped (the edit refuses the change).
 class PasswordCharacters : public QValidator
 {
@@ -82,7 +82,7 @@ PasswordDialog::PasswordDialog(lang::Language* language, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &PasswordDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
     if (language)
-        lang::TranslateForm(*language, objectName(), this);
+        lang::translateForm(*language, objectName(), this);
 }
 
 QString PasswordDialog::password() const

@@ -29,7 +29,7 @@ void showSettingsWindow(MainWindow& window, QStringView entry)
         if (description.menuEntry != entry)
             continue;
         SettingsTableDialog dialog(window.workspace(), *window.progressWindow(), description, &window);
-        RoundfrmRect(&dialog, &window);
+        roundfrmRect(&dialog, &window);
         dialog.exec();
         return;
     }

@@ -33,11 +33,6 @@ using tables::edit::FieldKind;
 
 namespace {
 
-QString ui(lang::UiKey key)
-{
-    return lang::UiText::text(key);
-}
-
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -61,7 +56,7 @@ SettingsTableDialog::SettingsTableDialog(app::Workspace& workspace, TransferProg
     setObjectName(description.windowName);
     setWindowTitle(description.title);
     buildControls();
-    lang::TranslateForm(language(), objectName(), this);
+    lang::translateForm(language(), objectName(), this);
     loadRows();
 
     connect(&m_worker, &comm::CommThread::jobFinished, this,
@@ -192,8 +187,8 @@ void SettingsTableDialog::download()
     m_job = Job::Download;
     if (!m_worker.start(job.value(), m_workspace.resolve())) {
         m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        emit downloadFinished(false, ui(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        emit downloadFinished(false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
     m_progress.execModal(m_session->progressLabel(table(), true));
@@ -208,8 +203,8 @@ void SettingsTableDialog::upload()
     m_job = Job::Upload;
     if (!m_worker.start(m_session->uploadJob(table()), m_workspace.resolve())) {
         m_job = Job::None;
-        showError(ui(lang::key::STR_SYSTEM_ERR));
-        emit uploadFinished(false, false, ui(lang::key::STR_SYSTEM_ERR));
+        showError(lang::uiText(lang::key::STR_SYSTEM_ERR));
+        emit uploadFinished(false, false, lang::uiText(lang::key::STR_SYSTEM_ERR));
         return;
     }
     m_progress.execModal(m_session->progressLabel(table(), false));
@@ -225,9 +220,9 @@ void SettingsTableDialog::jobEnded(comm::JobKind kind, bool ok, const QString& t
     m_job = Job::None;
     if (m_progress.isVisible())
         m_progress.closeWindow();
-    QString message = ok ? m_worker.ResultText() : text;
+    QString message = ok ? m_worker.resultText() : text;
     if (!ok && message.isEmpty())
-        message = ui(lang::key::STR_SYSTEM_ERR);
+        message = lang::uiText(lang::key::STR_SYSTEM_ERR);
     // The job's result itself is shown by the main window's handlers of the worker's messages.
     if (job == Job::Download) {
         emit downloadFinished(ok, message);
@@ -250,14 +245,14 @@ void SettingsTableDialog::openCellDialog(FieldKind field, int row)
     switch (field) {
     case FieldKind::Password: {
         PasswordDialog dialog(&language(), this);
-        RoundfrmRect(&dialog, this);
+        roundfrmRect(&dialog, this);
         if (dialog.exec() == QDialog::Accepted)
             m_model->setCellValue(field, row, dialog.password());
         break;
     }
     case FieldKind::Purview: {
         PurviewDialog dialog(rows.clerks[row].purview, &language(), this);
-        RoundfrmRect(&dialog, this);
+        roundfrmRect(&dialog, this);
         if (dialog.exec() == QDialog::Accepted)
             m_model->setCellValue(field, row, QString::number(dialog.purview()));
         break;
@@ -265,7 +260,7 @@ void SettingsTableDialog::openCellDialog(FieldKind field, int row)
     case FieldKind::Flags: {
         tables::DivisionRecord division = rows.divisions[row];
         const auto dialog = makeDivisionFlagsDialog(division, &language(), this);
-        RoundfrmRect(dialog.get(), this);
+        roundfrmRect(dialog.get(), this);
         if (dialog->exec() != QDialog::Accepted)
             break;
         applyDivisionFlags(*dialog, division);
@@ -288,14 +283,14 @@ void SettingsTableDialog::openPreviewRights(int row)
     }
     PreviewRightsDialog dialog(PreviewRightsDialog::previewRightItems(ini),
                                m_workspace.settingsTables().clerks[row].purview, &language(), this);
-    RoundfrmRect(&dialog, this);
+    roundfrmRect(&dialog, this);
     if (dialog.exec() == QDialog::Accepted)
         m_model->setCellValue(FieldKind::Purview, row, QString::number(dialog.purview()));
 }
 
 void SettingsTableDialog::showError(const QString& text)
 {
-    Dialogs::message(this, QMessageBox::Critical, ui(lang::key::STR_SYSTEM_ERR), text);
+    Dialogs::message(this, QMessageBox::Critical, lang::uiText(lang::key::STR_SYSTEM_ERR), text);
 }
 
 void SettingsTableDialog::closeEvent(QCloseEvent* event)

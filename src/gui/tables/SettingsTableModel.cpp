@@ -169,7 +169,7 @@ QVariant SettingsTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const QString text = m_cells.cellText(kind, row);
-        return kind == FieldKind::Password ? codec::PasswordMask(text) : text;
+        return kind == FieldKind::Password ? codec::passwordMask(text) : text;
     }
     case Qt::EditRole:
         return m_cells.cellText(kind, row);

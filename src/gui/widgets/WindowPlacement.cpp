@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-void RoundfrmRect(QWidget* window, const QWidget* mainWindow)
+void roundfrmRect(QWidget* window, const QWidget* mainWindow)
 {
     if (!window || !mainWindow)
         return;

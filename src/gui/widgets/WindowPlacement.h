@@ -3,7 +3,7 @@
 
 class QWidget;
 
-/// RoundfrmRect: centres window over mainWindow (left = main left + (main width - window
+/// roundfrmRect: centres window over mainWindow (left = main left + (main width - window
 /// width) / 2, top likewise, both halves truncated toward zero). Every dialog opened from
 /// the main window is placed this way before it is shown. Nothing happens without a main window.
-void RoundfrmRect(QWidget* window, const QWidget* mainWindow);
+void roundfrmRect(QWidget* window, const QWidget* mainWindow);

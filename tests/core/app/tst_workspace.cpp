@@ -43,7 +43,7 @@ bool writeCommunication(const QString& homePath, const ConfigRows& rows)
         return false;
     app::Config config = setup.databases().config();
     for (const auto& row : rows) {
-        if (!config.WriteConfigString(u"COMMUNICATION", row[0], row[1]))
+        if (!config.writeConfigString(u"COMMUNICATION", row[0], row[1]))
             return false;
     }
     return true;
@@ -205,7 +205,7 @@ void TestWorkspace::oldSerialIndexIsAdoptedOnce()
     // Another adapter plugged in later does not move the saved port.
     workspace.setSerialPorts({u"/dev/ttyACM0"_s, u"/dev/ttyS0"_s, u"/dev/ttyUSB0"_s});
     QCOMPARE(workspace.resolve().serialPort, u"/dev/ttyUSB0"_s);
-    QCOMPARE(workspace.databases().config().ReadConfigString(u"COMMUNICATION", u"SERIALPORT", {}),
+    QCOMPARE(workspace.databases().config().readConfigString(u"COMMUNICATION", u"SERIALPORT", {}),
              u"/dev/ttyUSB0"_s);
 }
 

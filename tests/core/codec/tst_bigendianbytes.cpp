@@ -51,8 +51,8 @@ void TestBigEndianBytes::bytesToInt64()
     QFETCH(quint64, value);
     QFETCH(QString, decimal);
 
-    QCOMPARE(codec::BytesToInt64(bytes, count), value);
-    QCOMPARE(codec::BytesToDecimal(bytes, count), decimal);
+    QCOMPARE(codec::bytesToInt64(bytes, count), value);
+    QCOMPARE(codec::bytesToDecimal(bytes, count), decimal);
 }
 
 void TestBigEndianBytes::bytesToMoney_data()
@@ -73,7 +73,7 @@ void TestBigEndianBytes::bytesToMoney()
     QFETCH(qint64, hundredths);
     QFETCH(QString, text);
 
-    const codec::Money money = codec::BytesToMoney(bytes);
+    const codec::Money money = codec::bytesToMoney(bytes);
     QCOMPARE(money.hundredths(), hundredths);
     QCOMPARE(money.toString(), text);
     QCOMPARE(money.toDouble(), double(hundredths) / 100.0);
@@ -133,7 +133,7 @@ void TestBigEndianBytes::fixedWidth()
         QCOMPARE(codec::readBigEndian16(data), quint16(value));
     if (width == 4)
         QCOMPARE(codec::readBigEndian32(data), value);
-    QCOMPARE(codec::BytesToInt64(out, width), quint64(value & (width == 3 ? 0xFFFFFFu : 0xFFFFFFFFu)));
+    QCOMPARE(codec::bytesToInt64(out, width), quint64(value & (width == 3 ? 0xFFFFFFu : 0xFFFFFFFFu)));
 }
 
 QTEST_APPLESS_MAIN(TestBigEndianBytes)

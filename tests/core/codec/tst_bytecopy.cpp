@@ -52,7 +52,7 @@ void TestByteCopy::copyBytes()
     // One guard byte past the destination must survive.
     QByteArray buffer(destinationSize + 1, '\xEE');
     const qsizetype n =
-        codec::CopyBytes(codec::WritableBytes(buffer).first(size_t(destinationSize)), source, index, count);
+        codec::copyBytes(codec::writableBytes(buffer).first(size_t(destinationSize)), source, index, count);
     QCOMPARE(n, copied.size());
     QCOMPARE(buffer.first(n), copied);
     QCOMPARE(buffer.sliced(n), QByteArray(destinationSize + 1 - n, '\xEE'));
@@ -86,7 +86,7 @@ void TestByteCopy::widen()
 
     std::array<char16_t, 10> buffer;
     buffer.fill(u'#');
-    const qsizetype n = codec::CopyNarrowWide(std::span(buffer).first(size_t(wideSize)), bytes, index, count);
+    const qsizetype n = codec::copyNarrowWide(std::span(buffer).first(size_t(wideSize)), bytes, index, count);
     QCOMPARE(n, std::max<qsizetype>(wide.size() - 1, 0));
     QCOMPARE(QStringView(buffer.data(), wide.size()), wide);
     QCOMPARE(buffer[size_t(wide.size())], u'#');
@@ -118,7 +118,7 @@ void TestByteCopy::narrow()
 
     QByteArray buffer(bytesSize + 1, '\xEE');
     const qsizetype n =
-        codec::CopyNarrowWide(codec::WritableBytes(buffer).first(size_t(bytesSize)), wide, index, count);
+        codec::copyNarrowWide(codec::writableBytes(buffer).first(size_t(bytesSize)), wide, index, count);
     QCOMPARE(n, bytes.size());
     QCOMPARE(buffer.first(n), bytes);
     QCOMPARE(buffer.back(), '\xEE');

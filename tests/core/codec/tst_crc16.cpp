@@ -4,8 +4,8 @@
 #include <QTest>
 
 // The table and the check values are known at compile time.
-static_assert(codec::Crc16Update(0, "123456789") == 0xFEE8);
-static_assert(codec::Crc16Update(0, "abc") == 0xCADB);
+static_assert(codec::crc16Update(0, "123456789") == 0xFEE8);
+static_assert(codec::crc16Update(0, "abc") == 0xCADB);
 
 class TestCrc16 : public QObject
 {
@@ -34,7 +34,7 @@ void TestCrc16::checkValues()
     QFETCH(QByteArray, bytes);
     QFETCH(quint16, crc);
 
-    QCOMPARE(codec::Crc16Update(0, bytes), crc);
+    QCOMPARE(codec::crc16Update(0, bytes), crc);
 }
 
 void TestCrc16::tableEntries()
@@ -48,16 +48,16 @@ void TestCrc16::tableEntries()
 void TestCrc16::otherPolynomial()
 {
     // With 0x1021 the same routine is CRC-16/XMODEM, whose catalogue check is 0x31C3.
-    const codec::Crc16Table xmodem = codec::BuildCrc16Table(0x1021);
-    QCOMPARE(codec::Crc16Update(0, "123456789", xmodem), 0x31C3);
+    const codec::Crc16Table xmodem = codec::buildCrc16Table(0x1021);
+    QCOMPARE(codec::crc16Update(0, "123456789", xmodem), 0x31C3);
 }
 
 void TestCrc16::updatesInPieces()
 {
     const QByteArray bytes("1b 10 0a 00 ff");
-    const quint16 whole = codec::Crc16Update(0, bytes);
+    const quint16 whole = codec::crc16Update(0, bytes);
     for (qsizetype split = 0; split <= bytes.size(); ++split)
-        QCOMPARE(codec::Crc16Update(codec::Crc16Update(0, bytes.first(split)), bytes.sliced(split)), whole);
+        QCOMPARE(codec::crc16Update(codec::crc16Update(0, bytes.first(split)), bytes.sliced(split)), whole);
 }
 
 QTEST_APPLESS_MAIN(TestCrc16)

@@ -53,7 +53,7 @@ void TestFixedText::fixedWide()
     // The field sits between guard characters that must stay untouched.
     std::array<char16_t, 10> buffer;
     buffer.fill(u'#');
-    codec::StrToFixedWide(std::span(buffer).subspan(1, size_t(width)), text);
+    codec::strToFixedWide(std::span(buffer).subspan(1, size_t(width)), text);
     QCOMPARE(QStringView(buffer.data() + 1, width), field);
     QCOMPARE(buffer[0], u'#');
     QCOMPARE(buffer[size_t(width) + 1], u'#');
@@ -89,7 +89,7 @@ void TestFixedText::fixedBytes()
 
     QByteArray buffer(size + 1, '\xEE');
     const codec::Result<qsizetype> written =
-        codec::StrToFixedBytes(codec::WritableBytes(buffer).first(size_t(size)), text, codePage);
+        codec::strToFixedBytes(codec::writableBytes(buffer).first(size_t(size)), text, codePage);
     QVERIFY2(written.ok(), qPrintable(written.error()));
     QCOMPARE(buffer.first(size), field);
     QCOMPARE(written.value(), field.size() - field.count('\xEE'));
@@ -100,7 +100,7 @@ void TestFixedText::fixedBytesUnknownCodePage()
 {
     QByteArray buffer(4, '\xEE');
     const codec::Result<qsizetype> written =
-        codec::StrToFixedBytes(codec::WritableBytes(buffer), u"abc", u"no-such-code-page");
+        codec::strToFixedBytes(codec::writableBytes(buffer), u"abc", u"no-such-code-page");
     QVERIFY(!written.ok());
     QVERIFY(written.error().contains(u"no-such-code-page"));
     QCOMPARE(buffer, QByteArray(4, '\xEE'));
@@ -129,14 +129,14 @@ void TestFixedText::bytesToStr()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
 
-    const codec::Result<QString> decoded = codec::BytesToStr(bytes, codePage);
+    const codec::Result<QString> decoded = codec::bytesToStr(bytes, codePage);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(decoded.value(), text);
 }
 
 void TestFixedText::bytesToStrUnknownCodePage()
 {
-    QVERIFY(!codec::BytesToStr("abc", u"no-such-code-page").ok());
+    QVERIFY(!codec::bytesToStr("abc", u"no-such-code-page").ok());
 }
 
 void TestFixedText::fieldRoundTrip_data()
@@ -158,8 +158,8 @@ void TestFixedText::fieldRoundTrip()
     // Whatever the field size, a cleared field reads back as a whole-character prefix.
     for (int size = 0; size <= 24; ++size) {
         QByteArray field(size, '\0');
-        QVERIFY(codec::StrToFixedBytes(codec::WritableBytes(field), text, codePage).ok());
-        const QString back = codec::BytesToStr(field, codePage).value();
+        QVERIFY(codec::strToFixedBytes(codec::writableBytes(field), text, codePage).ok());
+        const QString back = codec::bytesToStr(field, codePage).value();
         QVERIFY2(text.startsWith(back), qPrintable(back));
         QVERIFY(back.isEmpty() || !back.back().isHighSurrogate());
         if (size == 24)
@@ -191,14 +191,14 @@ void TestFixedText::unencodableChars()
     QFETCH(QString, text);
     QFETCH(QList<UnencodableChar>, found);
 
-    const codec::Result<QList<UnencodableChar>> result = codec::UnencodableChars(text, codePage);
+    const codec::Result<QList<UnencodableChar>> result = codec::unencodableChars(text, codePage);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QCOMPARE(result.value(), found);
 }
 
 void TestFixedText::unencodableCharsUnknownCodePage()
 {
-    QVERIFY(!codec::UnencodableChars(u"abc", u"no-such-code-page").ok());
+    QVERIFY(!codec::unencodableChars(u"abc", u"no-such-code-page").ok());
 }
 
 QTEST_APPLESS_MAIN(TestFixedText)

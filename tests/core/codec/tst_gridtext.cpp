@@ -37,7 +37,7 @@ void TestGridText::countGridCells()
     QFETCH(int, tabsPerLine);
     QFETCH(int, lines);
 
-    QCOMPARE(codec::CountGridCells(text), (codec::GridCellCount{tabsPerLine, lines}));
+    QCOMPARE(codec::countGridCells(text), (codec::GridCellCount{tabsPerLine, lines}));
 }
 
 QTEST_APPLESS_MAIN(TestGridText)

@@ -39,7 +39,7 @@ void TestHexText::bytesToHex()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, hex);
 
-    QCOMPARE(codec::BytesToHex(bytes), hex);
+    QCOMPARE(codec::bytesToHex(bytes), hex);
 }
 
 void TestHexText::hexTextToBytes_data()
@@ -61,12 +61,12 @@ void TestHexText::hexTextToBytes()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
 
-    const codec::Result<QByteArray> read = codec::HexTextToBytes(text);
+    const codec::Result<QByteArray> read = codec::hexTextToBytes(text);
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(read.value(), bytes);
 
     QByteArray buffer(8, '\xEE');
-    const codec::Result<qsizetype> count = codec::HexTextToBytes(text, codec::WritableBytes(buffer));
+    const codec::Result<qsizetype> count = codec::hexTextToBytes(text, codec::writableBytes(buffer));
     QVERIFY2(count.ok(), qPrintable(count.error()));
     QCOMPARE(buffer.first(count.value()), bytes);
 }
@@ -86,12 +86,12 @@ void TestHexText::badDigits()
 {
     QFETCH(QString, text);
 
-    const codec::Result<QByteArray> read = codec::HexTextToBytes(text);
+    const codec::Result<QByteArray> read = codec::hexTextToBytes(text);
     QVERIFY(!read.ok());
     QVERIFY2(read.error().startsWith(codec::HexFormatError), qPrintable(read.error()));
 
     QByteArray buffer(8, '\0');
-    const codec::Result<qsizetype> count = codec::HexTextToBytes(text, codec::WritableBytes(buffer));
+    const codec::Result<qsizetype> count = codec::hexTextToBytes(text, codec::writableBytes(buffer));
     QVERIFY(!count.ok());
     QVERIFY(count.error().startsWith(codec::HexFormatError));
 }
@@ -99,20 +99,20 @@ void TestHexText::badDigits()
 void TestHexText::neverWritesPastTheBuffer()
 {
     QByteArray buffer(3, '\xEE');
-    const std::span<quint8> field = codec::WritableBytes(buffer).first(2);
+    const std::span<quint8> field = codec::writableBytes(buffer).first(2);
 
-    const codec::Result<qsizetype> tooMany = codec::HexTextToBytes(u"01 02 03", field);
+    const codec::Result<qsizetype> tooMany = codec::hexTextToBytes(u"01 02 03", field);
     QVERIFY(!tooMany.ok());
     QVERIFY2(tooMany.error().startsWith(codec::HexFormatError), qPrintable(tooMany.error()));
     QCOMPARE(buffer.back(), '\xEE');
 
-    const codec::Result<qsizetype> exact = codec::HexTextToBytes(u"0102", field);
+    const codec::Result<qsizetype> exact = codec::hexTextToBytes(u"0102", field);
     QVERIFY(exact.ok());
     QCOMPARE(exact.value(), 2);
     QCOMPARE(buffer, QByteArray::fromHex("0102EE"));
 
-    QVERIFY(!codec::HexTextToBytes(u"1", std::span<quint8>()).ok());
-    QCOMPARE(codec::HexTextToBytes(u" ", std::span<quint8>()).valueOr(-1), 0);
+    QVERIFY(!codec::hexTextToBytes(u"1", std::span<quint8>()).ok());
+    QCOMPARE(codec::hexTextToBytes(u" ", std::span<quint8>()).valueOr(-1), 0);
 }
 
 void TestHexText::fixedHexTextToBytes_data()
@@ -133,7 +133,7 @@ void TestHexText::fixedHexTextToBytes()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
 
-    const codec::Result<QByteArray> read = codec::FixedHexTextToBytes(text);
+    const codec::Result<QByteArray> read = codec::fixedHexTextToBytes(text);
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(read.value(), bytes);
 }
@@ -141,9 +141,9 @@ void TestHexText::fixedHexTextToBytes()
 void TestHexText::fixedHexNeedsSevenBytes()
 {
     QByteArray buffer(7, '\0');
-    QCOMPARE(codec::FixedHexTextToBytes(u"1b", codec::WritableBytes(buffer)).valueOr(-1), 7);
-    QVERIFY(!codec::FixedHexTextToBytes(u"1b", codec::WritableBytes(buffer).first(6)).ok());
-    QVERIFY(codec::FixedHexTextToBytes(u"zz").error().startsWith(codec::HexFormatError));
+    QCOMPARE(codec::fixedHexTextToBytes(u"1b", codec::writableBytes(buffer)).valueOr(-1), 7);
+    QVERIFY(!codec::fixedHexTextToBytes(u"1b", codec::writableBytes(buffer).first(6)).ok());
+    QVERIFY(codec::fixedHexTextToBytes(u"zz").error().startsWith(codec::HexFormatError));
 }
 
 void TestHexText::hexRoundTrip()
@@ -151,8 +151,8 @@ void TestHexText::hexRoundTrip()
     QByteArray all;
     for (int byte = 0; byte < 256; ++byte)
         all.append(char(byte));
-    QCOMPARE(codec::HexTextToBytes(codec::BytesToHex(all)).value(), all);
-    QCOMPARE(codec::HexTextToBytes(codec::BytesToHex(all).toLower()).value(), all);
+    QCOMPARE(codec::hexTextToBytes(codec::bytesToHex(all)).value(), all);
+    QCOMPARE(codec::hexTextToBytes(codec::bytesToHex(all).toLower()).value(), all);
 }
 
 QTEST_APPLESS_MAIN(TestHexText)

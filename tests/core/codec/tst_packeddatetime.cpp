@@ -42,7 +42,7 @@ void TestPackedDateTime::bytesRoundTrip()
 void TestPackedDateTime::tooFewBytes()
 {
     QVERIFY(!PackedDateTime::fromBytes(QByteArray::fromHex("00D53A")));
-    QCOMPARE(codec::PackedDateTimeToStr(QByteArrayView(QByteArray::fromHex("00D53A"))), QString());
+    QCOMPARE(codec::packedDateTimeToStr(QByteArrayView(QByteArray::fromHex("00D53A"))), QString());
 }
 
 void TestPackedDateTime::text_data()
@@ -66,7 +66,7 @@ void TestPackedDateTime::text()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
 
-    QCOMPARE(codec::PackedDateTimeToStr(QByteArrayView(bytes)), text);
+    QCOMPARE(codec::packedDateTimeToStr(QByteArrayView(bytes)), text);
 }
 
 QTEST_APPLESS_MAIN(TestPackedDateTime)

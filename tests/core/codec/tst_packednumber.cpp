@@ -52,7 +52,7 @@ void TestPackedNumber::strToPacked()
     QFETCH(QString, text);
     QFETCH(quint32, raw);
 
-    const codec::Result<PackedNumber> result = codec::StrToPacked(text);
+    const codec::Result<PackedNumber> result = codec::strToPacked(text);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QCOMPARE(result.value().raw(), raw);
 }
@@ -73,7 +73,7 @@ void TestPackedNumber::strToPackedRefusesWhatDoesNotFit()
 {
     QFETCH(QString, text);
 
-    const codec::Result<PackedNumber> result = codec::StrToPacked(text);
+    const codec::Result<PackedNumber> result = codec::strToPacked(text);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains(text), qPrintable(result.error()));
 }
@@ -100,7 +100,7 @@ void TestPackedNumber::packedToStr()
     QFETCH(quint32, raw);
     QFETCH(QString, text);
 
-    QCOMPARE(codec::PackedToStr(PackedNumber::fromRaw(raw)), text);
+    QCOMPARE(codec::packedToStr(PackedNumber::fromRaw(raw)), text);
 }
 
 void TestPackedNumber::normalizedValuesRoundTrip()
@@ -114,7 +114,7 @@ void TestPackedNumber::normalizedValuesRoundTrip()
                 continue;
             for (const bool negative : {false, true}) {
                 const PackedNumber value = PackedNumber::fromParts(magnitude, places, negative);
-                const codec::Result<PackedNumber> back = codec::StrToPacked(codec::PackedToStr(value));
+                const codec::Result<PackedNumber> back = codec::strToPacked(codec::packedToStr(value));
                 QVERIFY(back.ok());
                 QCOMPARE(back.value().raw(), value.raw());
             }
@@ -144,7 +144,7 @@ void TestPackedNumber::decimalTextToInt()
     QFETCH(QString, text);
     QFETCH(qint64, hundredths);
 
-    QCOMPARE(codec::DecimalTextToInt(text), hundredths);
+    QCOMPARE(codec::decimalTextToInt(text), hundredths);
 }
 
 QTEST_APPLESS_MAIN(TestPackedNumber)

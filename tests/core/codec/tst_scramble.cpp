@@ -45,10 +45,10 @@ void TestScramble::substitutionOfEveryCharacter()
     QSet<char16_t> letterImages;
     for (int code = 0; code <= 0xFFFF; ++code) {
         const char16_t c = char16_t(code);
-        const QString once = codec::ScrambleText(QStringView(&c, 1));
+        const QString once = codec::scrambleText(QStringView(&c, 1));
         QCOMPARE(once.size(), 1);
         const char16_t image = once[0].unicode();
-        QCOMPARE(codec::ScrambleText(once), QString(QChar(c)));
+        QCOMPARE(codec::scrambleText(once), QString(QChar(c)));
         if (isDigit(c)) {
             QVERIFY(isDigit(image));
             digitImages.insert(image);
@@ -88,7 +88,7 @@ void TestScramble::fixedOutput()
     QFETCH(QString, text);
     QFETCH(QString, scrambled);
 
-    QCOMPARE(codec::ScrambleText(text), scrambled);
+    QCOMPARE(codec::scrambleText(text), scrambled);
 }
 
 void TestScramble::scramblingTwiceGivesBack_data()
@@ -105,7 +105,7 @@ void TestScramble::scramblingTwiceGivesBack()
 {
     QFETCH(QString, text);
 
-    QCOMPARE(codec::ScrambleText(codec::ScrambleText(text)), text);
+    QCOMPARE(codec::scrambleText(codec::scrambleText(text)), text);
 }
 
 void TestScramble::passwordDigest_data()
@@ -125,7 +125,7 @@ void TestScramble::passwordDigest()
     QFETCH(QString, password);
     QFETCH(QString, digest);
 
-    QCOMPARE(codec::PasswordDigest(password), digest);
+    QCOMPARE(codec::passwordDigest(password), digest);
 }
 
 QTEST_APPLESS_MAIN(TestScramble)

@@ -96,8 +96,8 @@ void TestSolarCalendar::knownDates()
     QFETCH(QDate, gregorian);
     QFETCH(SolarDate, solar);
 
-    QCOMPARE(codec::GregorianToSolar(gregorian).value_or(SolarDate{}), solar);
-    QCOMPARE(codec::SolarToGregorian(solar.year - 1300, solar.month, solar.day), gregorian);
+    QCOMPARE(codec::gregorianToSolar(gregorian).value_or(SolarDate{}), solar);
+    QCOMPARE(codec::solarToGregorian(solar.year - 1300, solar.month, solar.day), gregorian);
 }
 
 void TestSolarCalendar::invalidSolarDates_data()
@@ -124,7 +124,7 @@ void TestSolarCalendar::invalidSolarDates()
     QFETCH(int, month);
     QFETCH(int, day);
 
-    QVERIFY(!codec::SolarToGregorian(yearSince1300, month, day).isValid());
+    QVERIFY(!codec::solarToGregorian(yearSince1300, month, day).isValid());
 }
 
 void TestSolarCalendar::unsupportedGregorianDates_data()
@@ -132,15 +132,15 @@ void TestSolarCalendar::unsupportedGregorianDates_data()
     QTest::addColumn<QDate>("gregorian");
 
     QTest::newRow("invalid") << QDate();
-    QTest::newRow("before the range") << codec::FirstSolarConvertibleDate().addDays(-1);
-    QTest::newRow("after the range") << codec::LastSolarConvertibleDate().addDays(1);
+    QTest::newRow("before the range") << codec::firstSolarConvertibleDate().addDays(-1);
+    QTest::newRow("after the range") << codec::lastSolarConvertibleDate().addDays(1);
 }
 
 void TestSolarCalendar::unsupportedGregorianDates()
 {
     QFETCH(QDate, gregorian);
 
-    QVERIFY(!codec::GregorianToSolar(gregorian));
+    QVERIFY(!codec::gregorianToSolar(gregorian));
 }
 
 void TestSolarCalendar::referenceMatchesItsAnchors()
@@ -155,10 +155,10 @@ void TestSolarCalendar::wholeCenturyAgreesAndRoundTrips()
     QElapsedTimer timer;
     timer.start();
     for (QDate date(2000, 1, 1); date <= QDate(2099, 12, 31); date = date.addDays(1)) {
-        const std::optional<SolarDate> solar = codec::GregorianToSolar(date);
+        const std::optional<SolarDate> solar = codec::gregorianToSolar(date);
         QVERIFY2(solar, qPrintable(date.toString(Qt::ISODate)));
         QCOMPARE(*solar, referenceSolarDate(date));
-        QCOMPARE(codec::SolarToGregorian(solar->year - 1300, solar->month, solar->day), date);
+        QCOMPARE(codec::solarToGregorian(solar->year - 1300, solar->month, solar->day), date);
     }
     qDebug("100 years checked in %lld ms", timer.elapsed());
 }

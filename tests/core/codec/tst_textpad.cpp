@@ -30,13 +30,13 @@ void TestTextPad::padding_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("padded");
 
-    QTest::newRow("zeros in front") << &codec::PadLeftZeros << u"5"_s << 3 << u"005"_s;
-    QTest::newRow("zeros, long enough") << &codec::PadLeftZeros << u"1234"_s << 3 << u"1234"_s;
-    QTest::newRow("zeros, empty text") << &codec::PadLeftZeros << QString() << 2 << u"00"_s;
-    QTest::newRow("spaces behind") << &codec::PadRightSpaces << u"ab"_s << 4 << u"ab  "_s;
-    QTest::newRow("spaces, long enough") << &codec::PadRightSpaces << u"abc"_s << 2 << u"abc"_s;
-    QTest::newRow("NULs behind") << &codec::PadWithNul << u"ab"_s << 4 << u"ab\0\0"_s;
-    QTest::newRow("negative width") << &codec::PadWithNul << u"ab"_s << -1 << u"ab"_s;
+    QTest::newRow("zeros in front") << &codec::padLeftZeros << u"5"_s << 3 << u"005"_s;
+    QTest::newRow("zeros, long enough") << &codec::padLeftZeros << u"1234"_s << 3 << u"1234"_s;
+    QTest::newRow("zeros, empty text") << &codec::padLeftZeros << QString() << 2 << u"00"_s;
+    QTest::newRow("spaces behind") << &codec::padRightSpaces << u"ab"_s << 4 << u"ab  "_s;
+    QTest::newRow("spaces, long enough") << &codec::padRightSpaces << u"abc"_s << 2 << u"abc"_s;
+    QTest::newRow("NULs behind") << &codec::padWithNul << u"ab"_s << 4 << u"ab\0\0"_s;
+    QTest::newRow("negative width") << &codec::padWithNul << u"ab"_s << -1 << u"ab"_s;
 }
 
 void TestTextPad::padding()
@@ -68,7 +68,7 @@ void TestTextPad::padHexFF()
     QFETCH(int, bytes);
     QFETCH(QString, padded);
 
-    QCOMPARE(codec::PadHexFF(text, bytes), padded);
+    QCOMPARE(codec::padHexFF(text, bytes), padded);
 }
 
 void TestTextPad::removeChar_data()
@@ -90,7 +90,7 @@ void TestTextPad::removeChar()
     QFETCH(QChar, character);
     QFETCH(QString, result);
 
-    QCOMPARE(codec::RemoveChar(text, character), result);
+    QCOMPARE(codec::removeChar(text, character), result);
 }
 
 void TestTextPad::passwordMask_data()
@@ -108,7 +108,7 @@ void TestTextPad::passwordMask()
     QFETCH(QString, text);
     QFETCH(QString, mask);
 
-    QCOMPARE(codec::PasswordMask(text), mask);
+    QCOMPARE(codec::passwordMask(text), mask);
 }
 
 QTEST_APPLESS_MAIN(TestTextPad)

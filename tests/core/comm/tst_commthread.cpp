@@ -188,7 +188,7 @@ void TestCommThread::downloadThenReadBack()
     QCOMPARE(blocks.back().at(0).toInt(), size % 256 == 0 ? 256 : size % 256);
     QCOMPARE(transferred.count(), 1);
     QCOMPARE(transferred.front().at(1).toString(), lang::uiText(lang::key::STR_DL_OK));
-    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_DL_OK));
+    QCOMPARE(worker.resultText(), lang::uiText(lang::key::STR_DL_OK));
     QCOMPARE(started.front().at(0).toString(),
              lang::uiText(lang::key::STR_DOWNLOADING) + u"departments..."_s);
     QCOMPARE(started.front().at(1).toLongLong(), qint64(size));
@@ -218,7 +218,7 @@ void TestCommThread::downloadThenReadBack()
     const QByteArray replies = readFile(storedPath);
     QCOMPARE(replies.size(), uploadBlocks * 16 + size);
     QCOMPARE(payloadsOf(replies), table);
-    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_UP_OK));
+    QCOMPARE(worker.resultText(), lang::uiText(lang::key::STR_UP_OK));
 }
 
 void TestCommThread::passwordsNeverReachDebugLog_data()
@@ -331,7 +331,7 @@ void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
     QCOMPARE(started.at(1).at(2).toInt(), 2);
     QVERIFY(sim.log().contains(u"$0C P1 $03--0003"_s));
     QVERIFY(!sim.log().contains(u"$0C P1 $03--0002"_s));
-    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_DL_OK));
+    QCOMPARE(worker.resultText(), lang::uiText(lang::key::STR_DL_OK));
 }
 
 void TestCommThread::emptyPluListOnlyErases()
@@ -342,7 +342,7 @@ void TestCommThread::emptyPluListOnlyErases()
     CommThread worker(home.path());
     const JobEnd end = runJob(worker, TransferJob::pluDownload({}, 0), linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
-    QCOMPARE(worker.ResultText(), u"Data Erase Success!"_s);
+    QCOMPARE(worker.resultText(), u"Data Erase Success!"_s);
     QCOMPARE(sim.requestCount(u"$0A"_s), 1);
     QCOMPARE(sim.requestCount(u"$0B"_s), 0);
 }
@@ -368,7 +368,7 @@ void TestCommThread::dataKeyNamedLikePluDataNeverErases()
     app::IniFile ini;
     ini.setContents(u"[DATA]\n%1=1\n[%1]\nPOS=$0F\nADDR=$FF000001\nFILE=Dept.hex\n"_s.arg(key));
     QStringList errors;
-    const TransferJob job = plu::actions::IniTableDownloadJob(ini, home.path(), &errors);
+    const TransferJob job = plu::actions::iniTableDownloadJob(ini, home.path(), &errors);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QVERIFY(!job.eraseFirst);
     QVERIFY(!job.pluCount);
@@ -431,7 +431,7 @@ void TestCommThread::errorReplyToDownload()
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, text);
-    QCOMPARE(worker.ErrorString(), text);
+    QCOMPARE(worker.errorString(), text);
     QCOMPARE(sim.requestCount(u"$0E"_s), 1);
     QVERIFY(QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"03 ff ff 0a"_s));
 }
@@ -572,15 +572,15 @@ void TestCommThread::pluDownloadSurvivesLostFrames()
         40);
     const JobEnd end = runJob(worker, job, linkTo(sim, transport, 300));
     QVERIFY2(end.ok, qPrintable(end.error));
-    QCOMPARE(worker.ResultText(), lang::uiText(lang::key::STR_DL_OK));
+    QCOMPARE(worker.resultText(), lang::uiText(lang::key::STR_DL_OK));
     // The scale holds what a download without loss leaves.
     QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plus);
     QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), stock);
     QCOMPARE(sim.readState(u"plu-count.txt"_s), QByteArray("40"));
     QCOMPARE(sim.readState(u"erase.log"_s).count('\n'), 1);
     QCOMPARE(sim.readState(u"baud.txt"_s), transport == u"pty"_s ? QByteArray("0") : QByteArray());
-    QCOMPARE(worker.RepeatedBlocks(), repeated);
-    QCOMPARE(repeats.count(), worker.RepeatedBlocks());
+    QCOMPARE(worker.repeatedBlocks(), repeated);
+    QCOMPARE(repeats.count(), worker.repeatedBlocks());
 }
 
 void TestCommThread::badXorOnSerialIsTriedAgain()
@@ -618,7 +618,7 @@ void TestCommThread::cancelDuringDownload()
     int blocks = 0;
     connect(&worker, &CommThread::blockTransferred, this, [&] {
         if (++blocks == 3)
-            worker.StopComm();
+            worker.stopComm();
     });
     const JobEnd end =
         runJob(worker,
@@ -644,7 +644,7 @@ void TestCommThread::cancelDuringLongWait()
     QVERIFY(worker.start(TransferJob::upload({TableTransfer::upload(0x95, 0x1000001, u"clerks"_s)}),
                          linkTo(sim, u"udp"_s, 120000)));
     QTRY_COMPARE_WITH_TIMEOUT(sim.requestCount(u"$30"_s), 1, 30000);
-    worker.StopComm();
+    worker.stopComm();
     QVERIFY(failed.wait(30000));
     QCOMPARE(failed.front().at(2).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
 }
@@ -662,24 +662,24 @@ void TestCommThread::hashSizes()
              qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread worker(home.path());
-    QCOMPARE(worker.PluHashSize(), 10u);
-    QCOMPARE(worker.BatchHashSize(), 10u);
+    QCOMPARE(worker.pluHashSize(), 10u);
+    QCOMPARE(worker.batchHashSize(), 10u);
     JobEnd end = runJob(worker, TransferJob::hashSize(), linkTo(sim, transport));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(end.work, int(JobKind::HashSize));
-    QCOMPARE(worker.PluHashSize(), 1234u);
-    QCOMPARE(worker.BatchHashSize(), 5678u);
+    QCOMPARE(worker.pluHashSize(), 1234u);
+    QCOMPARE(worker.batchHashSize(), 5678u);
     const QString log = QString::fromUtf8(readFile(worker.debugLogPath()));
     QVERIFY(log.contains(u"\nGet Hash Size\nFlag=00000000 PluHashSize=000004d2 BatchHashSize=0000162e\n"_s));
 
-    // A failed request changes nothing (GetEcrHashSize clears the sizes before it asks).
+    // A failed request changes nothing (getEcrHashSize clears the sizes before it asks).
     ScaleSim failing;
     QVERIFY(failing.start(ScaleSim::Udp | ScaleSim::Pty, {u"--fail"_s, u"0B=01"_s}));
     end = runJob(worker, TransferJob::hashSize(), linkTo(failing, transport, 200));
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
-    QCOMPARE(worker.PluHashSize(), 1234u);
-    QCOMPARE(worker.BatchHashSize(), 5678u);
+    QCOMPARE(worker.pluHashSize(), 1234u);
+    QCOMPARE(worker.batchHashSize(), 5678u);
     QVERIFY(!QString::fromUtf8(readFile(worker.debugLogPath())).contains(u"Get Hash Size"_s));
 }
 
@@ -746,7 +746,7 @@ void TestCommThread::noDataFlagSelectsNoDataSignal()
     QCOMPARE(noData.count(), 1);
     QCOMPARE(noData.front().at(1).toString(), u"无相关数据！"_s);
     QCOMPARE(transferred.count(), 0);
-    QCOMPARE(worker.ResultText(), u"无相关数据！"_s);
+    QCOMPARE(worker.resultText(), u"无相关数据！"_s);
     QVERIFY(QFile::exists(QDir(home.path()).filePath(u"Data/Receive/PluData.hex"_s)));
 }
 

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 using namespace comm;
 using namespace commtest;
 
-/// GetEcrHashSize against scaledesk-sim: the wait for job 6 on the main thread.
+/// getEcrHashSize against scaledesk-sim: the wait for job 6 on the main thread.
 class TestEcrHashSize : public QObject
 {
     Q_OBJECT
@@ -36,13 +36,13 @@ void TestEcrHashSize::learnsSizesOnce()
     QSignalSpy shown(&request, &EcrHashSize::messageShown);
     QSignalSpy hidden(&request, &EcrHashSize::messageHidden);
     QVERIFY(!request.sizesKnown());
-    request.GetEcrHashSize(0, linkTo(sim, u"udp"_s));
+    request.getEcrHashSize(0, linkTo(sim, u"udp"_s));
     QVERIFY(request.isWaiting());
-    QCOMPARE(worker.BatchHashSize(), 0u); // cleared before the job starts
+    QCOMPARE(worker.batchHashSize(), 0u); // cleared before the job starts
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.front().at(0).toInt(), 0);
-    QCOMPARE(worker.PluHashSize(), 300u);
-    QCOMPARE(worker.BatchHashSize(), 400u);
+    QCOMPARE(worker.pluHashSize(), 300u);
+    QCOMPARE(worker.batchHashSize(), 400u);
     QVERIFY(request.sizesKnown());
     QCOMPARE(shown.count(), 2);
     QCOMPARE(shown.at(0).at(0).toString(), lang::UiText::text(lang::key::STR_GETHASHSIZE));
@@ -52,7 +52,7 @@ void TestEcrHashSize::learnsSizesOnce()
 
     // Known sizes and no flag: an answer at once, without traffic.
     finished.clear();
-    request.GetEcrHashSize(0, linkTo(sim, u"udp"_s));
+    request.getEcrHashSize(0, linkTo(sim, u"udp"_s));
     QVERIFY(!request.isWaiting());
     QVERIFY(!worker.isBusy());
     QVERIFY(finished.wait(5000));
@@ -69,7 +69,7 @@ void TestEcrHashSize::forcedRequestAsksAgain()
     EcrHashSize request(worker);
     QSignalSpy finished(&request, &EcrHashSize::finished);
     for (int round = 1; round <= 2; ++round) {
-        request.GetEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s));
+        request.getEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s));
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.back().at(0).toInt(), 0);
         QTRY_COMPARE(sim.requestCount(u"$0B"_s), round);
@@ -85,14 +85,14 @@ void TestEcrHashSize::failureReportsText()
     EcrHashSize request(worker);
     QSignalSpy finished(&request, &EcrHashSize::finished);
     QSignalSpy failed(&request, &EcrHashSize::failed);
-    request.GetEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s, 100));
+    request.getEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s, 100));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.front().at(0).toInt(), 1);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.front().at(0).toString(), failureText);
     QCOMPARE(request.errorText(), failureText);
     QVERIFY(!request.sizesKnown());
-    QCOMPARE(worker.BatchHashSize(), 0u);
+    QCOMPARE(worker.batchHashSize(), 0u);
 }
 
 void TestEcrHashSize::waitLimitEndsTheWait()
@@ -107,7 +107,7 @@ void TestEcrHashSize::waitLimitEndsTheWait()
     request.setWaitLimit(50);
     QSignalSpy finished(&request, &EcrHashSize::finished);
     QSignalSpy jobEnded(&worker, &CommThread::jobFinished);
-    request.GetEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s, 5000));
+    request.getEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s, 5000));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.front().at(0).toInt(), 1);
     QVERIFY(jobEnded.isEmpty());
@@ -124,7 +124,7 @@ void TestEcrHashSize::showsSizesWithBit7()
     EcrHashSize request(worker);
     QSignalSpy information(&request, &EcrHashSize::information);
     QSignalSpy finished(&request, &EcrHashSize::finished);
-    request.GetEcrHashSize(EcrHashSize::ForceRequest | EcrHashSize::ShowSizes, linkTo(sim, u"udp"_s));
+    request.getEcrHashSize(EcrHashSize::ForceRequest | EcrHashSize::ShowSizes, linkTo(sim, u"udp"_s));
     QVERIFY(finished.wait(30000));
     QCOMPARE(information.count(), 1);
     QCOMPARE(information.front().at(0).toString(), u"Ecr HashSize: PLU-HASH=7 BATCH-HASH=8"_s);

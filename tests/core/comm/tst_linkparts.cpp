@@ -54,13 +54,13 @@ void TestLinkParts::shippedErrorTexts()
     QFETCH(int, number);
     QFETCH(QString, text);
     testsupport::TestHome home;
-    QCOMPARE(GetErrorMsg(home.filePath(u"ErrMsg.ini"_s), quint8(number)), text);
+    QCOMPARE(getErrorMsg(home.filePath(u"ErrMsg.ini"_s), quint8(number)), text);
 }
 
 void TestLinkParts::missingFileGivesDefaultText()
 {
     QTemporaryDir dir;
-    QCOMPARE(GetErrorMsg(dir.filePath(u"ErrMsg.ini"_s), 0x0A), u"无法下载!"_s);
+    QCOMPARE(getErrorMsg(dir.filePath(u"ErrMsg.ini"_s), 0x0A), u"无法下载!"_s);
 }
 
 void TestLinkParts::lowerCaseKeyInFileStillFound()
@@ -70,8 +70,8 @@ void TestLinkParts::lowerCaseKeyInFileStillFound()
     ini.setValue(u"error", u"0a", u"own text"_s);
     ini.setValue(u"Error", u"0B", QString());
     QVERIFY(ini.save());
-    QCOMPARE(GetErrorMsg(ini.path(), 0x0A), u"own text"_s);
-    QCOMPARE(GetErrorMsg(ini.path(), 0x0B), u"无法下载!"_s);
+    QCOMPARE(getErrorMsg(ini.path(), 0x0A), u"own text"_s);
+    QCOMPARE(getErrorMsg(ini.path(), 0x0B), u"无法下载!"_s);
 }
 
 void TestLinkParts::udpFields_data()

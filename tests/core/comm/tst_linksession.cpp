@@ -113,7 +113,7 @@ void TestLinkSession::shortDatagramIsNoReply()
     });
     QByteArray answer;
     const QString error = runExchange(peer.port(), 2000, [&](LinkSession& session) {
-        answer = session.RequestFrame(0x95, 0x01000001, 0, {}, 3);
+        answer = session.requestFrame(0x95, 0x01000001, 0, {}, 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(answer, reply(0x95, "abc"));
@@ -128,7 +128,7 @@ void TestLinkSession::datagramShorterThanItsLengthIsNoReply()
     });
     QByteArray answer;
     const QString error = runExchange(peer.port(), 2000, [&](LinkSession& session) {
-        answer = session.RequestFrame(0x95, 0x01000001, 0, {}, 3);
+        answer = session.requestFrame(0x95, 0x01000001, 0, {}, 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(answer.size(), 116);
@@ -168,7 +168,7 @@ void TestLinkSession::replyFromTheScalesAddressOnly()
     scale = &peer;
     QByteArray answer;
     QString error = runExchange(peer.port(), 1000, [&](LinkSession& session) {
-        answer = session.RequestFrame(0x95, 0x01000001, 0, {}, 3);
+        answer = session.requestFrame(0x95, 0x01000001, 0, {}, 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(answer.mid(HeaderSize), taken ? QByteArray("other") : QByteArray("genuine"));
@@ -178,7 +178,7 @@ void TestLinkSession::replyFromTheScalesAddressOnly()
     const qsizetype before = peer.requests().size();
     fromOther = int(before) + 1;
     error = runExchange(peer.port(), 1000, [&](LinkSession& session) {
-        session.SendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'c'), 3);
+        session.sendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'c'), 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(peer.requests().size() - before, taken ? 1 : 2);
@@ -194,7 +194,7 @@ void TestLinkSession::errorReplyToSendFrameGivesItsText()
         return QList<QByteArray>{error};
     });
     const QString error = runExchange(peer.port(), 2000, [](LinkSession& session) {
-        session.SendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'c'), 3);
+        session.sendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'c'), 3);
     });
     // No ErrMsg.ini given: the built-in text; one try only, an error reply ends the exchange.
     QCOMPARE(error, u"无法下载!"_s);
@@ -212,8 +212,8 @@ void TestLinkSession::lateAcknowledgementOfAnotherBlockIsPassedOver()
     });
     QList<int> sent;
     const QString error = runExchange(peer.port(), 300, [&](LinkSession& session) {
-        sent << session.SendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'a'), 3);
-        sent << session.SendFrame(0x0E, 0xFF000002, 0, QByteArray(10, 'b'), 3);
+        sent << session.sendFrame(0x0E, 0xFF000001, 0, QByteArray(10, 'a'), 3);
+        sent << session.sendFrame(0x0E, 0xFF000002, 0, QByteArray(10, 'b'), 3);
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(sent, (QList<int>{1, 2}));
@@ -224,10 +224,10 @@ void TestLinkSession::zeroTriesSendNothing()
 {
     ScriptedPeer peer([](int, const QByteArray&) { return QList<QByteArray>{reply(0x30, "x")}; });
     QString error =
-        runExchange(peer.port(), 500, [](LinkSession& session) { session.SendFrame(0x0E, 1, 0, {}, 0); });
+        runExchange(peer.port(), 500, [](LinkSession& session) { session.sendFrame(0x0E, 1, 0, {}, 0); });
     QCOMPARE(error, lang::UiText::text(lang::key::STR_DOWNLOAD_FAIL));
     error =
-        runExchange(peer.port(), 500, [](LinkSession& session) { session.RequestFrame(0x95, 1, 0, {}, 0); });
+        runExchange(peer.port(), 500, [](LinkSession& session) { session.requestFrame(0x95, 1, 0, {}, 0); });
     QCOMPARE(error, lang::UiText::text(lang::key::STR_COMMUNICATE_FAIL));
     QVERIFY(peer.requests().isEmpty());
 }

@@ -174,14 +174,14 @@ void TestLanguage::switchAndBack()
     Language language(m_db->connection());
     QString error;
     QVERIFY(language.init(&error));
-    QVERIFY(language.ReadConstString(&error));
+    QVERIFY(language.readConstString(&error));
     QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     QVERIFY(language.switchTo(u"002", &error));
-    QVERIFY(language.ReadConstString(&error));
+    QVERIFY(language.readConstString(&error));
     QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
-    QCOMPARE(language.ReadLangItem(u"Const.STR_SYSTEM_MSG", {}), u"System Message"_s);
+    QCOMPARE(language.readLangItem(u"Const.STR_SYSTEM_MSG", {}), u"System Message"_s);
     QVERIFY(language.switchTo(u"001", &error));
-    QVERIFY(language.ReadConstString(&error));
+    QVERIFY(language.readConstString(&error));
     QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(language.isDotHave());
@@ -265,7 +265,7 @@ void TestLanguage::choiceSurvivesRestart()
         QVERIFY(dm.language().init(&error));
         QCOMPARE(dm.language().code(), u"001"_s);
         QVERIFY(dm.language().isDotHave());
-        QVERIFY(dm.language().ReadConstString(&error));
+        QVERIFY(dm.language().readConstString(&error));
         QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
         QVERIFY(dm.language().switchTo(u"002", &error));
     }
@@ -275,7 +275,7 @@ void TestLanguage::choiceSurvivesRestart()
         QString error;
         QVERIFY(dm.language().init(&error));
         QCOMPARE(dm.language().code(), u"002"_s);
-        QVERIFY(dm.language().ReadConstString(&error));
+        QVERIFY(dm.language().readConstString(&error));
         QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
     }
 }

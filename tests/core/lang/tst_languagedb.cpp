@@ -96,10 +96,10 @@ void TestLanguageDb::readLangItem()
     m_db->addItem(u"Frm.Lines"_s, u"行"_s, u"one\r\ntwo"_s);
 
     LanguageDb db(m_db->connection());
-    QCOMPARE(db.ReadLangItem(itemCode, language, u"<default>"_s), expected);
+    QCOMPARE(db.readLangItem(itemCode, language, u"<default>"_s), expected);
     QVERIFY2(!db.hasError(), qPrintable(db.errorString()));
     // The same statement serves the next lookup.
-    QCOMPARE(db.ReadLangItem(itemCode, language, u"<default>"_s), expected);
+    QCOMPARE(db.readLangItem(itemCode, language, u"<default>"_s), expected);
 }
 
 void TestLanguageDb::unknownLanguageIsAClearError()
@@ -107,7 +107,7 @@ void TestLanguageDb::unknownLanguageIsAClearError()
     m_db->addItem(u"Frm.Btn.Caption"_s, u"确定"_s, u"OK"_s);
     LanguageDb db(m_db->connection());
     for (const QString& code : {u"999"_s, u"002\" FROM x; --"_s, u""_s, u"ItemCode"_s, u"Value1"_s}) {
-        QCOMPARE(db.ReadLangItem(u"Frm.Btn.Caption", code, u"<default>"_s), u"<default>"_s);
+        QCOMPARE(db.readLangItem(u"Frm.Btn.Caption", code, u"<default>"_s), u"<default>"_s);
         QVERIFY2(db.hasError(), qPrintable(code));
         if (!code.isEmpty())
             QVERIFY2(db.errorString().contains(u"\""_s + code + u"\""_s), qPrintable(db.errorString()));
@@ -115,7 +115,7 @@ void TestLanguageDb::unknownLanguageIsAClearError()
         QVERIFY(db.rowsStartingWith(u"Frm.", code).isEmpty());
     }
     // The next good lookup clears the error.
-    QCOMPARE(db.ReadLangItem(u"Frm.Btn.Caption", u"002", u"<default>"_s), u"OK"_s);
+    QCOMPARE(db.readLangItem(u"Frm.Btn.Caption", u"002", u"<default>"_s), u"OK"_s);
     QVERIFY(!db.hasError());
 }
 
@@ -132,7 +132,7 @@ void TestLanguageDb::languageColumnsFollowTheTable()
     m_db->exec(uR"(ALTER TABLE "languageItem" ADD COLUMN "004" TEXT)"_s);
     m_db->exec(uR"(INSERT INTO "languageItem" ("ItemCode", "004") VALUES (?, ?))"_s, {u"Frm"_s, u"Vier"_s});
     QVERIFY(db.hasLanguage(u"004"));
-    QCOMPARE(db.ReadLangItem(u"Frm", u"004", {}), u"Vier"_s);
+    QCOMPARE(db.readLangItem(u"Frm", u"004", {}), u"Vier"_s);
 }
 
 void TestLanguageDb::rowsStartingWith()
@@ -221,7 +221,7 @@ void TestLanguageDb::readConstStringOnEmptyTableKeepsDefaults()
 {
     LanguageDb db(m_db->connection());
     QString error;
-    QVERIFY2(lang::ReadConstString(db, u"002", &error), qPrintable(error));
+    QVERIFY2(lang::readConstString(db, u"002", &error), qPrintable(error));
     for (const QString& key : UiText::keys())
         QCOMPARE(UiText::textForKey(key), UiText::defaultText(key));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
@@ -234,7 +234,7 @@ void TestLanguageDb::readConstStringEmptyCellGivesEmptyText()
     m_db->addItem(u"Const.STR_OK"_s, u"通讯成功"_s, u"Link OK"_s);
     LanguageDb db(m_db->connection());
     QString error;
-    QVERIFY2(lang::ReadConstString(db, u"002", &error), qPrintable(error));
+    QVERIFY2(lang::readConstString(db, u"002", &error), qPrintable(error));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), u""_s);
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_ERR), u""_s);
     QCOMPARE(UiText::text(lang::key::STR_OK), u"Link OK"_s);
@@ -247,15 +247,15 @@ void TestLanguageDb::readConstStringSwitchAndBack()
     m_db->addItem(u"Const.PluTitle3"_s, u"单价"_s, u"Unit Price"_s, u"السعر"_s);
     LanguageDb db(m_db->connection());
     QString error;
-    QVERIFY(lang::ReadConstString(db, u"002", &error));
+    QVERIFY(lang::readConstString(db, u"002", &error));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
     QCOMPARE(UiText::title(u"PluTitle", 3), u"Unit Price"_s);
-    QVERIFY(lang::ReadConstString(db, u"003", &error));
+    QVERIFY(lang::readConstString(db, u"003", &error));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"مدير"_s);
-    QVERIFY(lang::ReadConstString(db, u"001", &error));
+    QVERIFY(lang::readConstString(db, u"001", &error));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
     QCOMPARE(UiText::title(u"PluTitle", 3), u"单价"_s);
-    QVERIFY(lang::ReadConstString(db, u"002", &error));
+    QVERIFY(lang::readConstString(db, u"002", &error));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
 }
 
@@ -264,8 +264,8 @@ void TestLanguageDb::readConstStringFailureChangesNothing()
     m_db->addItem(u"Const.STR_SYSTEM_TITLE"_s, u"Dudov收银秤管理软件"_s, u"Scale Manager"_s);
     LanguageDb db(m_db->connection());
     QString error;
-    QVERIFY(lang::ReadConstString(db, u"002", &error));
-    QVERIFY(!lang::ReadConstString(db, u"042", &error));
+    QVERIFY(lang::readConstString(db, u"002", &error));
+    QVERIFY(!lang::readConstString(db, u"042", &error));
     QVERIFY2(error.contains(u"\"042\""_s), qPrintable(error));
     // The texts of the last good load stay, all of them.
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
@@ -278,9 +278,9 @@ void TestLanguageDb::translatedPlaceholders()
                   u"Device found"_s);
     LanguageDb db(m_db->connection());
     QString error;
-    QVERIFY(lang::ReadConstString(db, u"002", &error));
+    QVERIFY(lang::readConstString(db, u"002", &error));
     QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), u"Device found on port 3"_s);
-    QVERIFY(lang::ReadConstString(db, u"003", &error));
+    QVERIFY(lang::readConstString(db, u"003", &error));
     QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), u"Device found"_s);
 }
 

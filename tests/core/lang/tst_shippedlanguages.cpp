@@ -339,7 +339,7 @@ void TestShippedLanguages::newHomeFollowsLocale()
     lang::Language language(db.connection());
     QVERIFY(language.init(&error));
     QCOMPARE(language.code(), code);
-    QVERIFY(language.ReadConstString(&error));
+    QVERIFY(language.readConstString(&error));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), code == u"001"_s ? u"系统提示"_s : u"System Message"_s);
 }
 
@@ -378,9 +378,9 @@ void TestShippedLanguages::changedDataAddsOnlyMissingRows()
     db.exec(uR"(UPDATE "ScaleDeskLanguageData" SET "Checksum" = ?)"_s, {u"older"_s});
     QVERIFY2(shipped().apply(db.db(), QLocale(QLocale::Chinese), &error), qPrintable(error));
     lang::LanguageDb lookups(db.connection());
-    QCOMPARE(lookups.ReadLangItem(u"Const.STR_SYSTEM_MSG", u"002", {}), u"Notice"_s);
-    QCOMPARE(lookups.ReadLangItem(u"FrmMain.F1.Caption", u"002", {}), u"&File"_s);
-    QCOMPARE(lookups.ReadLangItem(u"FrmOwn.Label1.Caption", u"002", {}), u"Own"_s);
+    QCOMPARE(lookups.readLangItem(u"Const.STR_SYSTEM_MSG", u"002", {}), u"Notice"_s);
+    QCOMPARE(lookups.readLangItem(u"FrmMain.F1.Caption", u"002", {}), u"&File"_s);
+    QCOMPARE(lookups.readLangItem(u"FrmOwn.Label1.Caption", u"002", {}), u"Own"_s);
     QCOMPARE(count(db.db(), uR"(SELECT COUNT(*) FROM "languageItem" WHERE "ItemCode" = ?)"_s,
                    {u"Const.STR_SYSTEM_MSG"_s}),
              1);
@@ -491,8 +491,8 @@ void TestShippedLanguages::missingLanguageColumnIsAdded()
         QVERIFY2(shipped().apply(db, QLocale::c(), &error), qPrintable(error));
         lang::LanguageDb lookups(connection);
         QVERIFY(lookups.hasLanguage(u"002"));
-        QCOMPARE(lookups.ReadLangItem(u"Const.STR_SYSTEM_ERR", u"002", {}), u"System Error!"_s);
-        QCOMPARE(lookups.ReadLangItem(u"Const.STR_SYSTEM_ERR", u"001", {}), u"系统错误！"_s);
+        QCOMPARE(lookups.readLangItem(u"Const.STR_SYSTEM_ERR", u"002", {}), u"System Error!"_s);
+        QCOMPARE(lookups.readLangItem(u"Const.STR_SYSTEM_ERR", u"001", {}), u"系统错误！"_s);
         QVERIFY(query.exec(uR"(SELECT "Code", "Title", "IsDefault" FROM "languageMenu" ORDER BY rowid)"_s));
         QVERIFY(query.next());
         QCOMPARE(query.value(1).toString(), u"中文"_s);
@@ -515,7 +515,7 @@ void TestShippedLanguages::dataModuleFillsNewHome()
     QVERIFY(dm.language().init(&error));
     QCOMPARE(dm.language().code(), u"001"_s);
     QCOMPARE(dm.language().menuEntries().size(), 2);
-    QCOMPARE(dm.language().ReadLangItem(u"FrmMain.DGPluData.BARCODE", {}), u"商品条码"_s);
+    QCOMPARE(dm.language().readLangItem(u"FrmMain.DGPluData.BARCODE", {}), u"商品条码"_s);
     const QSqlDatabase db = app::Database::connection(dm.languageConnection());
     QCOMPARE(count(db, uR"(SELECT COUNT(*) FROM "languageItem")"_s), int(shipped().items().size()));
     QCOMPARE(count(db, uR"(SELECT COUNT(*) FROM "languageItem" WHERE "ItemCode" LIKE ?)"_s, {u"Const.%"_s}),

@@ -112,9 +112,9 @@ void TestPluCli::importDownloadUpload()
     run = cli(link(sim) + QStringList{u"plu"_s, u"download"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(run.out.trimmed(), u"数据成功下载!"_s);
-    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(rows, u"GBK"_s).value());
-    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), plu::BuildPluStockImage(rows));
-    const QByteArray hash = plu::BuildBarcodeHash(rows, 7).value().bytes;
+    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plu::buildPluDataImage(rows, u"GBK"_s).value());
+    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), plu::buildPluStockImage(rows));
+    const QByteArray hash = plu::buildBarcodeHash(rows, 7).value().bytes;
     const QByteArray stored = sim.readState(u"dl-0C-03.bin"_s);
     QVERIFY(!stored.isEmpty());
     QCOMPARE(stored, hash.left(stored.size()));

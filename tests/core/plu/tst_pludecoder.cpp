@@ -218,8 +218,8 @@ void TestPluDecoder::chunks()
     }
     auto table = std::make_unique<plu::PluTable>();
     const auto data =
-        plu::DecodePluDataImage(*table, plu::BuildPluDataImage(rows, u"GBK"_s).value(), u"GBK"_s);
-    const auto stock = plu::DecodePluStockImage(*table, plu::BuildPluStockImage(rows));
+        plu::decodePluDataImage(*table, plu::buildPluDataImage(rows, u"GBK"_s).value(), u"GBK"_s);
+    const auto stock = plu::decodePluStockImage(*table, plu::buildPluStockImage(rows));
     QCOMPARE(data.lastRow, records);
     QCOMPARE(stock.lastRow, records);
     for (int k = 1; k <= records; ++k) {

@@ -66,7 +66,7 @@ void TestPluFieldRules::price()
     QFETCH(quint32, value);
     QFETCH(ValueProblem, problem);
 
-    const auto read = plu::ReadPrice(text, mode);
+    const auto read = plu::readPrice(text, mode);
     QCOMPARE(read.problem, problem);
     QCOMPARE(read.value, value);
 }
@@ -99,7 +99,7 @@ void TestPluFieldRules::stock()
     QFETCH(quint32, raw);
     QFETCH(ValueProblem, problem);
 
-    const auto read = plu::ReadStock(text, mode);
+    const auto read = plu::readStock(text, mode);
     QCOMPARE(read.problem, problem);
     QCOMPARE(read.value.raw(), raw);
 }
@@ -131,7 +131,7 @@ void TestPluFieldRules::whole()
     QFETCH(quint32, value);
     QFETCH(ValueProblem, problem);
 
-    const auto read = plu::ReadWhole(text, max, mode);
+    const auto read = plu::readWhole(text, max, mode);
     QCOMPARE(read.problem, problem);
     QCOMPARE(read.value, value);
 }
@@ -153,8 +153,8 @@ void TestPluFieldRules::hundredthsText()
 {
     QFETCH(quint32, hundredths);
     QFETCH(QString, text);
-    QCOMPARE(plu::HundredthsToText(hundredths), text);
-    QCOMPARE(plu::ReadPrice(text, ReadMode::Strict).value, hundredths);
+    QCOMPARE(plu::hundredthsToText(hundredths), text);
+    QCOMPARE(plu::readPrice(text, ReadMode::Strict).value, hundredths);
 }
 
 void TestPluFieldRules::setField_data()

@@ -76,17 +76,17 @@ void TestPluHash::barcodeHash()
     QFETCH(plu::PluRecord, record);
     QFETCH(QString, keyHex);
     QFETCH(quint32, bucket);
-    const auto key = plu::BarcodeKey(record);
+    const auto key = plu::barcodeKey(record);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(key.data()), 16).toHex().toUpper(), keyHex.toLatin1());
-    QCOMPARE(plu::BarcodeHash(keyHex, 10).value(), bucket);
+    QCOMPARE(plu::barcodeHash(keyHex, 10).value(), bucket);
 }
 
 void TestPluHash::barcodeHashErrors()
 {
-    QVERIFY(!plu::BarcodeHash(u"0G"_s, 10));
-    QCOMPARE(plu::BarcodeHash(u"0G"_s, 10).error(), u"数据转换出错！"_s);
-    QVERIFY(!plu::BarcodeHash(u"00"_s, 0));
-    QCOMPARE(plu::BarcodeHash(u"3639"_s, 100000).value(), 0x3639u); // short text filled with 0
+    QVERIFY(!plu::barcodeHash(u"0G"_s, 10));
+    QCOMPARE(plu::barcodeHash(u"0G"_s, 10).error(), u"数据转换出错！"_s);
+    QVERIFY(!plu::barcodeHash(u"00"_s, 0));
+    QCOMPARE(plu::barcodeHash(u"3639"_s, 100000).value(), 0x3639u); // short text filled with 0
 }
 
 void TestPluHash::batchNoHash_data()
@@ -102,13 +102,13 @@ void TestPluHash::batchNoHash()
 {
     QFETCH(quint32, batchNo);
     QFETCH(quint32, bucket);
-    QCOMPARE(plu::BatchNoHash(batchNo, 10), bucket);
+    QCOMPARE(plu::batchNoHash(batchNo, 10), bucket);
 }
 
 void TestPluHash::barcodeWorkedExample()
 {
     const plu::PluRecord rows[] = {withBarcode(u"6901234567892"_s)};
-    const auto table = plu::BuildBarcodeHash(rows, 10).value();
+    const auto table = plu::buildBarcodeHash(rows, 10).value();
     QCOMPARE(table.lastBucket, 6u);
     QCOMPARE(table.bytes.size(), 7 * 256);
     QCOMPARE(table.nonEmptyBuckets, 1);
@@ -122,7 +122,7 @@ void TestPluHash::batchWorkedExample()
 {
     const plu::PluRecord rows[] = {withBarcode(u"a"_s, 1), withBarcode(u"b"_s, 2), withBatchNo(123456),
                                    withBatchNo(42)};
-    const auto table = plu::BuildBatchNoHash(rows, 10).value();
+    const auto table = plu::buildBatchNoHash(rows, 10).value();
     QCOMPARE(table.lastBucket, 6u);
     // Rows 1 and 2 (articles 1, 2) land in buckets 1 and 2; 123456 (row 3) and 42 (row 4) in 6.
     QCOMPARE(bucket(table.bytes, 1), filled(QByteArray::fromHex("000001000001")));
@@ -137,7 +137,7 @@ void TestPluHash::barcodeOverflow()
     std::vector<plu::PluRecord> rows;
     for (int k = 1; k <= 15; ++k)
         rows.push_back(withBarcode(QString::number(k)));
-    const auto table = plu::BuildBarcodeHash(rows, 1).value();
+    const auto table = plu::buildBarcodeHash(rows, 1).value();
     QCOMPARE(table.bytes.size(), 512);
     QCOMPARE(table.lastBucket, 1u);
     const QByteArray first = bucket(table.bytes, 0);
@@ -149,7 +149,7 @@ void TestPluHash::barcodeOverflow()
 
     // Fourteen entries fill the bucket to 252 bytes without a link.
     rows.resize(14);
-    const auto full = plu::BuildBarcodeHash(rows, 1).value();
+    const auto full = plu::buildBarcodeHash(rows, 1).value();
     QCOMPARE(full.bytes.size(), 256);
     QCOMPARE(full.bytes.mid(252), QByteArray(4, char(0xFF)));
 }
@@ -159,7 +159,7 @@ void TestPluHash::batchOverflow()
     std::vector<plu::PluRecord> rows;
     for (int k = 1; k <= 43; ++k)
         rows.push_back(withBatchNo(quint32(k)));
-    const auto table = plu::BuildBatchNoHash(rows, 1).value();
+    const auto table = plu::buildBatchNoHash(rows, 1).value();
     QCOMPARE(table.bytes.size(), 512);
     QCOMPARE(bucket(table.bytes, 0).mid(252), QByteArray::fromHex("00000100"));
     QCOMPARE(bucket(table.bytes, 1), filled(QByteArray::fromHex("00004300002B")));
@@ -172,8 +172,8 @@ void TestPluHash::secondOverflowChains()
     std::vector<plu::PluRecord> rows;
     for (int k = 1; k <= 30; ++k)
         rows.push_back(withBarcode(u"X"_s, quint32(k)));
-    const quint32 h = plu::BarcodeHash(u"58"_s, 3).value();
-    const auto table = plu::BuildBarcodeHash(rows, 3).value();
+    const quint32 h = plu::barcodeHash(u"58"_s, 3).value();
+    const auto table = plu::buildBarcodeHash(rows, 3).value();
     QCOMPARE(table.lastBucket, 4u);
     QCOMPARE(bucket(table.bytes, int(h)).mid(252), QByteArray::fromHex("00000300"));
     QCOMPARE(bucket(table.bytes, 3).mid(252), QByteArray::fromHex("00000400"));
@@ -192,7 +192,7 @@ void TestPluHash::twoPrimariesOverflow()
         rows.push_back(withBarcode(QString(1, QChar(1)))); // key sum 0x0100 -> bucket 0 of 2
     for (int k = 0; k < 15; ++k)
         rows.push_back(withBarcode(QString(2, QChar(1)))); // key sum 0x0101 -> bucket 1
-    const auto table = plu::BuildBarcodeHash(rows, 2).value();
+    const auto table = plu::buildBarcodeHash(rows, 2).value();
     QCOMPARE(table.lastBucket, 3u);
     QCOMPARE(bucket(table.bytes, 0).mid(252), QByteArray::fromHex("00000200"));
     QCOMPARE(bucket(table.bytes, 1).mid(252), QByteArray::fromHex("00000300"));
@@ -203,12 +203,12 @@ void TestPluHash::twoPrimariesOverflow()
 void TestPluHash::zeroArticleLeftOut()
 {
     const plu::PluRecord rows[] = {plu::PluRecord(), plu::PluRecord(), withBarcode(u"7"_s, 0)};
-    const auto batch = plu::BuildBatchNoHash(rows, 10).value();
+    const auto batch = plu::buildBatchNoHash(rows, 10).value();
     QCOMPARE(batch.bytes, QByteArray(256, char(0xFF)));
     QCOMPARE(batch.nonEmptyBuckets, 0);
     // Both PLUs without barcode and article number have the key "0" and share a bucket.
-    const auto barcode = plu::BuildBarcodeHash(rows, 10).value();
-    const quint32 h = plu::BarcodeHash(u"30"_s, 10).value();
+    const auto barcode = plu::buildBarcodeHash(rows, 10).value();
+    const quint32 h = plu::barcodeHash(u"30"_s, 10).value();
     const QByteArray b = bucket(barcode.bytes, int(h));
     QCOMPARE(b.left(36), QByteArray::fromHex("300000000000000000000000000000000001"
                                              "300000000000000000000000000000000002"));
@@ -216,20 +216,20 @@ void TestPluHash::zeroArticleLeftOut()
 
 void TestPluHash::noPlu()
 {
-    QCOMPARE(plu::BuildBarcodeHash({}, 10).value().bytes, QByteArray(256, char(0xFF)));
-    QCOMPARE(plu::BuildBatchNoHash({}, 10).value().bytes, QByteArray(256, char(0xFF)));
+    QCOMPARE(plu::buildBarcodeHash({}, 10).value().bytes, QByteArray(256, char(0xFF)));
+    QCOMPARE(plu::buildBatchNoHash({}, 10).value().bytes, QByteArray(256, char(0xFF)));
 }
 
 void TestPluHash::sizeRefused()
 {
     const plu::PluRecord rows[] = {withBarcode(u"1"_s, 1)};
-    QVERIFY(!plu::BuildBarcodeHash(rows, 0));
-    QVERIFY(!plu::BuildBatchNoHash(rows, 0));
+    QVERIFY(!plu::buildBarcodeHash(rows, 0));
+    QVERIFY(!plu::buildBatchNoHash(rows, 0));
     QVERIFY(
-        plu::BuildBarcodeHash(rows, 0x1000000)); // one bucket past the link's range is fine without overflow
-    QVERIFY(!plu::BuildBarcodeHash(std::vector<plu::PluRecord>(14, rows[0]), 0x1000000));
-    QVERIFY(!plu::BuildBarcodeHash(rows, 0x1000001));
-    const auto error = plu::BuildBatchNoHash(std::vector<plu::PluRecord>(42, rows[0]), 0xFFFFFF + 1);
+        plu::buildBarcodeHash(rows, 0x1000000)); // one bucket past the link's range is fine without overflow
+    QVERIFY(!plu::buildBarcodeHash(std::vector<plu::PluRecord>(14, rows[0]), 0x1000000));
+    QVERIFY(!plu::buildBarcodeHash(rows, 0x1000001));
+    const auto error = plu::buildBatchNoHash(std::vector<plu::PluRecord>(42, rows[0]), 0xFFFFFF + 1);
     QVERIFY(!error);
     QVERIFY(!error.error().isEmpty());
 }

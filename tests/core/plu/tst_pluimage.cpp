@@ -23,7 +23,7 @@ plu::PluRecord named()
 
 QByteArray dataRecord(const plu::PluRecord& record, const QString& codePage = u"GBK"_s)
 {
-    const auto image = plu::BuildPluDataImage(std::span(&record, 1), codePage);
+    const auto image = plu::buildPluDataImage(std::span(&record, 1), codePage);
     return image.valueOr({});
 }
 
@@ -158,7 +158,7 @@ void TestPluImage::stockRecord()
     r.ExtraNumber = 258;
     plu::PluRecord unset;
     const plu::PluRecord rows[] = {r, unset};
-    QCOMPARE(plu::BuildPluStockImage(rows).toHex(' '), QByteArray::fromHex("0100007D00000102"
+    QCOMPARE(plu::buildPluStockImage(rows).toHex(' '), QByteArray::fromHex("0100007D00000102"
                                                                            "000000000000FFFF")
                                                            .toHex(' '));
 }
@@ -166,10 +166,10 @@ void TestPluImage::stockRecord()
 void TestPluImage::sizes()
 {
     std::vector<plu::PluRecord> rows(7, named());
-    QCOMPARE(plu::BuildPluDataImage(rows, u"GBK"_s).value().size(), 7 * 64);
-    QCOMPARE(plu::BuildPluStockImage(rows).size(), 7 * 8);
-    QCOMPARE(plu::BuildPluDataImage({}, u"GBK"_s).value().size(), 0);
-    QVERIFY(!plu::BuildPluDataImage(rows, u"no-such"_s));
+    QCOMPARE(plu::buildPluDataImage(rows, u"GBK"_s).value().size(), 7 * 64);
+    QCOMPARE(plu::buildPluStockImage(rows).size(), 7 * 8);
+    QCOMPARE(plu::buildPluDataImage({}, u"GBK"_s).value().size(), 0);
+    QVERIFY(!plu::buildPluDataImage(rows, u"no-such"_s));
 }
 
 void TestPluImage::nameCut()
@@ -184,7 +184,7 @@ void TestPluImage::nameCut()
     QCOMPARE(odd.back(), '\0');
     QCOMPARE(odd.left(19), QByteArray::fromHex("61D2BBB6FEC8FDCBC4CEE5C1F9C6DFB0CBBEC5"));
 
-    const auto check = plu::CheckDownloadRows(std::span(&r, 1), u"GBK"_s);
+    const auto check = plu::checkDownloadRows(std::span(&r, 1), u"GBK"_s);
     QVERIFY(check.ok());
     QCOMPARE(check.warnings.size(), 1);
     QCOMPARE(check.warnings[0].row, 1);
@@ -231,7 +231,7 @@ void TestPluImage::nameBytes()
         if (whole.size() <= plu::NameBytes)
             field.replace(0, whole.size(), whole);
         else
-            (void)codec::StrToFixedBytes(
+            (void)codec::strToFixedBytes(
                 std::span(reinterpret_cast<quint8*>(field.data()), size_t(field.size())), name, codePage);
         return field;
     };
@@ -240,12 +240,12 @@ void TestPluImage::nameBytes()
         plu::PluRecord r;
         r.setName(name);
         rows.append(r);
-        const QByteArray alone = plu::BuildPluDataImage(std::span(&r, 1), codePage).value();
+        const QByteArray alone = plu::buildPluDataImage(std::span(&r, 1), codePage).value();
         QCOMPARE(alone.mid(14, plu::NameBytes).toHex(), expected(r.name()).toHex());
     }
     if (codePage.startsWith(u"ISO-2022"_s))
         return;
-    const QByteArray image = plu::BuildPluDataImage(rows, codePage).value();
+    const QByteArray image = plu::buildPluDataImage(rows, codePage).value();
     for (qsizetype i = 0; i < rows.size(); ++i)
         QCOMPARE(image.mid(i * plu::PluDataRecordSize + 14, plu::NameBytes).toHex(),
                  expected(rows[i].name()).toHex());
@@ -280,7 +280,7 @@ void TestPluImage::check()
     QFETCH(int, errors);
     QFETCH(QString, mentions);
     const plu::PluRecord rows[] = {named(), record};
-    const auto check = plu::CheckDownloadRows(rows, u"GBK"_s);
+    const auto check = plu::checkDownloadRows(rows, u"GBK"_s);
     QCOMPARE(check.errors.size(), errors);
     for (const auto& issue : check.errors) {
         QCOMPARE(issue.row, 2);
@@ -311,11 +311,11 @@ void TestPluImage::roundTrip()
         r.ExtraNumber = quint16(k * 3);
         rows.push_back(r);
     }
-    const QByteArray data = plu::BuildPluDataImage(rows, u"GBK"_s).value();
-    const QByteArray stock = plu::BuildPluStockImage(rows);
+    const QByteArray data = plu::buildPluDataImage(rows, u"GBK"_s).value();
+    const QByteArray stock = plu::buildPluStockImage(rows);
     auto table = std::make_unique<plu::PluTable>();
-    QVERIFY(plu::DecodePluDataImage(*table, data, u"GBK"_s).error.isEmpty());
-    plu::DecodePluStockImage(*table, stock);
+    QVERIFY(plu::decodePluDataImage(*table, data, u"GBK"_s).error.isEmpty());
+    plu::decodePluStockImage(*table, stock);
     for (size_t i = 0; i < rows.size(); ++i)
         QCOMPARE((*table)[int(i) + 1], rows[i]);
 }

@@ -96,7 +96,7 @@ void TestPluRecord::cellValue()
     record.ExtraNumber = 65535;
     record.setExtraCode(u"AB"_s);
     record.IMAGEPATH = u"a.bmp"_s;
-    QCOMPARE(plu::GetCellValue(record, plu::FieldCode(code), {isDotHave}), text);
+    QCOMPARE(plu::getCellValue(record, plu::FieldCode(code), {isDotHave}), text);
 }
 
 void TestPluRecord::hideZeroInBlankRow_data()
@@ -121,7 +121,7 @@ void TestPluRecord::hideZeroInBlankRow()
 
     plu::PluRecord record;
     record.setBarcode(barcode);
-    QCOMPARE(plu::HideZeroInBlankRow(text, record), shown);
+    QCOMPARE(plu::hideZeroInBlankRow(text, record), shown);
 }
 
 void TestPluRecord::recordCount_data()
@@ -148,7 +148,7 @@ void TestPluRecord::recordCount()
     for (int row : namedRows)
         (*table)[row] = named(u"x"_s);
     (*table)[lastRow > 7 ? 7 : 1].setBarcode(u"only a barcode"_s); // nameless rows do not end the list
-    QCOMPARE(table->GetRecordCount(lastRow), count);
+    QCOMPARE(table->getRecordCount(lastRow), count);
 }
 
 void TestPluRecord::clearAndAssign()
@@ -168,7 +168,7 @@ void TestPluRecord::clearAndAssign()
     QCOMPARE((*table)[2].name(), u"b"_s);
     QVERIFY((*table)[3].isBlank());
     QCOMPARE((*table)[3].DECIMAL, quint8(3));
-    QCOMPARE(table->GetRecordCount(), 2);
+    QCOMPARE(table->getRecordCount(), 2);
     QCOMPARE(table->plus(2).size(), size_t(2));
     QCOMPARE(table->plus(2)[1].name(), u"b"_s);
 }

@@ -33,8 +33,8 @@ void TestPluSamples::rebuild()
 {
     auto table = std::make_unique<plu::PluTable>();
     (*table)[7].setName(u"old"_s);
-    QCOMPARE(plu::RebuildSamplePlus(*table, 3), 3);
-    QCOMPARE(table->GetRecordCount(), 3);
+    QCOMPARE(plu::rebuildSamplePlus(*table, 3), 3);
+    QCOMPARE(table->getRecordCount(), 3);
     for (int k = 1; k <= 3; ++k) {
         const plu::PluRecord& r = (*table)[k];
         QCOMPARE(r.name(), lang::UiText::text(lang::key::STR_PLU) + QString::number(k));
@@ -48,7 +48,7 @@ void TestPluSamples::rebuild()
     }
     QCOMPARE((*table)[1].name(), u"商品1"_s);
     QVERIFY((*table)[7].isBlank());
-    QCOMPARE(plu::RebuildSamplePlus(*table, 70000), plu::MaxSampleCount);
+    QCOMPARE(plu::rebuildSamplePlus(*table, 70000), plu::MaxSampleCount);
 }
 
 void TestPluSamples::copies_data()
@@ -66,15 +66,15 @@ void TestPluSamples::copies()
     QTemporaryDir home;
     auto table = std::make_unique<plu::PluTable>();
     if (count > 0)
-        plu::RebuildSamplePlus(*table, count);
-    const codec::Result<void> written = plu::DownPluASUSB(*table, plu::MaxPluCount, home.path(), u"GBK"_s);
+        plu::rebuildSamplePlus(*table, count);
+    const codec::Result<void> written = plu::downPluASUSB(*table, plu::MaxPluCount, home.path(), u"GBK"_s);
     QVERIFY2(written.ok(), qPrintable(written.error()));
     QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * count);
     QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * count);
     auto back = std::make_unique<plu::PluTable>();
-    const codec::Result<void> readBack = plu::UploadUSBPlus(*back, home.path(), u"GBK"_s);
+    const codec::Result<void> readBack = plu::uploadUSBPlus(*back, home.path(), u"GBK"_s);
     QVERIFY2(readBack.ok(), qPrintable(readBack.error()));
-    QCOMPARE(back->GetRecordCount(), count);
+    QCOMPARE(back->getRecordCount(), count);
     for (int k = 1; k <= count; ++k) {
         // No discount is written as 00 00, which reads back as a period discount of 0.
         plu::PluRecord expected = (*table)[k];
@@ -89,15 +89,15 @@ void TestPluSamples::copiesHoldTheListOnly()
     // Five named rows in a table whose grid shows three: the copies hold the list of three.
     QTemporaryDir home;
     auto table = std::make_unique<plu::PluTable>();
-    plu::RebuildSamplePlus(*table, 5);
-    const codec::Result<void> written2 = plu::DownPluASUSB(*table, 3, home.path(), u"GBK"_s);
+    plu::rebuildSamplePlus(*table, 5);
+    const codec::Result<void> written2 = plu::downPluASUSB(*table, 3, home.path(), u"GBK"_s);
     QVERIFY2(written2.ok(), qPrintable(written2.error()));
     QCOMPARE(QFile(home.filePath(u"PLUDATA.HEX"_s)).size(), 64 * 3);
     QCOMPARE(QFile(home.filePath(u"PLUSTOCK.HEX"_s)).size(), 8 * 3);
     auto back = std::make_unique<plu::PluTable>();
-    const codec::Result<void> readBack2 = plu::UploadUSBPlus(*back, home.path(), u"GBK"_s);
+    const codec::Result<void> readBack2 = plu::uploadUSBPlus(*back, home.path(), u"GBK"_s);
     QVERIFY2(readBack2.ok(), qPrintable(readBack2.error()));
-    QCOMPARE(back->GetRecordCount(), 3);
+    QCOMPARE(back->getRecordCount(), 3);
     QVERIFY((*back)[4].isBlank());
 }
 
@@ -105,8 +105,8 @@ void TestPluSamples::missingCopies()
 {
     QTemporaryDir home;
     auto table = std::make_unique<plu::PluTable>();
-    QVERIFY(plu::UploadUSBPlus(*table, home.path(), u"GBK"_s).ok());
-    QCOMPARE(table->GetRecordCount(), 0);
+    QVERIFY(plu::uploadUSBPlus(*table, home.path(), u"GBK"_s).ok());
+    QCOMPARE(table->getRecordCount(), 0);
 }
 
 void TestPluSamples::columnsFromLanguageDb()
@@ -116,7 +116,7 @@ void TestPluSamples::columnsFromLanguageDb()
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     auto& db = dm.language().db();
     QString error;
-    auto columns = plu::LoadGridTitle(db, u"002", &error);
+    auto columns = plu::loadGridTitle(db, u"002", &error);
     QVERIFY(error.isEmpty());
     QVERIFY(columns.size() >= 10);
     QCOMPARE(columns[0], (plu::PluColumn{u"Barcode"_s, plu::FieldCode::Barcode}));
@@ -125,11 +125,11 @@ void TestPluSamples::columnsFromLanguageDb()
     // Storing writes the display order back as "01", "02", ...
     std::swap(columns[0], columns[1]);
     columns[0].title = u"Article name"_s;
-    const codec::Result<void> stored = plu::StoreGridTitle(db, u"002", columns);
+    const codec::Result<void> stored = plu::storeGridTitle(db, u"002", columns);
     QVERIFY2(stored.ok(), qPrintable(stored.error()));
-    const auto again = plu::LoadGridTitle(db, u"002");
+    const auto again = plu::loadGridTitle(db, u"002");
     QCOMPARE(again.mid(0, 2), columns.mid(0, 2));
-    const codec::Result<void> stored2 = plu::StoreGridTitle(db, u"x\" OR 1=1 --", columns);
+    const codec::Result<void> stored2 = plu::storeGridTitle(db, u"x\" OR 1=1 --", columns);
     QVERIFY(!stored2.ok());
 
     // Without visible rows the default layout is used.
@@ -137,7 +137,7 @@ void TestPluSamples::columnsFromLanguageDb()
     QVERIFY(app::Database::exec(query,
                                 uR"(UPDATE "languageItem" SET "Value3" = '0' WHERE "ItemCode" LIKE ?)"_s,
                                 {u"FrmMain.DGPluData.%"_s}));
-    QCOMPARE(plu::LoadGridTitle(db, u"002"), plu::defaultPluColumns());
+    QCOMPARE(plu::loadGridTitle(db, u"002"), plu::defaultPluColumns());
 }
 
 void TestPluSamples::defaultColumns()

@@ -89,11 +89,11 @@ void TestPluStore::roundTrip()
     r.setExtraCode(u"A:B"_s);
     r.IMAGEPATH = u"pictures/apple.bmp"_s;
     rows.append(r);
-    r = plu::SamplePlu(2);
+    r = plu::samplePlu(2);
     r.UNITPRICE = 29; // 0.29 survives the floating-point column
     r.INCOMINGPRICE = 1;
     rows.append(r);
-    rows.append(plu::SamplePlu(3));
+    rows.append(plu::samplePlu(3));
 
     plu::PluStore store(m_connection);
     QVERIFY2(store.save(1, rows), qPrintable(store.errorString()));
@@ -114,7 +114,7 @@ void TestPluStore::extraFieldsInColumns()
     SCALEDESK_REQUIRE_ENGINE(engine);
     QVERIFY(openEngine(engine));
 
-    plu::PluRecord r = plu::SamplePlu(1);
+    plu::PluRecord r = plu::samplePlu(1);
     r.ExtraNumber = 65534;
     r.setExtraCode(u"X:1:2"_s);
     plu::PluStore store(m_connection);
@@ -206,17 +206,17 @@ void TestPluStore::orderAndScales()
     SCALEDESK_REQUIRE_ENGINE(engine);
     QVERIFY(openEngine(engine));
 
-    QList<plu::PluRecord> rows = {plu::SamplePlu(30), plu::SamplePlu(10), plu::SamplePlu(20)};
+    QList<plu::PluRecord> rows = {plu::samplePlu(30), plu::samplePlu(10), plu::samplePlu(20)};
     rows[2].BATCHNO = 0;
     rows.append(plu::PluRecord()); // a blank row is saved too
     plu::PluStore store(m_connection);
     QVERIFY(store.save(3, rows));
-    QVERIFY(store.save(4, QList<plu::PluRecord>{plu::SamplePlu(1)}));
+    QVERIFY(store.save(4, QList<plu::PluRecord>{plu::samplePlu(1)}));
     const auto back = store.load(3);
     QVERIFY(back);
     QCOMPARE(back->size(), 4);
     // Rows without article number first (in the order saved), then ascending article numbers.
-    QCOMPARE(back->at(0).name(), plu::SamplePlu(20).name());
+    QCOMPARE(back->at(0).name(), plu::samplePlu(20).name());
     QVERIFY(back->at(1).isBlank());
     QCOMPARE(back->at(2).BATCHNO, 10u);
     QCOMPARE(back->at(3).BATCHNO, 30u);
@@ -231,13 +231,13 @@ void TestPluStore::failedSaveKeepsOldRows()
     QVERIFY(openEngine(engine));
 
     plu::PluStore store(m_connection);
-    QVERIFY(store.save(1, QList<plu::PluRecord>{plu::SamplePlu(1), plu::SamplePlu(2)}));
+    QVERIFY(store.save(1, QList<plu::PluRecord>{plu::samplePlu(1), plu::samplePlu(2)}));
     // A column the insert needs is gone: the save fails after its delete.
     QSqlQuery query(app::Database::connection(m_connection));
     // DDL cannot be prepared on every engine; this fixed text runs as it is.
     QVERIFY2(query.exec(uR"(ALTER TABLE "PLU" RENAME COLUMN "IMAGEPATH" TO "PICTURE")"_s),
              qPrintable(app::Database::errorText(query)));
-    QVERIFY(!store.save(1, QList<plu::PluRecord>{plu::SamplePlu(3)}));
+    QVERIFY(!store.save(1, QList<plu::PluRecord>{plu::samplePlu(3)}));
     QVERIFY(!store.errorString().isEmpty());
     QVERIFY(app::Database::exec(query, uR"(SELECT COUNT(*) FROM "PLU" WHERE "SCALENO" = ?)"_s, {1}));
     QVERIFY(query.next());
@@ -276,7 +276,7 @@ void TestPluStore::roundPricesSurvive()
     // Prices whose floating-point value has a short exponent form (1e+05) read back exactly.
     QList<plu::PluRecord> rows;
     for (quint32 price : {10000000u, 20000000u, 100000000u, 1000000000u, 12u, 4294967200u}) {
-        plu::PluRecord r = plu::SamplePlu(int(rows.size()) + 1);
+        plu::PluRecord r = plu::samplePlu(int(rows.size()) + 1);
         r.UNITPRICE = price;
         r.INCOMINGPRICE = price;
         rows.append(r);

@@ -29,7 +29,7 @@ std::vector<plu::PluRecord> samples(int count)
 {
     std::vector<plu::PluRecord> rows;
     for (int k = 1; k <= count; ++k) {
-        plu::PluRecord r = plu::SamplePlu(k);
+        plu::PluRecord r = plu::samplePlu(k);
         r.DISCOUNTTYPE = k % 2 ? plu::DiscountRate : plu::DiscountPeriod;
         r.DISCOUNT = k % 2 ? quint16(k % 11) : quint16(k * 10 % 10000);
         r.ExtraNumber = quint16(k % 3 == 0 ? 0 : k);
@@ -101,10 +101,10 @@ void TestPluTransfer::downloadThenUpload()
     const auto& plan = download.plan();
     QCOMPARE(plan.pluHashSize, 3u);
     QCOMPARE(plan.batchHashSize, 2u);
-    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(rows, u"GBK"_s).value());
-    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), plu::BuildPluStockImage(rows));
-    const QByteArray barcode = plu::BuildBarcodeHash(rows, 3).value().bytes;
-    const QByteArray batch = plu::BuildBatchNoHash(rows, 2).value().bytes;
+    QCOMPARE(sim.readState(u"dl-0C-01.bin"_s), plu::buildPluDataImage(rows, u"GBK"_s).value());
+    QCOMPARE(sim.readState(u"dl-0C-02.bin"_s), plu::buildPluStockImage(rows));
+    const QByteArray barcode = plu::buildBarcodeHash(rows, 3).value().bytes;
+    const QByteArray batch = plu::buildBatchNoHash(rows, 2).value().bytes;
     QVERIFY(barcode.size() > 3 * 256); // overflow buckets were needed
     QVERIFY(sameAsStored(sim.readState(u"dl-0C-03.bin"_s), barcode));
     QVERIFY(sameAsStored(sim.readState(u"dl-0C-04.bin"_s), batch));
@@ -119,7 +119,7 @@ void TestPluTransfer::downloadThenUpload()
     QVERIFY(uploaded.wait(WaitMs));
     QVERIFY2(uploaded.at(0).at(0).toBool(), qPrintable(uploaded.at(0).at(2).toString()));
     QVERIFY(!uploaded.at(0).at(1).toBool());
-    QCOMPARE(table->GetRecordCount(), 100);
+    QCOMPARE(table->getRecordCount(), 100);
     for (int k = 1; k <= 100; ++k) {
         plu::PluRecord expected = rows[size_t(k - 1)];
         if (expected.BARCODE[0] == 0)
@@ -216,7 +216,7 @@ void TestPluTransfer::filesMatchedWithoutCase()
     QVERIFY(ini.load());
     ini.setValue(u"PluStock", u"FILE", u"PLUSTOCK.HEX"_s);
     QVERIFY(ini.save());
-    const auto plan = plu::BuildPluDownload(samples(3), 10, 10, {home.path(), u"GBK"_s});
+    const auto plan = plu::buildPluDownload(samples(3), 10, 10, {home.path(), u"GBK"_s});
     QVERIFY2(plan.ok(), qPrintable(plan.errors.join(u'\n')));
     QCOMPARE(plan.entries.size(), 4);
     QStringList files;
@@ -308,11 +308,11 @@ void TestPluTransfer::preparationSteps()
     };
     const plu::PluDownloadOptions options{home.path(), u"GBK"_s};
     const auto plan =
-        plu::BuildCheckedPluDownload(rows, plu::CheckPluDownload(rows, options), 1000, 1000, options, told);
+        plu::buildCheckedPluDownload(rows, plu::checkPluDownload(rows, options), 1000, 1000, options, told);
     QVERIFY2(plan.ok(), qPrintable(plan.errors.join(u'\n')));
     QVERIFY(!plan.cancelled);
     QCOMPARE(steps, (QList<plu::PrepareStep>{plu::PrepareStep::PluData, plu::PrepareStep::PluStock,
-                                             plu::PrepareStep::BarcodeHash, plu::PrepareStep::BatchNoHash}));
+                                             plu::PrepareStep::barcodeHash, plu::PrepareStep::batchNoHash}));
     QCOMPARE(totals, (QList<int>{5000, 5000, 5000, 5000}));
     QCOMPARE(progress[0], (QList<int>{2048, 4096, 5000}));
     QCOMPARE(progress[1], (QList<int>{2048, 4096, 5000}));
@@ -322,13 +322,13 @@ void TestPluTransfer::preparationSteps()
     QCOMPARE(QFileInfo(plan.entries[0].path).size(), qint64(5000 * plu::PluDataRecordSize));
     QFile data(plan.entries[0].path);
     QVERIFY(data.open(QIODevice::ReadOnly));
-    QCOMPARE(data.readAll(), plu::BuildPluDataImage(rows, u"GBK"_s).value());
+    QCOMPARE(data.readAll(), plu::buildPluDataImage(rows, u"GBK"_s).value());
     QFile stock(plan.entries[1].path);
     QVERIFY(stock.open(QIODevice::ReadOnly));
-    QCOMPARE(stock.readAll(), plu::BuildPluStockImage(rows));
+    QCOMPARE(stock.readAll(), plu::buildPluStockImage(rows));
     QCOMPARE(plu::prepareStepText(plu::PrepareStep::PluData),
              lang::UiText::text(lang::key::STR_PREPARE_PLU_DATA));
-    QCOMPARE(plu::prepareStepText(plu::PrepareStep::BatchNoHash),
+    QCOMPARE(plu::prepareStepText(plu::PrepareStep::batchNoHash),
              lang::UiText::text(lang::key::STR_PREPARE_PLUBATCH_HASH_DATA));
 }
 
@@ -347,7 +347,7 @@ void TestPluTransfer::preparationCancelled()
     };
     const plu::PluDownloadOptions options{home.path(), u"GBK"_s};
     const auto plan =
-        plu::BuildCheckedPluDownload(rows, plu::CheckPluDownload(rows, options), 1000, 1000, options, told);
+        plu::buildCheckedPluDownload(rows, plu::checkPluDownload(rows, options), 1000, 1000, options, told);
     QVERIFY(plan.cancelled);
     QVERIFY(!plan.ok());
     QCOMPARE(plan.errors, QStringList{lang::UiText::text(lang::key::STR_USER_CANCEL)});
@@ -393,7 +393,7 @@ void TestPluTransfer::preparationFailures()
     plu::PluDownloadPlan checked;
     checked.pluCount = int(rows.size());
     const auto plan =
-        plu::BuildCheckedPluDownload(rows, checked, pluHashSize, batchHashSize, {home.path(), codePage});
+        plu::buildCheckedPluDownload(rows, checked, pluHashSize, batchHashSize, {home.path(), codePage});
     QVERIFY(!plan.ok());
     QVERIFY(!plan.cancelled);
     // The error text of the image that failed, then what went wrong.
@@ -422,7 +422,7 @@ void TestPluTransfer::cancelWhilePreparingSendsNothing()
         texts.append(text);
         QCOMPARE(total, 20000);
         QCOMPARE(started.count(), 1);
-        worker.StopComm();
+        worker.stopComm();
     });
     QVERIFY(download.start(samples(20000), link(sim)));
     QVERIFY(done.wait(WaitMs));

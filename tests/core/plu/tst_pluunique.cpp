@@ -79,7 +79,7 @@ void TestPluUnique::report()
 {
     QFETCH(QList<plu::PluRecord>, rows);
     QFETCH(QStringList, lines);
-    QCOMPARE(plu::CheckPluUnique(rows), lines);
+    QCOMPARE(plu::checkPluUnique(rows), lines);
 }
 
 void TestPluUnique::ordering()
@@ -99,7 +99,7 @@ void TestPluUnique::ordering()
         UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT,
                        UiText::format(lang::key::STR_CHECKPLU_PLUNO1, 4, u"0000000077"_s, 4), 5),
     };
-    QCOMPARE(plu::CheckPluUnique(rows), expected);
+    QCOMPARE(plu::checkPluUnique(rows), expected);
 }
 
 void TestPluUnique::file()
@@ -111,7 +111,7 @@ void TestPluUnique::file()
     old.write("older report, longer than the new one\r\n\r\n\r\n");
     old.close();
     const QStringList lines = {u"1. 条码"_s, u"second"_s};
-    QVERIFY(plu::WriteCheckPluUnique(path, lines, u"GBK"_s).ok());
+    QVERIFY(plu::writeCheckPluUnique(path, lines, u"GBK"_s).ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QStringDecoder("GBK").decode(file.readAll()), u"1. 条码\r\nsecond\r\n"_s);

@@ -13,9 +13,9 @@ namespace {
 /// Each named form of reading a price (or DISCOUNT) text.
 enum class PriceForm
 {
-    Lenient,        ///< ReadPrice, ReadMode::Lenient: files and table PLU
-    Strict,         ///< ReadPrice, ReadMode::Strict: CSV and spreadsheets
-    WholeUnits,     ///< ReadWholeUnitPrice: a spreadsheet in a language without decimals
+    Lenient,        ///< readPrice, ReadMode::Lenient: files and table PLU
+    Strict,         ///< readPrice, ReadMode::Strict: CSV and spreadsheets
+    WholeUnits,     ///< readWholeUnitPrice: a spreadsheet in a language without decimals
     TypedDecimals,  ///< storedTypedPrice, IsDotHave
     TypedWhole,     ///< storedTypedPrice, whole units
     Pasted,         ///< readPastedPrice
@@ -48,11 +48,11 @@ Reading readPrice(PriceForm form, const QString& text)
     };
     switch (form) {
     case PriceForm::Lenient:
-        return of(plu::ReadPrice(text, plu::ReadMode::Lenient));
+        return of(plu::readPrice(text, plu::ReadMode::Lenient));
     case PriceForm::Strict:
-        return of(plu::ReadPrice(text, plu::ReadMode::Strict));
+        return of(plu::readPrice(text, plu::ReadMode::Strict));
     case PriceForm::WholeUnits:
-        return of(plu::ReadWholeUnitPrice(text));
+        return of(plu::readWholeUnitPrice(text));
     case PriceForm::TypedDecimals:
         return of(plu::storedTypedPrice(text, true));
     case PriceForm::TypedWhole:
@@ -76,9 +76,9 @@ Reading readStock(StockForm form, const QString& text)
     };
     switch (form) {
     case StockForm::Lenient:
-        return of(plu::ReadStock(text, plu::ReadMode::Lenient));
+        return of(plu::readStock(text, plu::ReadMode::Lenient));
     case StockForm::Strict:
-        return of(plu::ReadStock(text, plu::ReadMode::Strict));
+        return of(plu::readStock(text, plu::ReadMode::Strict));
     case StockForm::Typed:
         return of(plu::storedTypedStock(text));
     case StockForm::Pasted:
@@ -239,7 +239,7 @@ void TestPriceText::price_data()
     row("pasted infinity", P, u"inf"_s, 0, None);
     row("pasted Arabic-Indic digits", P, u"\u0661\u0662"_s, 0, None);
 
-    // Find: DecimalTextToInt, so a text without a point is taken as it is.
+    // Find: decimalTextToInt, so a text without a point is taken as it is.
     const auto F = PriceForm::Find;
     row("find 12.5", F, u"12.5"_s, 1250, None);
     row("find 12.50", F, u"12.50"_s, 1250, None);
@@ -377,7 +377,7 @@ void TestPriceText::stock_data()
     row("pasted beyond 24 bits", P, u"16777216"_s, 0, Big);
     row("pasted negative", P, u"-2"_s, 0x80000002, None);
 
-    // Find: StrToPacked of the text as it is.
+    // Find: strToPacked of the text as it is.
     const auto F = StockForm::Find;
     row("find 2.5", F, u"2.5"_s, 0x01000019, None);
     row("find empty", F, QString(), 0, None);
@@ -421,8 +421,8 @@ void TestPriceText::priceTexts()
     QFETCH(QString, cellWithDecimals);
     QFETCH(QString, cellWholeUnits);
 
-    QCOMPARE(plu::HundredthsToText(value), shortest);
-    QCOMPARE(plu::HundredthsFixedText(value), fixed);
+    QCOMPARE(plu::hundredthsToText(value), shortest);
+    QCOMPARE(plu::hundredthsFixedText(value), fixed);
     QCOMPARE(plu::priceCellText(value, true), cellWithDecimals);
     QCOMPARE(plu::priceCellText(value, false), cellWholeUnits);
     QCOMPARE(plu::hundredthsCellText(value), cellWithDecimals);
@@ -432,12 +432,12 @@ void TestPriceText::writtenPricesReadBack()
 {
     // Every text a price is written as reads back to the same price in the form that reads it.
     for (quint32 value : {0u, 1u, 9u, 10u, 99u, 100u, 1250u, 10000000u, 99999999u, 0xFFFFFFFFu}) {
-        QCOMPARE(plu::ReadPrice(plu::HundredthsToText(value), plu::ReadMode::Strict).value, value);
-        QCOMPARE(plu::ReadPrice(plu::HundredthsFixedText(value), plu::ReadMode::Strict).value, value);
+        QCOMPARE(plu::readPrice(plu::hundredthsToText(value), plu::ReadMode::Strict).value, value);
+        QCOMPARE(plu::readPrice(plu::hundredthsFixedText(value), plu::ReadMode::Strict).value, value);
         QCOMPARE(plu::storedTypedPrice(plu::priceCellText(value, true), true).value, value);
         QCOMPARE(plu::storedTypedPrice(plu::priceCellText(value, false), false).value, value);
-        QCOMPARE(plu::readPastedPrice(plu::HundredthsToText(value)), value);
-        QCOMPARE(plu::findPriceValue(plu::HundredthsFixedText(value)), qint64(value));
+        QCOMPARE(plu::readPastedPrice(plu::hundredthsToText(value)), value);
+        QCOMPARE(plu::findPriceValue(plu::hundredthsFixedText(value)), qint64(value));
     }
 }
 

@@ -156,8 +156,8 @@ void TestAppHome::dataModuleOpensBothDatabases()
     QVERIFY(QFile::exists(home.filePath(u"Language.db"_s)));
     QCOMPARE(dm.curDbFile(), QDir::toNativeSeparators(home.filePath(u"scales.db"_s)));
     QCOMPARE(dm.flags().codepage, u"GBK"_s);
-    QVERIFY(dm.config().WriteConfigInt(u"COMMUNICATION", u"SCALENO", 4));
-    QCOMPARE(dm.config().ReadConfigInt(u"COMMUNICATION", u"SCALENO", 1), 4);
+    QVERIFY(dm.config().writeConfigInt(u"COMMUNICATION", u"SCALENO", 4));
+    QCOMPARE(dm.config().readConfigInt(u"COMMUNICATION", u"SCALENO", 1), 4);
 }
 
 void TestAppHome::datafileWithFolderIsUsedAsIs()

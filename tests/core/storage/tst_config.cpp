@@ -105,8 +105,8 @@ void TestConfig::readInt()
     QVERIFY(openEngine(engine));
     app::Config config(m_connection);
     if (!stored.isNull())
-        QVERIFY(config.WriteConfigString(u"paraSet", u"Value", stored));
-    QCOMPARE(config.ReadConfigInt(u"paraSet", u"Value", 99), expected);
+        QVERIFY(config.writeConfigString(u"paraSet", u"Value", stored));
+    QCOMPARE(config.readConfigInt(u"paraSet", u"Value", 99), expected);
     QVERIFY(config.errorString().isEmpty());
 }
 
@@ -140,10 +140,10 @@ void TestConfig::readBoolAndFloat()
     QVERIFY(openEngine(engine));
     app::Config config(m_connection);
     if (!stored.isNull())
-        QVERIFY(config.WriteConfigString(u"COMMUNICATION", u"USEUDP", stored));
-    QCOMPARE(config.ReadConfigBool(u"COMMUNICATION", u"USEUDP", false), boolWithFalseDefault);
-    QCOMPARE(config.ReadConfigBool(u"COMMUNICATION", u"USEUDP", true), boolWithTrueDefault);
-    QCOMPARE(config.ReadConfigFloat(u"COMMUNICATION", u"USEUDP", 7.0), floatWithDefault7);
+        QVERIFY(config.writeConfigString(u"COMMUNICATION", u"USEUDP", stored));
+    QCOMPARE(config.readConfigBool(u"COMMUNICATION", u"USEUDP", false), boolWithFalseDefault);
+    QCOMPARE(config.readConfigBool(u"COMMUNICATION", u"USEUDP", true), boolWithTrueDefault);
+    QCOMPARE(config.readConfigFloat(u"COMMUNICATION", u"USEUDP", 7.0), floatWithDefault7);
 }
 
 void TestConfig::writeAppendsOnceThenEdits()
@@ -153,24 +153,24 @@ void TestConfig::writeAppendsOnceThenEdits()
     QVERIFY(openEngine(engine));
     app::Config config(m_connection);
 
-    QVERIFY(config.WriteConfigBool(u"KeyType", u"Type1", false));
+    QVERIFY(config.writeConfigBool(u"KeyType", u"Type1", false));
     QCOMPARE(rowCount(u"KeyType"_s, u"Type1"_s), 1);
-    QCOMPARE(config.ReadConfigString(u"KeyType", u"Type1", u"x"_s), u"0"_s);
+    QCOMPARE(config.readConfigString(u"KeyType", u"Type1", u"x"_s), u"0"_s);
 
     // Written again under other letter case: the same row changes, no second row.
-    QVERIFY(config.WriteConfigString(u"KEYTYPE", u"type1", u"it's \"quoted\"; DROP TABLE x"_s));
+    QVERIFY(config.writeConfigString(u"KEYTYPE", u"type1", u"it's \"quoted\"; DROP TABLE x"_s));
     QCOMPARE(rowCount(u"KeyType"_s, u"Type1"_s), 1);
     QCOMPARE(rowCount(u"KEYTYPE"_s, u"type1"_s), 0);
-    QCOMPARE(config.ReadConfigString(u"keytype", u"TYPE1", u"x"_s), u"it's \"quoted\"; DROP TABLE x"_s);
+    QCOMPARE(config.readConfigString(u"keytype", u"TYPE1", u"x"_s), u"it's \"quoted\"; DROP TABLE x"_s);
 
     // Another key of the group is a row of its own; the first is untouched.
-    QVERIFY(config.WriteConfigInt(u"KeyType", u"Type2", 42));
-    QCOMPARE(config.ReadConfigInt(u"KeyType", u"Type2", 0), 42);
-    QCOMPARE(config.ReadConfigString(u"KeyType", u"Type1", u"x"_s), u"it's \"quoted\"; DROP TABLE x"_s);
+    QVERIFY(config.writeConfigInt(u"KeyType", u"Type2", 42));
+    QCOMPARE(config.readConfigInt(u"KeyType", u"Type2", 0), 42);
+    QCOMPARE(config.readConfigString(u"KeyType", u"Type1", u"x"_s), u"it's \"quoted\"; DROP TABLE x"_s);
 
     // An apostrophe in the group or key is a value like any other.
-    QVERIFY(config.WriteConfigString(u"a'b", u"c'd", u"v"_s));
-    QCOMPARE(config.ReadConfigString(u"a'b", u"c'd", u"x"_s), u"v"_s);
+    QVERIFY(config.writeConfigString(u"a'b", u"c'd", u"v"_s));
+    QCOMPARE(config.readConfigString(u"a'b", u"c'd", u"x"_s), u"v"_s);
 }
 
 void TestConfig::commSettingsRoundTrip()
@@ -199,7 +199,7 @@ void TestConfig::commSettingsRoundTrip()
     QVERIFY(settings.save(config));
     QVERIFY(settings.save(config)); // saving twice edits, never duplicates
     QCOMPARE(rowCount(u"COMMUNICATION"_s, u"SCALENO"_s), 1);
-    QCOMPARE(config.ReadConfigString(u"COMMUNICATION", u"USEUDP", {}), u"1"_s);
+    QCOMPARE(config.readConfigString(u"COMMUNICATION", u"USEUDP", {}), u"1"_s);
 
     const app::CommSettings loaded = app::CommSettings::load(config, u"/home/shop"_s);
     QCOMPARE(loaded.comm_COM, 3);
@@ -220,7 +220,7 @@ void TestConfig::oldSerialIndexAdoptedOnce()
     QVERIFY(openEngine(engine));
     app::Config config(m_connection);
     // A home saved by the old program: the second port of the list, no path.
-    QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"COM", 2));
+    QVERIFY(config.writeConfigInt(u"COMMUNICATION", u"COM", 2));
     const QStringList today{u"/dev/serial/by-id/usb-A"_s, u"/dev/serial/by-id/usb-B"_s};
 
     // A list too short names no port: nothing is stored, the next start tries again.
@@ -230,8 +230,8 @@ void TestConfig::oldSerialIndexAdoptedOnce()
 
     QVERIFY(settings.adoptOldIndex(config, today));
     QCOMPARE(settings.serialPort, u"/dev/serial/by-id/usb-B"_s);
-    QCOMPARE(config.ReadConfigString(u"COMMUNICATION", u"SERIALPORT", {}), u"/dev/serial/by-id/usb-B"_s);
-    QCOMPARE(config.ReadConfigInt(u"COMMUNICATION", u"COM", 0), 2); // kept as it was
+    QCOMPARE(config.readConfigString(u"COMMUNICATION", u"SERIALPORT", {}), u"/dev/serial/by-id/usb-B"_s);
+    QCOMPARE(config.readConfigInt(u"COMMUNICATION", u"COM", 0), 2); // kept as it was
 
     // From then on the path counts: another adapter sorted first changes nothing.
     const QStringList later{u"/dev/serial/by-id/usb-0"_s, u"/dev/serial/by-id/usb-A"_s,
@@ -266,7 +266,7 @@ void TestConfig::failedWriteBackKeepsOldRows()
     settings.scale_NO = 9;
     QVERIFY(!settings.save(config));
     QVERIFY(!config.errorString().isEmpty());
-    QCOMPARE(config.ReadConfigInt(u"COMMUNICATION", u"SCALENO", 0), 5);
+    QCOMPARE(config.readConfigInt(u"COMMUNICATION", u"SCALENO", 0), 5);
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

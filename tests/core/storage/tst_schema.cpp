@@ -167,7 +167,7 @@ void TestSchema::newDatabaseCanReachAScale()
 
     // Rows the user changed or removed stay as they are at the next start; a missing
     // TIMEOUT row still reads as 0.
-    QVERIFY(config.WriteConfigString(u"COMMUNICATION"_s, u"PORT"_s, u"6000"_s));
+    QVERIFY(config.writeConfigString(u"COMMUNICATION"_s, u"PORT"_s, u"6000"_s));
     QSqlQuery query(db);
     QVERIFY(query.exec(uR"(DELETE FROM "Config" WHERE "CKey" = 'TIMEOUT')"_s));
     const codec::Result<void> migrated7 = app::Schema::migrate(db, Kind::Main);

@@ -95,14 +95,14 @@ void TestTableStore::clerksRoundTrip()
     QVERIFY(app::Database::exec(
         query, uR"(SELECT "Password" FROM "Clerk" WHERE "ScaleNo" = ? AND "ID" = ?)"_s, {3, 1}));
     QVERIFY(query.next());
-    QCOMPARE(query.value(0).toString(), codec::ScrambleText(u"1234"));
+    QCOMPARE(query.value(0).toString(), codec::scrambleText(u"1234"));
     QVERIFY(query.value(0).toString() != u"1234"_s);
     // '.', '%', '&' and '(' stay as they are.
     QVERIFY(app::Database::exec(
         query, uR"(SELECT "Password" FROM "Clerk" WHERE "ScaleNo" = ? AND "ID" = ?)"_s, {3, 2}));
     QVERIFY(query.next());
     const QString stored = query.value(0).toString();
-    QCOMPARE(stored, codec::ScrambleText(u"9.%&("));
+    QCOMPARE(stored, codec::scrambleText(u"9.%&("));
     for (QChar c : u".%&("_s)
         QVERIFY(stored.contains(c));
 
@@ -123,7 +123,7 @@ void TestTableStore::clerksLoadByTheirId()
     QSqlQuery query(app::Database::connection(m_connection));
     const QString insert =
         uR"(INSERT INTO "Clerk" ("ID", "ScaleNo", "Name", "Password", "Purview") VALUES (?, ?, ?, ?, ?))"_s;
-    QVERIFY(app::Database::exec(query, insert, {5, 1, u"five"_s, codec::ScrambleText(u"55"), 70000}));
+    QVERIFY(app::Database::exec(query, insert, {5, 1, u"five"_s, codec::scrambleText(u"55"), 70000}));
     QVERIFY(app::Database::exec(query, insert, {1, 1, u"one"_s, QVariant(), QVariant()}));
     QVERIFY(app::Database::exec(query, insert, {101, 1, u"extra"_s, QString(), 0}));
     tables::TableStore store(m_connection);

@@ -74,7 +74,7 @@ void writeConfig(const QString& homePath, const QList<std::array<QString, 3>>& r
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     app::Config config = dm.config();
     for (const auto& row : rows)
-        QVERIFY(config.WriteConfigString(row[0], row[1], row[2]));
+        QVERIFY(config.writeConfigString(row[0], row[1], row[2]));
 }
 
 /// The UDP link settings of a home: network, 127.0.0.1:port, the time-out.
@@ -410,13 +410,13 @@ void TestMainWindow::messagePanel()
     auto* panel = started.window->findChild<QLabel*>(u"MsgPanel"_s);
     QVERIFY(panel);
     QVERIFY(!panel->isVisible());
-    started.window->ShowProcessMessage(lang::UiText::text(lang::key::STR_GETHASHSIZE));
+    started.window->showProcessMessage(lang::UiText::text(lang::key::STR_GETHASHSIZE));
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->text(), lang::UiText::text(lang::key::STR_GETHASHSIZE));
     const QPoint centre = panel->geometry().center();
     QVERIFY(qAbs(centre.x() - started.window->width() / 2) <= 1);
     QVERIFY(qAbs(centre.y() - started.window->height() / 2) <= 1);
-    started.window->ShowProcessMessage({});
+    started.window->showProcessMessage({});
     QVERIFY(!panel->isVisible());
 }
 
@@ -448,7 +448,7 @@ void TestMainWindow::workerMessages()
     QCOMPARE(window.statusText(1), QString());
     Dialogs::clearShownMessages();
 
-    // 0x404: ResultText in an information box.
+    // 0x404: resultText in an information box.
     emit worker.transferFinished(comm::JobKind::Download, lang::UiText::text(lang::key::STR_DL_OK));
     QCOMPARE(Dialogs::shownMessages().size(), 1);
     QCOMPARE(Dialogs::shownMessages()[0].icon, QMessageBox::Information);
@@ -754,8 +754,8 @@ void TestMainWindow::layoutAndCopiesWrittenAtExit()
     // The PLU copies of the last run come back into the list when the window is first shown.
     {
         plu::PluTable table;
-        plu::RebuildSamplePlus(table, 3);
-        const codec::Result<void> written = plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s);
+        plu::rebuildSamplePlus(table, 3);
+        const codec::Result<void> written = plu::downPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s);
         QVERIFY2(written.ok(), qPrintable(written.error()));
     }
     {
@@ -764,8 +764,8 @@ void TestMainWindow::layoutAndCopiesWrittenAtExit()
         MainWindow& window = *started.window;
         window.show();
         QCOMPARE(window.pluNum(), 50);
-        QCOMPARE(window.pluTable()[3].barcode(), plu::SamplePlu(3).barcode());
-        window.pluTable()[4] = plu::SamplePlu(4);
+        QCOMPARE(window.pluTable()[3].barcode(), plu::samplePlu(3).barcode());
+        window.pluTable()[4] = plu::samplePlu(4);
         // The attribute window's result: the article number first, then the barcode.
         QList<plu::PluColumn> columns = window.gridColumns();
         QVERIFY(columns.size() > 3);
@@ -778,8 +778,8 @@ void TestMainWindow::layoutAndCopiesWrittenAtExit()
         GuiStartup again = GuiStartup::start(home.path(), {});
         QVERIFY(again.window);
         again.window->show();
-        QCOMPARE(again.window->pluTable()[4].barcode(), plu::SamplePlu(4).barcode());
-        QCOMPARE(again.workspace->databases().config().ReadConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 60);
+        QCOMPARE(again.window->pluTable()[4].barcode(), plu::samplePlu(4).barcode());
+        QCOMPARE(again.workspace->databases().config().readConfigInt(u"PLUATTRIBUTE", u"PluNum", 0), 60);
         QCOMPARE(again.window->pluNum(), 60);
         QCOMPARE(again.window->gridColumns().value(0).code, plu::FieldCode::BatchNo);
         QCOMPARE(again.window->gridColumns().value(2).code, plu::FieldCode::Barcode);
@@ -858,7 +858,7 @@ void TestMainWindow::screenshotsInBothLanguages()
     {
         GuiStartup started = GuiStartup::start(home.path(), {});
         QVERIFY(started.window);
-        started.window->pluTable()[1] = plu::SamplePlu(77);
+        started.window->pluTable()[1] = plu::samplePlu(77);
         Screenshots shots(*started.window);
         QVERIFY2(shots.take(out.path()), qPrintable(shots.errorString()));
         QStringList expected;
@@ -877,7 +877,7 @@ void TestMainWindow::screenshotsInBothLanguages()
         }
         // The home's language and list are as they were.
         QCOMPARE(started.window->language().code(), u"002"_s);
-        QCOMPARE(started.window->pluTable()[1].barcode(), plu::SamplePlu(77).barcode());
+        QCOMPARE(started.window->pluTable()[1].barcode(), plu::samplePlu(77).barcode());
         QCOMPARE(started.window->pluTable()[2].barcode(), QString());
         QVERIFY(comm::ScaleList(started.workspace->databases().mainConnection()).rows().isEmpty());
     }
@@ -894,7 +894,7 @@ void TestMainWindow::newEmptiesListAndForgetsFileName()
     window.show();
     QVERIFY(window.action(u"NewAct")->isEnabled());
     QVERIFY(!window.pluFileName().isEmpty());
-    window.pluTable()[1] = plu::SamplePlu(1);
+    window.pluTable()[1] = plu::samplePlu(1);
     window.action(u"NewAct")->trigger();
     QCOMPARE(window.pluTable()[1].barcode(), QString());
     QCOMPARE(window.pluFileName(), QString());
@@ -989,11 +989,11 @@ struct StartedWindow
     {
         if (count > 0) {
             plu::PluTable table;
-            plu::RebuildSamplePlus(table, count);
+            plu::rebuildSamplePlus(table, count);
             for (int row = 1; row <= count; ++row)
                 names.append(table[row].name());
             const codec::Result<void> written =
-                plu::DownPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s);
+                plu::downPluASUSB(table, plu::MaxPluCount, home.path(), u"GBK"_s);
             if (!written)
                 qFatal("copies: %s", qUtf8Printable(written.error()));
         }
@@ -1095,7 +1095,7 @@ void TestMainWindow::editorKeysRemoveOneCharacter()
         record.DECIMAL = 2;
         break;
     default:
-        record.PSTOCK = codec::StrToPacked(before).value();
+        record.PSTOCK = codec::strToPacked(before).value();
         record.DECIMAL = 3;
         break;
     }
@@ -1264,7 +1264,7 @@ void TestMainWindow::actionsCommitTheOpenEditor()
     if (action == u"ExitAct") {
         // The copies written at exit hold the typed name.
         plu::PluTable back;
-        const codec::Result<void> readBack = plu::UploadUSBPlus(back, home.path(), u"GBK"_s);
+        const codec::Result<void> readBack = plu::uploadUSBPlus(back, home.path(), u"GBK"_s);
         QVERIFY2(readBack.ok(), qPrintable(readBack.error()));
         QCOMPARE(back[2].name(), u"Typed name"_s);
     }
@@ -1358,9 +1358,9 @@ void TestMainWindow::rowsOutsideTheListDoNotComeBack()
         QCOMPARE(window.pluNum(), 3);
         QCOMPARE(window.pluTable()[3].name(), names.value(1));
         QVERIFY(window.pluTable()[4].isBlank());
-        QCOMPARE(window.pluTable().GetRecordCount(), 3);
+        QCOMPARE(window.pluTable().getRecordCount(), 3);
         // New empties the rows past the list too.
-        window.pluTable()[7] = plu::SamplePlu(7);
+        window.pluTable()[7] = plu::samplePlu(7);
         window.action(u"NewAct")->trigger();
         QVERIFY(window.pluTable()[7].isBlank());
     }

@@ -89,7 +89,7 @@ struct Rig
     /// The sample PLUs 1 to count in the list and a grid that shows them.
     void samples(int count)
     {
-        plu::RebuildSamplePlus(*table, count);
+        plu::rebuildSamplePlus(*table, count);
         model->setPluNum(qMax(model->pluNum(), count));
     }
 
@@ -202,7 +202,7 @@ void TestPluActions::downloadThenUpload()
     Rig rig({u"--hash-sizes"_s, u"3,2"_s, u"--delay"_s, u"5"_s, u"--quiet"_s});
     answerCountDialog(30);
     rig.actions->rebuild();
-    QCOMPARE(rig.table->GetRecordCount(), 30);
+    QCOMPARE(rig.table->getRecordCount(), 30);
     QCOMPARE(rig.model->pluNum(), 30);
     const auto rows = rig.table->plus(30);
     const std::vector<plu::PluRecord> sent(rows.begin(), rows.end());
@@ -254,8 +254,8 @@ void TestPluActions::downloadThenUpload()
     QCOMPARE(labelsWhilePreparing, stepTexts);
 
     // The scale holds the images of exactly these rows and their count.
-    QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s), plu::BuildPluDataImage(sent, u"GBK"_s).value());
-    QCOMPARE(rig.sim.readState(u"dl-0C-02.bin"_s), plu::BuildPluStockImage(sent));
+    QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s), plu::buildPluDataImage(sent, u"GBK"_s).value());
+    QCOMPARE(rig.sim.readState(u"dl-0C-02.bin"_s), plu::buildPluStockImage(sent));
     QCOMPARE(rig.sim.readState(u"plu-count.txt"_s), QByteArray("30"));
 
     // The upload brings them back into an emptied list, and the grid shows them.
@@ -269,7 +269,7 @@ void TestPluActions::downloadThenUpload()
     QVERIFY(!uploaded.at(0).at(1).toBool());
     QCOMPARE(uploaded.at(0).at(2).toString(), lang::uiText(lang::key::STR_UP_OK));
     QVERIFY(Dialogs::shownMessages().isEmpty());
-    QCOMPARE(rig.table->GetRecordCount(), 30);
+    QCOMPARE(rig.table->getRecordCount(), 30);
     for (int k = 1; k <= 30; ++k) {
         // No discount goes as 00 00, which reads back as a period discount of 0.
         plu::PluRecord expected = sent[size_t(k - 1)];
@@ -303,7 +303,7 @@ void TestPluActions::cancelInTheMiddleOfADownload()
     QVERIFY(rig.sim.readState(u"plu-count.txt"_s).isEmpty()); // the count is never sent
     QTRY_VERIFY(!rig.worker->isBusy());
     // The list is untouched and the next action may run.
-    QCOMPARE(rig.table->GetRecordCount(), 2000);
+    QCOMPARE(rig.table->getRecordCount(), 2000);
     QVERIFY(!rig.actions->isBusy());
     QCOMPARE(rig.workspace->jobState().phase(), app::JobPhase::Cancelled);
     QCOMPARE(rig.workspace->jobState().errorText(), lang::uiText(lang::key::STR_USER_CANCEL));
@@ -340,7 +340,7 @@ void TestPluActions::cancelWhilePreparingSendsNothing()
     QCOMPARE(status.last().at(0).toString(), lang::uiText(lang::key::STR_USER_CANCEL));
     QVERIFY(!rig.actions->isBusy());
     QCOMPARE(rig.workspace->jobState().phase(), app::JobPhase::Cancelled);
-    QCOMPARE(rig.table->GetRecordCount(), 60000);
+    QCOMPARE(rig.table->getRecordCount(), 60000);
 }
 
 void TestPluActions::failedImageIsReported()
@@ -397,7 +397,7 @@ void TestPluActions::errorReplyIsReported()
     // text from ErrMsg.ini.
     const QString message = done.at(0).at(upload ? 2 : 1).toString();
     QVERIFY2(message.contains(text), qPrintable(message));
-    QCOMPARE(message, rig.worker->ErrorString());
+    QCOMPARE(message, rig.worker->errorString());
     QVERIFY(Dialogs::shownMessages().isEmpty());
     QTRY_VERIFY(!rig.progress->isVisible());
     for (int r = 1; r <= 6; ++r)
@@ -414,7 +414,7 @@ void TestPluActions::uploadOfAnEmptyScale()
     QVERIFY(uploaded.at(0).at(0).toBool());
     QVERIFY(uploaded.at(0).at(1).toBool());
     QCOMPARE(uploaded.at(0).at(2).toString(), lang::uiText(lang::key::STR_NODATA));
-    QCOMPARE(rig.table->GetRecordCount(), 3); // the list stays as it was
+    QCOMPARE(rig.table->getRecordCount(), 3); // the list stays as it was
     QCOMPARE(rig.nameShown(2), u"商品2"_s);
     QTRY_VERIFY(!rig.progress->isVisible());
 }
@@ -533,7 +533,7 @@ void TestPluActions::textFileRoundTrip()
     Dialogs::answerNextFile(path + u".txt"_s);
     rig.actions->open();
     QVERIFY(Dialogs::shownMessages().isEmpty());
-    QCOMPARE(rig.table->GetRecordCount(), 3);
+    QCOMPARE(rig.table->getRecordCount(), 3);
     for (int r = 1; r <= 3; ++r) {
         plu::PluRecord expected = (*before)[r];
         expected.ExtraNumber = r == 1 ? 4 : 0;
@@ -549,7 +549,7 @@ void TestPluActions::textFileRoundTrip()
     rig.actions->open();
     Dialogs::answerNextFile({});
     rig.actions->saveAs();
-    QCOMPARE(rig.table->GetRecordCount(), 3);
+    QCOMPARE(rig.table->getRecordCount(), 3);
     rig.actions->forgetFileNames();
     QCOMPARE(rig.actions->fileName(), QString());
     QCOMPARE(names.last().at(0).toString(), QString());
@@ -572,7 +572,7 @@ void TestPluActions::openRefusesABadFileAndGrowsTheGrid()
     rig.workspace->settings().PluNum = 20;
     Dialogs::answerNextFile(path);
     rig.actions->open();
-    QCOMPARE(rig.table->GetRecordCount(), 25);
+    QCOMPARE(rig.table->getRecordCount(), 25);
     QCOMPARE(rig.model->pluNum(), 25);
     QCOMPARE(rig.workspace->settings().PluNum, 25);
     QCOMPARE(rig.nameShown(25), u"商品25"_s);
@@ -611,7 +611,7 @@ void TestPluActions::databaseSaveAndRefresh()
     QSignalSpy replaced(rig.actions.get(), &PluActions::listReplaced);
     rig.actions->refresh();
     QCOMPARE(replaced.count(), 1);
-    QCOMPARE(rig.table->GetRecordCount(), 5);
+    QCOMPARE(rig.table->getRecordCount(), 5);
     QCOMPARE((*rig.table)[1].name(), u"商品1"_s);
     QCOMPARE((*rig.table)[4].name(), u"商品5"_s);
     QCOMPARE((*rig.table)[5].name(), u"商品2"_s);
@@ -620,14 +620,14 @@ void TestPluActions::databaseSaveAndRefresh()
     // Another scale has its own list: here none.
     rig.workspace->settings().scale_NO = 2;
     rig.actions->refresh();
-    QCOMPARE(rig.table->GetRecordCount(), 0);
+    QCOMPARE(rig.table->getRecordCount(), 0);
 
     // More rows in the database than the grid shows: the grid grows.
     auto many = std::make_unique<plu::PluTable>();
-    plu::RebuildSamplePlus(*many, 42);
+    plu::rebuildSamplePlus(*many, 42);
     QVERIFY(plu::PluStore(rig.workspace->databases().mainConnection()).save(2, many->plus(42)));
     rig.actions->refresh();
-    QCOMPARE(rig.table->GetRecordCount(), 42);
+    QCOMPARE(rig.table->getRecordCount(), 42);
     QCOMPARE(rig.model->pluNum(), 42);
     QVERIFY(Dialogs::shownMessages().isEmpty());
 }
@@ -707,13 +707,13 @@ void TestPluActions::rebuildAsksForTheCount()
     rig.samples(2);
     answerCountDialog(0);
     rig.actions->rebuild();
-    QCOMPARE(rig.table->GetRecordCount(), 2);
+    QCOMPARE(rig.table->getRecordCount(), 2);
 
     answerCountDialog(25);
     rig.actions->rebuild();
-    QCOMPARE(rig.table->GetRecordCount(), 25);
+    QCOMPARE(rig.table->getRecordCount(), 25);
     QCOMPARE(rig.model->pluNum(), 25);
-    QCOMPARE((*rig.table)[3], plu::SamplePlu(3));
+    QCOMPARE((*rig.table)[3], plu::samplePlu(3));
     QCOMPARE(rig.nameShown(25), u"商品25"_s);
 }
 
@@ -765,7 +765,7 @@ void TestPluActions::downloadCommitsTheOpenEditor()
     QVERIFY(done.count() == 1 || done.wait(WaitMs));
     QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
     QCOMPARE(rig.sim.readState(u"dl-0C-01.bin"_s),
-             plu::BuildPluDataImage(rig.table->plus(3), u"GBK"_s).value());
+             plu::buildPluDataImage(rig.table->plus(3), u"GBK"_s).value());
     QTRY_VERIFY(!rig.progress->isVisible());
 }
 
@@ -838,9 +838,9 @@ void TestPluActions::mainWindowShowsEachResultOnce()
     QVERIFY2(sim.start(ScaleSim::Udp, simOptions << u"--quiet"_s), qPrintable(sim.error()));
     if (upload && !emptyScale) {
         // What the scale holds: the images of three sample PLUs.
-        std::vector<plu::PluRecord> rows{plu::SamplePlu(1), plu::SamplePlu(2), plu::SamplePlu(3)};
-        QVERIFY(sim.writeState(u"dl-0C-01.bin"_s, plu::BuildPluDataImage(rows, u"GBK"_s).value()));
-        QVERIFY(sim.writeState(u"dl-0C-02.bin"_s, plu::BuildPluStockImage(rows)));
+        std::vector<plu::PluRecord> rows{plu::samplePlu(1), plu::samplePlu(2), plu::samplePlu(3)};
+        QVERIFY(sim.writeState(u"dl-0C-01.bin"_s, plu::buildPluDataImage(rows, u"GBK"_s).value()));
+        QVERIFY(sim.writeState(u"dl-0C-02.bin"_s, plu::buildPluStockImage(rows)));
     }
     testsupport::TestHome home;
     {
@@ -848,11 +848,11 @@ void TestPluActions::mainWindowShowsEachResultOnce()
         app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"pluactcfg"_s);
         QVERIFY(dm.open());
         app::Config config = dm.config();
-        QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"COM", 0));
-        QVERIFY(config.WriteConfigBool(u"COMMUNICATION", u"USEUDP", true));
-        QVERIFY(config.WriteConfigString(u"COMMUNICATION", u"IP", u"127.0.0.1"_s));
-        QVERIFY(config.WriteConfigString(u"COMMUNICATION", u"PORT", QString::number(sim.udpPort())));
-        QVERIFY(config.WriteConfigInt(u"COMMUNICATION", u"TIMEOUT", 2000));
+        QVERIFY(config.writeConfigInt(u"COMMUNICATION", u"COM", 0));
+        QVERIFY(config.writeConfigBool(u"COMMUNICATION", u"USEUDP", true));
+        QVERIFY(config.writeConfigString(u"COMMUNICATION", u"IP", u"127.0.0.1"_s));
+        QVERIFY(config.writeConfigString(u"COMMUNICATION", u"PORT", QString::number(sim.udpPort())));
+        QVERIFY(config.writeConfigInt(u"COMMUNICATION", u"TIMEOUT", 2000));
     }
     GuiStartup started = GuiStartup::start(home.path(), {});
     QVERIFY(started.window);
@@ -886,10 +886,10 @@ void TestPluActions::mainWindowShowsEachResultOnce()
     if (upload && !emptyScale) {
         // Rows 1 to 3 came from the scale; row 4, which it did not send, keeps its PLU.
         const plu::PluTable& table = started.window->findChild<PluTableModel*>()->table();
-        QCOMPARE(table.GetRecordCount(), 4);
-        QCOMPARE(table[2].name(), plu::SamplePlu(2).name());
-        QCOMPARE(table[2].UNITPRICE, plu::SamplePlu(2).UNITPRICE);
-        QCOMPARE(table[4], plu::SamplePlu(4));
+        QCOMPARE(table.getRecordCount(), 4);
+        QCOMPARE(table[2].name(), plu::samplePlu(2).name());
+        QCOMPARE(table[2].UNITPRICE, plu::samplePlu(2).UNITPRICE);
+        QCOMPARE(table[4], plu::samplePlu(4));
     }
     QTRY_VERIFY(!started.window->findChild<TransferProgressDialog*>()->isVisible());
 }

@@ -178,7 +178,7 @@ void TestConnectionDialog::createdFromSettings()
     for (int i = 0; i < devices.size(); ++i)
         QCOMPARE(type->itemText(i + 1), devices.at(i));
     QCOMPARE(type->currentIndex(), shownIndex);
-    QCOMPARE(m_window->MaxBaudRate(), speed);
+    QCOMPARE(m_window->maxBaudRate(), speed);
     QCOMPARE(child<QLineEdit>("edIP")->isEnabled(), udp);
     QCOMPARE(child<QComboBox>("radRate")->isEnabled(), !udp);
     QVERIFY(child<QLineEdit>("edPort")->isHidden());
@@ -209,9 +209,9 @@ void TestConnectionDialog::acceptStoresTheChoices()
         choose(type, 1);
         QVERIFY(!child<QLineEdit>("edIP")->isEnabled());
         QVERIFY(child<QComboBox>("radRate")->isEnabled());
-        QCOMPARE(m_window->CurrentPort(), u"/dev/ttyUSB0"_s);
+        QCOMPARE(m_window->currentPort(), u"/dev/ttyUSB0"_s);
         choose(child<QComboBox>("radRate"), 3);
-        QCOMPARE(m_window->MaxBaudRate(), 57600);
+        QCOMPARE(m_window->maxBaudRate(), 57600);
         auto* spin = child<QSpinBox>("RzSpinEdit1");
         spin->setFocus();
         spin->selectAll();
@@ -277,7 +277,7 @@ void TestConnectionDialog::savedPathChosenInAChangedList()
     for (int i = 0; i < shown.size(); ++i)
         QCOMPARE(type->itemText(i + 1), shown.at(i));
     QCOMPARE(type->currentIndex(), index);
-    QCOMPARE(m_window->CurrentPort(), saved);
+    QCOMPARE(m_window->currentPort(), saved);
     QCOMPARE(m_workspace->resolve().serialPort, saved);
 
     whenModal(u"FrmCommSet"_s,
@@ -291,12 +291,12 @@ void TestConnectionDialog::cancelKeepsTheOldSpeed()
 {
     m_workspace->settings().comm_COM = 1;
     makeWindow({u"/dev/ttyUSB0"_s, u"/dev/ttyUSB1"_s});
-    QCOMPARE(m_window->MaxBaudRate(), 19200);
+    QCOMPARE(m_window->maxBaudRate(), 19200);
     whenModal(u"FrmCommSet"_s, [this](QDialog*) {
         choose(child<QComboBox>("radRate"), 4);
         choose(child<QComboBox>("ComBxConType"), 2);
-        QCOMPARE(m_window->MaxBaudRate(), 115200);
-        QCOMPARE(m_window->CurrentPort(), u"/dev/ttyUSB1"_s);
+        QCOMPARE(m_window->maxBaudRate(), 115200);
+        QCOMPARE(m_window->currentPort(), u"/dev/ttyUSB1"_s);
         auto* spin = child<QSpinBox>("RzSpinEdit1");
         spin->setFocus();
         spin->selectAll();
@@ -306,8 +306,8 @@ void TestConnectionDialog::cancelKeepsTheOldSpeed()
     QCOMPARE(m_window->showModal(), int(QDialog::Rejected));
     QCOMPARE(child<QComboBox>("radRate")->currentIndex(), 1);
     QCOMPARE(child<QComboBox>("ComBxConType")->currentIndex(), 1);
-    QCOMPARE(m_window->MaxBaudRate(), 19200);
-    QCOMPARE(m_window->CurrentPort(), u"/dev/ttyUSB0"_s);
+    QCOMPARE(m_window->maxBaudRate(), 19200);
+    QCOMPARE(m_window->currentPort(), u"/dev/ttyUSB0"_s);
     QCOMPARE(m_workspace->settings().comm_BaudRate, 1);
     QCOMPARE(m_workspace->settings().comm_COM, 1);
     QCOMPARE(m_workspace->settings().comm_TimeOut, 700);
@@ -344,7 +344,7 @@ void TestConnectionDialog::speedIgnoresTyping()
     rate->setFocus();
     QTest::keyClicks(rate, u"115200"_s);
     QCOMPARE(rate->currentIndex(), 1);
-    QCOMPARE(m_window->MaxBaudRate(), 19200);
+    QCOMPARE(m_window->maxBaudRate(), 19200);
     m_window->hide();
 }
 

@@ -233,7 +233,7 @@ void TestTransferProgressDialog::repeatedBlocksAreCounted()
     QCOMPARE(label("LblInfo")->text(), lang::UiText::text(lang::key::STR_DL_OK));
     QCOMPARE(shown, (QStringList{QString(), lang::UiText::format(lang::key::STR_BLOCKS_REPEATED, 1),
                                  lang::UiText::format(lang::key::STR_BLOCKS_REPEATED, 2)}));
-    QCOMPARE(m_worker->RepeatedBlocks(), 2);
+    QCOMPARE(m_worker->repeatedBlocks(), 2);
     QCOMPARE(sim.readState(u"dl-0F-FF.bin"_s).size(), 700);
 
     // The next transfer starts without the count.

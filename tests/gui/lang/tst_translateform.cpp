@@ -206,7 +206,7 @@ using Rows = QList<QPair<QString, QString>>;
 
 } // namespace
 
-/// TranslateForm, TranslateFields and the language menu on real widgets (offscreen).
+/// translateForm, translateFields and the language menu on real widgets (offscreen).
 class TestTranslateForm : public QObject
 {
     Q_OBJECT
@@ -240,7 +240,7 @@ private:
     bool translate(QObject* component, const QString& prefix = u"FrmTest"_s)
     {
         QString error;
-        const bool ok = lang::TranslateForm(*m_language, prefix, component, &error);
+        const bool ok = lang::translateForm(*m_language, prefix, component, &error);
         if (!ok)
             m_error = error;
         return ok;
@@ -529,7 +529,7 @@ void TestTranslateForm::translateFieldsOfView()
     view.setModel(&model);
     view.setColumnWidth(2, 77);
     QString error;
-    QVERIFY2(lang::TranslateFields(*m_language, u"FrmReport.Grid", &view, &error), qPrintable(error));
+    QVERIFY2(lang::translateFields(*m_language, u"FrmReport.Grid", &view, &error), qPrintable(error));
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"PLU No."_s);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"Amount"_s);
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), u"Extra"_s);
@@ -541,7 +541,7 @@ void TestTranslateForm::translateFieldsOfView()
     QCOMPARE(view.columnWidth(2), 77);
 
     QTableView plain;
-    QVERIFY(!lang::TranslateFields(*m_language, u"FrmReport.Grid", &plain, &error));
+    QVERIFY(!lang::translateFields(*m_language, u"FrmReport.Grid", &plain, &error));
 }
 
 void TestTranslateForm::translateFieldsOfModel()
@@ -551,11 +551,11 @@ void TestTranslateForm::translateFieldsOfModel()
     QSqlQueryModel model;
     model.setQuery(uR"(SELECT "PluNo", "Amt" FROM "Report")"_s, m_db->db());
     QString error;
-    QVERIFY(lang::TranslateFields(*m_language, u"FrmReport.Grid", &model, &error));
+    QVERIFY(lang::translateFields(*m_language, u"FrmReport.Grid", &model, &error));
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"PluNo"_s);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"Amount"_s);
     QVERIFY(m_language->switchTo(u"001", &error));
-    QVERIFY(lang::TranslateFields(*m_language, u"FrmReport.Grid", &model, &error));
+    QVERIFY(lang::translateFields(*m_language, u"FrmReport.Grid", &model, &error));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"金额"_s);
 }
 
@@ -569,7 +569,7 @@ void TestTranslateForm::translateFieldsRefusesBadWidth()
     QTableView view;
     view.setModel(&model);
     QString error;
-    QVERIFY(!lang::TranslateFields(*m_language, u"FrmReport.Grid", &view, &error));
+    QVERIFY(!lang::translateFields(*m_language, u"FrmReport.Grid", &view, &error));
     QVERIFY2(error.contains(u"FrmReport.Grid.Amt"_s) && error.contains(u"\"wide\""_s), qPrintable(error));
     // Nothing was applied, not even the good field before it.
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"PluNo"_s);

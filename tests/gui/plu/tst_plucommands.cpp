@@ -245,14 +245,14 @@ void TestPluCommands::deleteEscapeCtrlZ()
     key(Qt::Key_Delete);
     QCOMPARE(cell(2, 1), QString());
     QCOMPARE((*m_table)[1].DECIMAL, quint8(0));
-    QCOMPARE(m_commands->history().DelHisCurrNo(), 1);
+    QCOMPARE(m_commands->history().delHisCurrNo(), 1);
     key(Qt::Key_Escape);
     QCOMPARE(cell(2, 1), escapeRestores ? u"Apple"_s : QString());
     if (!escapeRestores) {
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(2, 1), u"Apple"_s);
     }
-    QCOMPARE(m_commands->history().DelHisCurrNo(), 0);
+    QCOMPARE(m_commands->history().delHisCurrNo(), 0);
     // Undo with an empty history does nothing.
     key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(cell(2, 1), u"Apple"_s);
@@ -267,9 +267,9 @@ void TestPluCommands::undoClosesEditor()
     QTest::keyClicks(m_view->editor(), u"ig"_s);
     QCOMPARE(m_view->editor()->text(), u"Fig"_s);
     // Every letter was recorded before it took effect.
-    QCOMPARE(m_commands->history().DelHisCurrNo(), 3);
+    QCOMPARE(m_commands->history().delHisCurrNo(), 3);
     QTest::keyClick(m_view->editor(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_commands->history().DelHisCurrNo(), 2);
+    QCOMPARE(m_commands->history().delHisCurrNo(), 2);
     QVERIFY(!m_view->isEditing());
     QCOMPARE((*m_table)[2].name(), u"Pear"_s);
     QCOMPARE(cell(2, 2), u"Pear"_s);
@@ -286,7 +286,7 @@ void TestPluCommands::clearAndUndoHistoryLimit()
         QCOMPARE(cell(3, 1), QString());
     }
     QCOMPARE((*m_table)[1].DECIMAL, quint8(2));
-    QCOMPARE(m_commands->history().DelHisCurrNo(), 100);
+    QCOMPARE(m_commands->history().delHisCurrNo(), 100);
     for (int i = 101; i >= 2; --i) {
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(3, 1), QString::number(i));
@@ -305,7 +305,7 @@ void TestPluCommands::cutPriceColumn()
     QCOMPARE(cell(4, 3), u"0.00"_s);
     QCOMPARE(cell(4, 4), QString());
     // Cut is not recorded for undo.
-    QCOMPARE(m_commands->history().DelHisCurrNo(), 0);
+    QCOMPARE(m_commands->history().delHisCurrNo(), 0);
 }
 
 void TestPluCommands::fillArticleNumbers_data()

@@ -371,7 +371,7 @@ void TestPluGridDialogs::translatedInEnglish()
     QVERIFY2(dm.language().switchTo(u"002", &error), qPrintable(error));
 
     PluFlagsDialog dialog(plu::PluRecord{});
-    QVERIFY(lang::TranslateForm(dm.language(), u"FrmPara", &dialog));
+    QVERIFY(lang::translateForm(dm.language(), u"FrmPara", &dialog));
     QCOMPARE(dialog.windowTitle(), u"Parameters"_s);
     QCOMPARE(dialog.paraSet()->title(), u"Flags"_s);
     QCOMPARE(dialog.paraSet()->items(), (QStringList{u"Allow discount"_s, u"Allow return"_s,
@@ -389,12 +389,12 @@ void TestPluGridDialogs::translatedInEnglish()
     // The picture question is a hidden label of the grid, translated with the main window.
     PluGridFixture grid;
     grid.window->setObjectName(u"FrmMain"_s);
-    QVERIFY(lang::TranslateForm(dm.language(), u"FrmMain", grid.window.get()));
+    QVERIFY(lang::translateForm(dm.language(), u"FrmMain", grid.window.get()));
     auto* question = grid.view->findChild<QLabel*>(u"lblFileNameCheck"_s);
     QVERIFY(question);
     QCOMPARE(question->text(), u"A picture of this name is already there. Replace it?"_s);
     QVERIFY2(dm.language().switchTo(u"001", &error), qPrintable(error));
-    QVERIFY(lang::TranslateForm(dm.language(), u"FrmMain", grid.window.get()));
+    QVERIFY(lang::translateForm(dm.language(), u"FrmMain", grid.window.get()));
     QCOMPARE(question->text(), u"已有同名的图片文件，是否替换？"_s);
 }
 

@@ -141,8 +141,8 @@ void TestPluTableModel::testerThroughEditing()
 
     // The actions' writers and the shape of the grid.
     plu::PluTable uploaded;
-    uploaded[1] = plu::SamplePlu(1);
-    uploaded[2] = plu::SamplePlu(2);
+    uploaded[1] = plu::samplePlu(1);
+    uploaded[2] = plu::samplePlu(2);
     grid.model.replaceTable(uploaded);
     grid.model.setPluNum(3);
     grid.model.rebuildSamples(10);
@@ -238,11 +238,11 @@ void TestPluTableModel::writersReportChangedCells_data()
         QVERIFY(m.applyPicture(5, plu::edit::decidePicture(home.path(), file), file, false));
     }) << true;
     QTest::newRow("open a text file") << none << Writer([](PluTableModel& m) {
-        const std::vector<plu::PluRecord> rows{plu::SamplePlu(1), m.record(2)};
+        const std::vector<plu::PluRecord> rows{plu::samplePlu(1), m.record(2)};
         m.applyTextFileRows(rows);
     }) << true;
     QTest::newRow("import a workbook") << none << Writer([](PluTableModel& m) {
-        const std::vector<plu::PluRecord> rows{m.record(1), plu::SamplePlu(2)};
+        const std::vector<plu::PluRecord> rows{m.record(1), plu::samplePlu(2)};
         m.applySheetRows(rows);
     }) << true;
     QTest::newRow("refresh from the database") << none << Writer([](PluTableModel& m) {
@@ -252,7 +252,7 @@ void TestPluTableModel::writersReportChangedCells_data()
     QTest::newRow("upload") << none << Writer([](PluTableModel& m) {
         plu::PluTable uploaded(m.table());
         uploaded[3].setName(u"Quince");
-        uploaded[10] = plu::SamplePlu(10);
+        uploaded[10] = plu::samplePlu(10);
         m.replaceTable(uploaded);
     }) << true;
     QTest::newRow("sample PLUs") << none << Writer([](PluTableModel& m) { m.rebuildSamples(3); }) << true;

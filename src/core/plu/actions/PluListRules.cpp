@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace plu::actions {
 
-void ApplyTextFileRows(PluTable& table, std::span<const PluRecord> rows)
+void applyTextFileRows(PluTable& table, std::span<const PluRecord> rows)
 {
     const int count = int(qMin<size_t>(rows.size(), size_t(MaxPluCount)));
     for (int r = 1; r <= count; ++r) {
@@ -25,19 +25,19 @@ void ApplyTextFileRows(PluTable& table, std::span<const PluRecord> rows)
     table.clearRows(count + 1, PluTable::size() - 1);
 }
 
-void ApplySheetRows(PluTable& table, std::span<const PluRecord> rows)
+void applySheetRows(PluTable& table, std::span<const PluRecord> rows)
 {
     const int count = int(qMin<size_t>(rows.size(), size_t(MaxPluCount)));
     for (int r = 1; r <= count; ++r)
         table[r] = rows[size_t(r - 1)];
 }
 
-int GridRowsFor(int gridRows, int recordCount)
+int gridRowsFor(int gridRows, int recordCount)
 {
     return qBound(0, qMax(gridRows, recordCount), MaxPluCount);
 }
 
-PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& layout,
+PluImport readPluWorkbook(const QString& path, const exchange::GridSheetLayout& layout,
                           std::span<const PluRecord> base)
 {
     const auto cells = exchange::XlsxReader::readFirstSheet(path);
@@ -47,11 +47,11 @@ PluImport ReadPluWorkbook(const QString& path, const exchange::GridSheetLayout& 
         return failed;
     }
     if (exchange::isNamedPluSheet(cells.value()))
-        return exchange::ReadNamedPluSheet(cells.value());
-    return exchange::ReadPluSheet(cells.value(), layout, base);
+        return exchange::readNamedPluSheet(cells.value());
+    return exchange::readPluSheet(cells.value(), layout, base);
 }
 
-QString ReportText(const QStringList& lines, int maxLines, const QString& footer)
+QString reportText(const QStringList& lines, int maxLines, const QString& footer)
 {
     QStringList shown = lines.mid(0, qMax(0, maxLines));
     if (lines.size() > shown.size())
@@ -61,12 +61,12 @@ QString ReportText(const QStringList& lines, int maxLines, const QString& footer
     return shown.join(u'\n');
 }
 
-quint32 AddressValue(const QString& addr)
+quint32 addressValue(const QString& addr)
 {
     return comm::parseListValue(addr).value_or(0);
 }
 
-comm::TransferJob IniTableDownloadJob(const app::IniFile& ini, const QString& homeDir, QStringList* errors)
+comm::TransferJob iniTableDownloadJob(const app::IniFile& ini, const QString& homeDir, QStringList* errors)
 {
     QList<comm::TableTransfer> tables;
     const QString dataDir = QDir(homeDir).filePath(u"Data"_s);

@@ -38,10 +38,10 @@ void storeCellSlotText(PluRecord& record, FieldCode code, QStringView slot)
         record.INCOMINGPRICE = integerOr0(text);
         break;
     case FieldCode::PStock:
-        record.PSTOCK = codec::StrToPacked(text).valueOr({});
+        record.PSTOCK = codec::strToPacked(text).valueOr({});
         break;
     case FieldCode::WarnStock:
-        record.WARNSTOCK = codec::StrToPacked(text).valueOr({});
+        record.WARNSTOCK = codec::strToPacked(text).valueOr({});
         break;
     case FieldCode::DeptNo:
         record.DEPTNO = quint8(integerOr0(text));
@@ -67,7 +67,7 @@ void storeCellSlotText(PluRecord& record, FieldCode code, QStringView slot)
     }
 }
 
-CellSlots GetDelPluData(PluTable& table, const ColumnCodes& codes, GridRect rect, bool clear,
+CellSlots getDelPluData(PluTable& table, const ColumnCodes& codes, GridRect rect, bool clear,
                         bool resetDecimal)
 {
     CellSlots captured;
@@ -91,7 +91,7 @@ CellSlots GetDelPluData(PluTable& table, const ColumnCodes& codes, GridRect rect
     return captured;
 }
 
-void ReturnDelPluData(PluTable& table, const CellSlots& captured)
+void returnDelPluData(PluTable& table, const CellSlots& captured)
 {
     const GridRect& rect = captured.rect;
     qsizetype next = 0;

@@ -27,23 +27,23 @@ struct CellSlots
 };
 
 /// The slot text of one field: texts as they are, BATCHNO unsigned decimal, prices the stored
-/// integer, stocks PackedToStr, the small numbers in decimal, IMAGEPATH whole.
+/// integer, stocks packedToStr, the small numbers in decimal, IMAGEPATH whole.
 QString cellSlotText(const PluRecord& record, FieldCode code);
 
 /// Stores a slot text into the field of code: the text trimmed; BARCODE at most 16
 /// characters, NAME 20, ExtraCode 4 (fields zero-filled first); numbers as integers, 0 when
-/// not one; stocks by StrToPacked; IMAGEPATH as it is.
+/// not one; stocks by strToPacked; IMAGEPATH as it is.
 void storeCellSlotText(PluRecord& record, FieldCode code, QStringView text);
 
-/// GetDelPluData: captures the cells of rect (grid coordinates; a left column below 1 counts
+/// getDelPluData: captures the cells of rect (grid coordinates; a left column below 1 counts
 /// as 1, rows are kept inside the table) as CellSlots. With clear, every captured field gets
 /// its empty value; with resetDecimal, DECIMAL of every row of rect becomes 0. Nothing is
 /// captured (and nothing changes) when rect has no rows or no columns.
-CellSlots GetDelPluData(PluTable& table, const ColumnCodes& codes, GridRect rect, bool clear,
+CellSlots getDelPluData(PluTable& table, const ColumnCodes& codes, GridRect rect, bool clear,
                         bool resetDecimal);
 
-/// ReturnDelPluData: writes captured cells back into their fields, by the codes kept with
+/// returnDelPluData: writes captured cells back into their fields, by the codes kept with
 /// them.
-void ReturnDelPluData(PluTable& table, const CellSlots& captured);
+void returnDelPluData(PluTable& table, const CellSlots& captured);
 
 } // namespace plu

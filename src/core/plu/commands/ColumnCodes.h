@@ -23,9 +23,9 @@ ColumnCodes codesOf(const QList<PluColumn>& columns);
 /// The code of grid column gridColumn (from 1); None outside the list.
 FieldCode codeAt(const ColumnCodes& codes, int gridColumn);
 
-/// ClearPluRecords: empties rows from to to (inclusive) as the grid does: texts and
+/// clearPluRecords: empties rows from to to (inclusive) as the grid does: texts and
 /// numbers zero, IMAGEPATH empty, DECIMAL 3.
-inline void ClearPluRecords(PluTable& table, int from, int to)
+inline void clearPluRecords(PluTable& table, int from, int to)
 {
     table.clearRows(from, to);
 }

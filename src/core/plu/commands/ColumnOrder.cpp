@@ -27,7 +27,7 @@ int moveTitleDown(QStringList& titles, int selected)
     return selected + 1;
 }
 
-AttributeResult ApplyAttributes(const QStringList& titles, const QList<PluColumn>& snapshot,
+AttributeResult applyAttributes(const QStringList& titles, const QList<PluColumn>& snapshot,
                                 QStringView pluNumText, int pluNum)
 {
     AttributeResult result;

@@ -23,7 +23,7 @@ int moveTitleUp(QStringList& titles, int selected);
 /// BtnDownClick: one place down; nothing moves at the last index.
 int moveTitleDown(QStringList& titles, int selected);
 
-/// What ApplyAttributes decided.
+/// What applyAttributes decided.
 struct AttributeResult
 {
     /// The PLU count was above MaxPluCount: nothing changes; show message.
@@ -35,12 +35,12 @@ struct AttributeResult
     int pluNum = 0;
 };
 
-/// ApplyAttributes: titles is the list of the attribute window in its new order, snapshot the
+/// applyAttributes: titles is the list of the attribute window in its new order, snapshot the
 /// column set before (GridTitlesSnapshot with GridFieldCodes, trailing entry included),
 /// pluNumText the text of EdtPluNum (pluNum when it is not a whole number). A count above
 /// MaxPluCount is refused; a count below 0 becomes 0. A title is looked up in the snapshot
 /// (first equal entry); a title not there gets FieldCode::None.
-AttributeResult ApplyAttributes(const QStringList& titles, const QList<PluColumn>& snapshot,
+AttributeResult applyAttributes(const QStringList& titles, const QList<PluColumn>& snapshot,
                                 QStringView pluNumText, int pluNum);
 
 } // namespace plu

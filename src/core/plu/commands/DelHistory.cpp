@@ -26,7 +26,7 @@ std::optional<GridRect> DelHistory::undo(PluTable& table, bool escape)
     std::optional<CellSlots> entry = takeForUndo(escape);
     if (!entry)
         return std::nullopt;
-    ReturnDelPluData(table, *entry);
+    returnDelPluData(table, *entry);
     return entry->rect;
 }
 

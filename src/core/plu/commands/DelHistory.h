@@ -19,8 +19,8 @@ public:
     /// An empty capture is not kept.
     void record(CellSlots entry);
 
-    /// DelHisCurrNo: the number of entries in use.
-    int DelHisCurrNo() const { return int(m_entries.size()); }
+    /// delHisCurrNo: the number of entries in use.
+    int delHisCurrNo() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.isEmpty(); }
     const CellSlots& last() const { return m_entries.last(); }
     void clear() { m_entries.clear(); }

@@ -10,7 +10,7 @@ QString clipCellText(const PluRecord& record, FieldCode code)
     return fieldText(record, code, {PriceStyle::Shortest, StockStyle::Packed});
 }
 
-QString GetSelectedText(PluTable& table, const ColumnCodes& codes, GridRect rect, bool cut)
+QString getSelectedText(PluTable& table, const ColumnCodes& codes, GridRect rect, bool cut)
 {
     rect = keptInTable(rect);
     QString text;

@@ -29,7 +29,7 @@ FillStop fillNumber(PluTable& table, Field PluRecord::*field, int top, int botto
 
 } // namespace
 
-QString GetFillValue(const PluRecord& record, FieldCode code)
+QString getFillValue(const PluRecord& record, FieldCode code)
 {
     // A picture name is not filled.
     if (code == FieldCode::ImagePath)
@@ -37,7 +37,7 @@ QString GetFillValue(const PluRecord& record, FieldCode code)
     return fieldText(record, code, {PriceStyle::Hundredths, StockStyle::RawBits});
 }
 
-FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value)
+FillStop fillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value)
 {
     top = std::max(top, 1);
     bottom = std::min(bottom, PluTable::size() - 1);
@@ -118,7 +118,7 @@ QString FillOutcome::caption() const
                                                            : lang::key::STR_SYSTEM_ERR);
 }
 
-FillOutcome FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,
+FillOutcome fillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,
                           FieldCode currentCode)
 {
     if (rect.isEmpty() || rect.top < 1 || rect.top >= PluTable::size())
@@ -126,7 +126,7 @@ FillOutcome FillSelection(PluTable& table, const ColumnCodes& codes, const GridR
     for (int column = std::max(rect.left, 1); column <= rect.right; ++column) {
         const FieldCode code = codeAt(codes, column);
         const FillStop stop =
-            FillCells(table, code, rect.top, rect.bottom, GetFillValue(table[rect.top], code));
+            fillCells(table, code, rect.top, rect.bottom, getFillValue(table[rect.top], code));
         if (stop != FillStop::None)
             return {stop, code};
         if (currentCode == FieldCode::Flags && rect.rowCount() > 1) {

@@ -19,7 +19,7 @@ enum class FillStop
     TooLarge,   ///< a value above the largest of its field (maxValue): the too-large message
 };
 
-/// How FillSelection ended and what to tell the user.
+/// How fillSelection ended and what to tell the user.
 struct FillOutcome
 {
     FillStop stop = FillStop::None;
@@ -33,24 +33,24 @@ struct FillOutcome
     QString caption() const;
 };
 
-/// GetFillValue: the value a fill copies from record: texts as they are; BATCHNO, the prices
+/// getFillValue: the value a fill copies from record: texts as they are; BATCHNO, the prices
 /// and the stocks (the raw PackedNumber bits) as the stored integer in decimal; the small
 /// numbers in decimal; empty for IMAGEPATH, which is not filled.
-QString GetFillValue(const PluRecord& record, FieldCode code);
+QString getFillValue(const PluRecord& record, FieldCode code);
 
-/// FillCells: writes value into the field of code in rows top to bottom (inclusive). Texts
+/// fillCells: writes value into the field of code in rows top to bottom (inclusive). Texts
 /// are zero-filled and written (BARCODE at most 16, NAME 20, ExtraCode 4 characters). An
 /// article number counts upwards from value: rows get n, n + 1, ...; with n below 1 nothing
 /// is written (BelowOne). Other numbers are copied as they are. A number above the largest
 /// of its field, or counting that would pass the largest article number, writes nothing
 /// (TooLarge).
-FillStop FillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value);
+FillStop fillCells(PluTable& table, FieldCode code, int top, int bottom, const QString& value);
 
 /// FillAct: for each column of rect from left to right, fills rows rect.top to rect.bottom
 /// with the value of row rect.top, stopping at the first column that stops. When
 /// currentCode (the code of the grid's current column) is FLAGS and rect spans more than one
 /// row, every row below the top row also gets the top row's DISCOUNT and DISCOUNTTYPE.
-FillOutcome FillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,
+FillOutcome fillSelection(PluTable& table, const ColumnCodes& codes, const GridRect& rect,
                           FieldCode currentCode);
 
 } // namespace plu

@@ -95,7 +95,7 @@ PastedCell storePastedText(PluRecord& record, FieldCode code, QStringView cell)
     return PastedCell::Stored;
 }
 
-PasteOutcome PasteText(PluTable& table, const ColumnCodes& codes, const GridRect& block, QStringView text,
+PasteOutcome pasteText(PluTable& table, const ColumnCodes& codes, const GridRect& block, QStringView text,
                        int lastRow)
 {
     PasteOutcome outcome;

@@ -43,7 +43,7 @@ struct PastePlan
 /// Decides where a text of shape goes for selection.
 PastePlan planPaste(PasteShape shape, const GridRect& selection);
 
-/// What PasteText did.
+/// What pasteText did.
 struct PasteOutcome
 {
     int cellsStored = 0;
@@ -70,11 +70,11 @@ enum class PastedCell
 /// when not a number.
 PastedCell storePastedText(PluRecord& record, FieldCode code, QStringView cell);
 
-/// PasteText: writes text into block, row by row, each row's cells in column order: a cell is
+/// pasteText: writes text into block, row by row, each row's cells in column order: a cell is
 /// the text up to the next TAB, consumed with its TAB; after a row's last column the next
 /// two characters (CR LF) are skipped. Rows after lastRow (the grid's last row) are not
 /// written; columns without a field are consumed and not stored.
-PasteOutcome PasteText(PluTable& table, const ColumnCodes& codes, const GridRect& block, QStringView text,
+PasteOutcome pasteText(PluTable& table, const ColumnCodes& codes, const GridRect& block, QStringView text,
                        int lastRow);
 
 } // namespace plu

@@ -7,18 +7,18 @@
 
 namespace plu {
 
-bool InserRow(PluTable& table, int row, int lastRow)
+bool inserRow(PluTable& table, int row, int lastRow)
 {
     lastRow = std::min(lastRow, PluTable::size() - 1);
     if (row < 1 || row > lastRow)
         return false;
     for (int target = lastRow; target > row; --target)
         table[target] = std::move(table[target - 1]);
-    ClearPluRecords(table, row, row);
+    clearPluRecords(table, row, row);
     return true;
 }
 
-bool DeleteRow(PluTable& table, int top, int bottom, int lastRow)
+bool deleteRow(PluTable& table, int top, int bottom, int lastRow)
 {
     lastRow = std::min(lastRow, PluTable::size() - 1);
     if (top < 1 || top > lastRow || bottom < top)
@@ -27,16 +27,16 @@ bool DeleteRow(PluTable& table, int top, int bottom, int lastRow)
     const int count = bottom - top + 1;
     for (int source = bottom + 1; source <= lastRow; ++source)
         table[source - count] = std::move(table[source]);
-    ClearPluRecords(table, lastRow - count + 1, lastRow);
+    clearPluRecords(table, lastRow - count + 1, lastRow);
     return true;
 }
 
-void NewPluList(PluTable& table)
+void newPluList(PluTable& table)
 {
     table.clearAll();
 }
 
-bool ClearRowsPastList(PluTable& table, int lastRow)
+bool clearRowsPastList(PluTable& table, int lastRow)
 {
     PluRecord empty;
     empty.clear();

@@ -47,7 +47,7 @@ bool matchesFind(const PluRecord& record, int item, QStringView value)
     return false;
 }
 
-int FindPluRow(const PluTable& table, int item, QStringView value, int lastRow)
+int findPluRow(const PluTable& table, int item, QStringView value, int lastRow)
 {
     if (item < 0 || item >= FindFieldCount)
         return 0;

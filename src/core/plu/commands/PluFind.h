@@ -14,9 +14,9 @@ enum class FindField
     Barcode,       ///< the text equals the value exactly
     Name,          ///< likewise
     BatchNo,       ///< the value as an integer (0 when not one), not negative, equals it
-    UnitPrice,     ///< DecimalTextToInt of the value equals it
+    UnitPrice,     ///< decimalTextToInt of the value equals it
     IncomingPrice, ///< likewise
-    WarnStock,     ///< StrToPacked of the value equals it bit for bit
+    WarnStock,     ///< strToPacked of the value equals it bit for bit
     PStock,        ///< likewise
     DeptNo,        ///< the value as an integer (0 when not one) equals it
     FisItem,       ///< likewise
@@ -30,6 +30,6 @@ bool matchesFind(const PluRecord& record, int item, QStringView value);
 
 /// The find rule: the first row R of 1 to 65536 whose record matches; 0 when there is none
 /// or R is beyond lastRow, the grid's last row (such a record is not shown).
-int FindPluRow(const PluTable& table, int item, QStringView value, int lastRow);
+int findPluRow(const PluTable& table, int item, QStringView value, int lastRow);
 
 } // namespace plu

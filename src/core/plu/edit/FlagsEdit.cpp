@@ -35,7 +35,7 @@ FlagsDialogValues flagsDialogFrom(const PluRecord& record)
         values.discountText = QString::number(record.DISCOUNT);
     } else {
         values.discountMode = 1;
-        values.zDiscountText = HundredthsFixedText(record.DISCOUNT);
+        values.zDiscountText = hundredthsFixedText(record.DISCOUNT);
     }
     return values;
 }

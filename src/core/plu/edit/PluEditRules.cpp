@@ -126,7 +126,7 @@ QString KeyVerdict::caption()
     return lang::UiText::text(lang::key::STR_SYSTEM_ERR);
 }
 
-QChar CheckInputChar(FieldCode code, QChar key)
+QChar checkInputChar(FieldCode code, QChar key)
 {
     if (key == Backspace || key == Enter)
         return key;
@@ -233,7 +233,7 @@ KeyVerdict checkKey(FieldCode code, const PluRecord& record, QChar key, EditStat
                     const EditorState& editor)
 {
     if (key != Enter && key != Tab) {
-        key = CheckInputChar(code, key);
+        key = checkInputChar(code, key);
         if (key.isNull())
             return {KeyVerdict::Refuse, {}};
     }
@@ -272,23 +272,23 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
         return {StoreResult::Skipped};
     }
     PluRecord& record = table[row];
-    const QString hidden = HideZeroInBlankRow(value, record);
+    const QString hidden = hideZeroInBlankRow(value, record);
     const QString trimmed = value.trimmed();
     StoreResult result;
 
     switch (code) {
     case FieldCode::Barcode:
-        codec::StrToFixedWide(record.BARCODE, value);
+        codec::strToFixedWide(record.BARCODE, value);
         break;
     case FieldCode::Name:
         // The name is written when the editor closes, so that a duplicate keeps the old name.
         if (editorClosed) {
-            const qint64 other = CheckPluName(table, rowCount, row, value);
+            const qint64 other = checkPluName(table, rowCount, row, value);
             if (other != -1) {
                 state.lastEditText = trimmed;
                 return {StoreResult::DuplicateName, other};
             }
-            codec::StrToFixedWide(record.NAME, value);
+            codec::strToFixedWide(record.NAME, value);
         }
         break;
     case FieldCode::BatchNo: {
@@ -337,7 +337,7 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
         break;
     }
     case FieldCode::Flags: {
-        if (HideZeroInBlankRow(state.flagsDialogResult, record) != value)
+        if (hideZeroInBlankRow(state.flagsDialogResult, record) != value)
             return {StoreResult::Skipped};
         const qint64 flags = readWhole(state.flagsDialogResult).value_or(0);
         if (flags < 0 || flags > 255)
@@ -355,7 +355,7 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
     }
     case FieldCode::ExtraCode:
         std::fill(record.ExtraCode.begin(), record.ExtraCode.end(), char16_t(0));
-        codec::StrToFixedWide(std::span<char16_t>(record.ExtraCode).first(ExtraCodeChars - 1), hidden);
+        codec::strToFixedWide(std::span<char16_t>(record.ExtraCode).first(ExtraCodeChars - 1), hidden);
         break;
     case FieldCode::ImagePath:
         if (!editorClosed)
@@ -368,7 +368,7 @@ StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCo
     return result;
 }
 
-qint64 CheckPluName(const PluTable& table, int rowCount, int row, QStringView value)
+qint64 checkPluName(const PluTable& table, int rowCount, int row, QStringView value)
 {
     const int last = std::min(rowCount - 1, PluTableSize - 1);
     for (int r = last; r >= 0; --r) {
@@ -381,7 +381,7 @@ qint64 CheckPluName(const PluTable& table, int rowCount, int row, QStringView va
     return -1;
 }
 
-QStringList SetPluNameList(const PluTable& table, int rowCount, int currentRow, QStringView prefix)
+QStringList setPluNameList(const PluTable& table, int rowCount, int currentRow, QStringView prefix)
 {
     QStringList names;
     const QString lowerPrefix = prefix.toString().toLower();
@@ -404,7 +404,7 @@ void writeCompletedName(PluTable& table, int row, QStringView name)
 {
     if (row < 1 || row >= PluTableSize)
         return;
-    codec::StrToFixedWide(table[row].NAME, name);
+    codec::strToFixedWide(table[row].NAME, name);
 }
 
 EnterAction enterKey(int rowCount, int pluNum, int gridRow, int gridCol, int columnCount, FieldCode code)

@@ -12,10 +12,10 @@
 
 namespace plu::edit {
 
-/// CheckInputChar: the character filter of a column. Returns key when the column accepts it,
+/// checkInputChar: the character filter of a column. Returns key when the column accepts it,
 /// the zero character when not. Backspace and Enter pass everywhere; the apostrophe is
 /// refused by every filtered column; codes without a filter pass every key.
-QChar CheckInputChar(FieldCode code, QChar key);
+QChar checkInputChar(FieldCode code, QChar key);
 
 /// The outcome of a key's limit check.
 struct KeyVerdict
@@ -86,17 +86,17 @@ struct StoreResult
 StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCode code, const QString& value,
                                  EditState& state, CellFormat format, bool editorClosed);
 
-/// CheckPluName: the BATCHNO of the last grid row (below rowCount, row excluded) whose
+/// checkPluName: the BATCHNO of the last grid row (below rowCount, row excluded) whose
 /// NAME equals value exactly; -1 when none.
-qint64 CheckPluName(const PluTable& table, int rowCount, int row, QStringView value);
+qint64 checkPluName(const PluTable& table, int rowCount, int row, QStringView value);
 
 /// The largest number of names the completion list shows.
 inline constexpr int MaxNameListItems = 5;
 
-/// SetPluNameList: the names of grid rows 1 to rowCount - 1 (currentRow excluded) that
+/// setPluNameList: the names of grid rows 1 to rowCount - 1 (currentRow excluded) that
 /// begin with prefix without regard to case, in row order, at most MaxNameListItems; then
 /// sorted as the list shows them.
-QStringList SetPluNameList(const PluTable& table, int rowCount, int currentRow, QStringView prefix);
+QStringList setPluNameList(const PluTable& table, int rowCount, int currentRow, QStringView prefix);
 
 /// Writes name (cut to the field) into the NAME of grid row row: the completion list's Enter.
 void writeCompletedName(PluTable& table, int row, QStringView name);

@@ -66,9 +66,9 @@ PluImport XlsxPluFormat::read(const QString& path, const PluFileOptions&) const
     if (!cells)
         return failure(lang::UiText::format(lang::key::STR_PLUX_FILE_READ, path, cells.error()));
     if (isNamedPluSheet(cells.value()))
-        return ReadNamedPluSheet(cells.value());
+        return readNamedPluSheet(cells.value());
     if (m_gridLayout)
-        return ReadPluSheet(cells.value(), *m_gridLayout);
+        return readPluSheet(cells.value(), *m_gridLayout);
     if (cells.value().cellCount() == 0)
         return failure(lang::UiText::text(lang::key::STR_PLUX_NO_TITLES));
     return failure(lang::UiText::text(lang::key::STR_PLUX_SHEET_TITLES));
@@ -80,9 +80,9 @@ codec::Result<void> XlsxPluFormat::write(const QString& path, std::span<const Pl
     XlsxWriter writer(path);
     writer.addSheet();
     if (m_gridLayout)
-        WritePluSheet(writer, rows, *m_gridLayout);
+        writePluSheet(writer, rows, *m_gridLayout);
     else
-        WriteNamedPluSheet(writer, rows);
+        writeNamedPluSheet(writer, rows);
     if (!writer.close())
         return codec::Result<void>::failure(
             lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, writer.errorString()));

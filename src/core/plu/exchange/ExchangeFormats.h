@@ -8,9 +8,9 @@
 
 namespace plu::exchange {
 
-/// PLU lists in .xlsx workbooks. Writes the named layout (WriteNamedPluSheet), or the grid
-/// layout when one is given (WritePluSheet). Reads the first worksheet: in the named layout
-/// when its first row names PLU fields, else in the given grid layout (ReadPluSheet); a
+/// PLU lists in .xlsx workbooks. Writes the named layout (writeNamedPluSheet), or the grid
+/// layout when one is given (writePluSheet). Reads the first worksheet: in the named layout
+/// when its first row names PLU fields, else in the given grid layout (readPluSheet); a
 /// sheet of neither kind is an error.
 class XlsxPluFormat : public PluFileFormat
 {

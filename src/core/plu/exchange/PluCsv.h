@@ -19,7 +19,7 @@ class PluCsv
 {
 public:
     /// The file's bytes: the titles in field order, then rows; prices and DISCOUNT as decimal
-    /// text of hundredths ("12.5"), stocks as PackedToStr, texts as they are.
+    /// text of hundredths ("12.5"), stocks as packedToStr, texts as they are.
     static QByteArray encode(std::span<const PluRecord> rows);
 
     /// Reads a file's bytes. A missing column leaves its field empty; an unknown, repeated or

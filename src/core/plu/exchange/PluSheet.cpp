@@ -123,7 +123,7 @@ QString sheetColumnLabel(int column, const QString& title)
 
 } // namespace
 
-bool WritePluSheet(XlsxWriter& writer, std::span<const PluRecord> rows, const GridSheetLayout& layout)
+bool writePluSheet(XlsxWriter& writer, std::span<const PluRecord> rows, const GridSheetLayout& layout)
 {
     const SheetStyles styles(writer);
     QStringList titles;
@@ -147,7 +147,7 @@ bool WritePluSheet(XlsxWriter& writer, std::span<const PluRecord> rows, const Gr
     return !writer.hasError();
 }
 
-PluImport ReadPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
+PluImport readPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
                        std::span<const PluRecord> base)
 {
     PluImport result;
@@ -168,7 +168,7 @@ PluImport ReadPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
             const QString text = fixedFieldText(*field, cells.text(sheetRow, c + 1)).trimmed();
             ValueProblem problem = ValueProblem::None;
             if (isPrice(*field) && !layout.isDotHave) {
-                const FieldRead<quint32> read = ReadWholeUnitPrice(text);
+                const FieldRead<quint32> read = readWholeUnitPrice(text);
                 problem = read.problem;
                 if (read.ok())
                     (*field == PluField::UnitPrice ? record.UNITPRICE : record.INCOMINGPRICE) = read.value;
@@ -184,7 +184,7 @@ PluImport ReadPluSheet(const SheetCells& cells, const GridSheetLayout& layout,
     return result;
 }
 
-bool WriteNamedPluSheet(XlsxWriter& writer, std::span<const PluRecord> rows)
+bool writeNamedPluSheet(XlsxWriter& writer, std::span<const PluRecord> rows)
 {
     const SheetStyles styles(writer);
     writeTitles(writer, pluFieldNames(), styles);
@@ -211,7 +211,7 @@ bool isNamedPluSheet(const SheetCells& cells)
     return any;
 }
 
-PluImport ReadNamedPluSheet(const SheetCells& cells)
+PluImport readNamedPluSheet(const SheetCells& cells)
 {
     PluImport result;
     QStringList titles;

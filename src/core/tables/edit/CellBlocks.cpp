@@ -63,7 +63,7 @@ std::optional<QByteArray> encodeCellBlock(const CellBlock& block)
     bytes.append(char(block.columns));
     bytes.append(char(block.rows));
     for (const QString& cell : block.cells) {
-        const QString padded = codec::PadRightSpaces(QStringView(cell).left(CellBlockChars), CellBlockChars);
+        const QString padded = codec::padRightSpaces(QStringView(cell).left(CellBlockChars), CellBlockChars);
         for (QChar c : padded) {
             bytes.append(char(c.unicode() & 0xFF));
             bytes.append(char(c.unicode() >> 8));
@@ -106,7 +106,7 @@ QString cellBlockText(const CellBlock& block, const QList<bool>& passwordColumns
     for (int row = 0; row < block.rows; ++row) {
         for (int column = 0; column < block.columns; ++column) {
             const QString& cell = block.cells.value(row * block.columns + column);
-            text += passwordColumns.value(column) ? codec::PasswordMask(cell) : cell;
+            text += passwordColumns.value(column) ? codec::passwordMask(cell) : cell;
             text += u'\t';
         }
         text += u"\r\n"_s;
@@ -154,7 +154,7 @@ bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRe
             if (field != FieldKind::None &&
                 (tooLong || notNumber || badPassword || !check.storeText(field, row, text))) {
                 *error = u"Row %1, column %2: \"%3\" does not fit the column"_s.arg(row).arg(column).arg(
-                    field == FieldKind::Password ? codec::PasswordMask(text) : text);
+                    field == FieldKind::Password ? codec::passwordMask(text) : text);
                 return false;
             }
         }

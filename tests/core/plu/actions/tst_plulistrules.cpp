@@ -37,16 +37,16 @@ void TestPluActionsRules::textFileRowsReplaceTheListAndKeepExtras()
 {
     auto table = std::make_unique<plu::PluTable>();
     for (int k = 1; k <= 5; ++k) {
-        (*table)[k] = plu::SamplePlu(k);
+        (*table)[k] = plu::samplePlu(k);
         (*table)[k].ExtraNumber = quint16(100 + k);
         (*table)[k].setExtraCode(u"E%1"_s.arg(k));
     }
-    std::vector<plu::PluRecord> file{plu::SamplePlu(7), plu::SamplePlu(8), plu::SamplePlu(9)};
+    std::vector<plu::PluRecord> file{plu::samplePlu(7), plu::samplePlu(8), plu::samplePlu(9)};
     for (auto& record : file) {
         record.ExtraNumber = 0; // the text file has no such column
         record.setExtraCode({});
     }
-    ApplyTextFileRows(*table, file);
+    applyTextFileRows(*table, file);
     for (int r = 1; r <= 3; ++r) {
         QCOMPARE((*table)[r].name(), file[size_t(r - 1)].name());
         QCOMPARE((*table)[r].ExtraNumber, quint16(100 + r));
@@ -57,19 +57,19 @@ void TestPluActionsRules::textFileRowsReplaceTheListAndKeepExtras()
         QCOMPARE((*table)[r].ExtraNumber, quint16(0));
         QCOMPARE((*table)[r].extraCode(), QString());
     }
-    QCOMPARE(table->GetRecordCount(), 3);
+    QCOMPARE(table->getRecordCount(), 3);
 }
 
 void TestPluActionsRules::sheetRowsKeepTheRowsAfterThem()
 {
     auto table = std::make_unique<plu::PluTable>();
-    plu::RebuildSamplePlus(*table, 5);
-    const std::vector<plu::PluRecord> sheet{plu::SamplePlu(41), plu::SamplePlu(42)};
-    ApplySheetRows(*table, sheet);
+    plu::rebuildSamplePlus(*table, 5);
+    const std::vector<plu::PluRecord> sheet{plu::samplePlu(41), plu::samplePlu(42)};
+    applySheetRows(*table, sheet);
     QCOMPARE((*table)[1], sheet[0]);
     QCOMPARE((*table)[2], sheet[1]);
-    QCOMPARE((*table)[3], plu::SamplePlu(3));
-    QCOMPARE((*table)[5], plu::SamplePlu(5));
+    QCOMPARE((*table)[3], plu::samplePlu(3));
+    QCOMPARE((*table)[5], plu::samplePlu(5));
 }
 
 void TestPluActionsRules::gridRows_data()
@@ -89,17 +89,17 @@ void TestPluActionsRules::gridRows()
     QFETCH(int, gridRows);
     QFETCH(int, records);
     QFETCH(int, expected);
-    QCOMPARE(GridRowsFor(gridRows, records), expected);
+    QCOMPARE(gridRowsFor(gridRows, records), expected);
 }
 
 void TestPluActionsRules::reportIsCut()
 {
-    QCOMPARE(ReportText({u"a"_s, u"b"_s}, 40), u"a\nb"_s);
-    QCOMPARE(ReportText({u"a"_s}, 40, u"/x/CheckPluUnique.txt"_s), u"a\n/x/CheckPluUnique.txt"_s);
+    QCOMPARE(reportText({u"a"_s, u"b"_s}, 40), u"a\nb"_s);
+    QCOMPARE(reportText({u"a"_s}, 40, u"/x/CheckPluUnique.txt"_s), u"a\n/x/CheckPluUnique.txt"_s);
     QStringList many;
     for (int i = 1; i <= 100; ++i)
         many.append(QString::number(i));
-    const QStringList shown = ReportText(many, 40, u"footer"_s).split(u'\n');
+    const QStringList shown = reportText(many, 40, u"footer"_s).split(u'\n');
     QCOMPARE(shown.size(), 42);
     QCOMPARE(shown[39], u"40"_s);
     QCOMPARE(shown[40], lang::UiText::text(lang::key::STR_PLUX_MORE_ERRORS));
@@ -124,7 +124,7 @@ void TestPluActionsRules::addressValue()
 {
     QFETCH(QString, text);
     QFETCH(quint32, value);
-    QCOMPARE(AddressValue(text), value);
+    QCOMPARE(plu::actions::addressValue(text), value);
 }
 
 void TestPluActionsRules::iniTableDownload()
@@ -138,7 +138,7 @@ void TestPluActionsRules::iniTableDownload()
     ini.setContents(u"[DATA]\nClerk=1\nDept=2\nNone=3\n"
                     "[Clerk]\nPOS=$95\nADDR=0x1000\nFILE=Clerk.hex\n"
                     "[Dept]\nFILE=Dept.hex\n"_s);
-    const comm::TransferJob job = IniTableDownloadJob(ini, home.path());
+    const comm::TransferJob job = iniTableDownloadJob(ini, home.path());
     QStringList labels;
     QList<quint8> commands;
     QList<quint32> addresses;
@@ -162,13 +162,13 @@ void TestPluActionsRules::iniTableDownload()
 
     app::IniFile empty;
     empty.setContents(u"[SYSTEM]\ncodepage=GBK\n"_s);
-    QCOMPARE(IniTableDownloadJob(empty, home.path()).tables.size(), 0);
+    QCOMPARE(iniTableDownloadJob(empty, home.path()).tables.size(), 0);
 
     // A malformed ADDR is named with its section and key.
     app::IniFile malformed;
     malformed.setContents(u"[DATA]\nClerk=1\n[Clerk]\nPOS=$95\nADDR=$10x0\nFILE=Clerk.hex\n"_s);
     QStringList errors;
-    IniTableDownloadJob(malformed, home.path(), &errors);
+    iniTableDownloadJob(malformed, home.path(), &errors);
     QCOMPARE(errors, QStringList{lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, u"Clerk"_s, u"ADDR"_s,
                                                       u"$10x0"_s)});
 }
@@ -181,25 +181,25 @@ void TestPluActionsRules::workbookInGridLayoutKeepsUncoveredFields()
                                                  {u"Name"_s, plu::FieldCode::Name},
                                                  {u"Price"_s, plu::FieldCode::UnitPrice}},
                                                 true};
-    std::vector<plu::PluRecord> rows{plu::SamplePlu(1), plu::SamplePlu(2)};
+    std::vector<plu::PluRecord> rows{plu::samplePlu(1), plu::samplePlu(2)};
     rows[0].setBarcode(u"0012"_s);
     rows[1].UNITPRICE = 1250;
     const codec::Result<void> written = plu::exchange::XlsxPluFormat(layout).write(path, rows, {});
     QVERIFY2(written.ok(), qPrintable(written.error()));
 
-    std::vector<plu::PluRecord> base{plu::SamplePlu(5), plu::SamplePlu(6), plu::SamplePlu(7)};
+    std::vector<plu::PluRecord> base{plu::samplePlu(5), plu::samplePlu(6), plu::samplePlu(7)};
     base[0].ExtraNumber = 77;
-    const plu::PluImport read = ReadPluWorkbook(path, layout, base);
+    const plu::PluImport read = readPluWorkbook(path, layout, base);
     QVERIFY2(read.ok(), qPrintable(read.errors.join(u'\n')));
     QCOMPARE(read.rows.size(), qsizetype(2));
     QCOMPARE(read.rows[0].barcode(), u"0012"_s);
-    QCOMPARE(read.rows[0].name(), plu::SamplePlu(1).name());
+    QCOMPARE(read.rows[0].name(), plu::samplePlu(1).name());
     QCOMPARE(read.rows[0].ExtraNumber, quint16(77)); // no column: kept from the list
     QCOMPARE(read.rows[0].BATCHNO, base[0].BATCHNO);
     QCOMPARE(read.rows[0].FLAGS, quint8(0)); // no flags column: cleared
     QCOMPARE(read.rows[1].UNITPRICE, 1250u);
 
-    const plu::PluImport missing = ReadPluWorkbook(dir.filePath(u"none.xlsx"_s), layout, base);
+    const plu::PluImport missing = readPluWorkbook(dir.filePath(u"none.xlsx"_s), layout, base);
     QVERIFY(!missing.ok());
     QVERIFY(missing.errors.first().contains(u"none.xlsx"_s));
 }
@@ -208,13 +208,13 @@ void TestPluActionsRules::workbookInNamedLayout()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"named.xlsx"_s);
-    std::vector<plu::PluRecord> rows{plu::SamplePlu(3)};
+    std::vector<plu::PluRecord> rows{plu::samplePlu(3)};
     rows[0].ExtraNumber = 12;
     const codec::Result<void> written = plu::exchange::XlsxPluFormat().write(path, rows, {});
     QVERIFY2(written.ok(), qPrintable(written.error()));
     // The named layout is recognised whatever the grid's layout.
     const plu::exchange::GridSheetLayout layout{{{u"Name"_s, plu::FieldCode::Name}}, true};
-    const plu::PluImport read = ReadPluWorkbook(path, layout, {});
+    const plu::PluImport read = readPluWorkbook(path, layout, {});
     QVERIFY2(read.ok(), qPrintable(read.errors.join(u'\n')));
     QCOMPARE(read.rows.size(), qsizetype(1));
     QCOMPARE(read.rows[0], rows[0]);

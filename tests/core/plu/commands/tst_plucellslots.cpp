@@ -104,7 +104,7 @@ void TestPluCellSlots::slotTexts()
 void TestPluCellSlots::captureOrderAndClear()
 {
     // Columns 2 and 3 (name, article number), rows 4 and 5: column by column.
-    const plu::CellSlots captured = plu::GetDelPluData(*m_table, m_codes, GridRect{2, 4, 3, 5}, true, false);
+    const plu::CellSlots captured = plu::getDelPluData(*m_table, m_codes, GridRect{2, 4, 3, 5}, true, false);
     QCOMPARE(captured.cells, (QStringList{u"Apple 4"_s, u"Apple 5"_s, u"104"_s, u"105"_s}));
     QCOMPARE(captured.rect, (GridRect{2, 4, 3, 5}));
     QCOMPARE(captured.codes, (plu::ColumnCodes{FieldCode::Name, FieldCode::BatchNo}));
@@ -120,14 +120,14 @@ void TestPluCellSlots::captureOrderAndClear()
 void TestPluCellSlots::resetDecimal()
 {
     // Delete captures with Clear and ResetDecimal; a typed key captures without clearing.
-    plu::GetDelPluData(*m_table, m_codes, GridRect{4, 2, 4, 3}, true, true);
+    plu::getDelPluData(*m_table, m_codes, GridRect{4, 2, 4, 3}, true, true);
     QCOMPARE((*m_table)[2].DECIMAL, quint8(0));
     QCOMPARE((*m_table)[3].DECIMAL, quint8(0));
     QCOMPARE((*m_table)[4].DECIMAL, quint8(2));
     QCOMPARE((*m_table)[2].UNITPRICE, 0u);
 
     const plu::PluRecord before = (*m_table)[6];
-    const plu::CellSlots captured = plu::GetDelPluData(*m_table, m_codes, GridRect{1, 6, 9, 6}, false, false);
+    const plu::CellSlots captured = plu::getDelPluData(*m_table, m_codes, GridRect{1, 6, 9, 6}, false, false);
     QCOMPARE(captured.cells.size(), 9);
     QCOMPARE((*m_table)[6], before);
 }
@@ -143,7 +143,7 @@ void TestPluCellSlots::emptyRectCapturesNothing()
 {
     QFETCH(GridRect, rect);
     const plu::PluTable copy = *m_table;
-    const plu::CellSlots captured = plu::GetDelPluData(*m_table, m_codes, rect, true, true);
+    const plu::CellSlots captured = plu::getDelPluData(*m_table, m_codes, rect, true, true);
     QVERIFY(captured.isEmpty());
     for (int row = 1; row <= 10; ++row)
         QCOMPARE((*m_table)[row], copy[row]);
@@ -158,11 +158,11 @@ void TestPluCellSlots::restoreEveryField()
                                FieldCode::ExtraCode, FieldCode::ImagePath};
     const plu::PluTable before = *m_table;
     // A column left of 1 counts as 1.
-    const plu::CellSlots captured = plu::GetDelPluData(*m_table, all, GridRect{-3, 2, 14, 9}, true, false);
+    const plu::CellSlots captured = plu::getDelPluData(*m_table, all, GridRect{-3, 2, 14, 9}, true, false);
     QCOMPARE(captured.rect.left, 1);
     QVERIFY((*m_table)[5].isBlank());
     QCOMPARE((*m_table)[5].IMAGEPATH, QString());
-    plu::ReturnDelPluData(*m_table, captured);
+    plu::returnDelPluData(*m_table, captured);
     for (int row = 1; row <= 10; ++row)
         QCOMPARE((*m_table)[row], before[row]);
 }
@@ -170,18 +170,18 @@ void TestPluCellSlots::restoreEveryField()
 void TestPluCellSlots::rowsKeptInsideTable()
 {
     const plu::CellSlots captured =
-        plu::GetDelPluData(*m_table, m_codes, GridRect{1, plu::PluTableSize - 3, 2, 70000}, true, true);
+        plu::getDelPluData(*m_table, m_codes, GridRect{1, plu::PluTableSize - 3, 2, 70000}, true, true);
     QCOMPARE(captured.rect, (GridRect{1, plu::PluTableSize - 3, 2, plu::PluTableSize - 1}));
     QCOMPARE(captured.cells.size(), 2 * 3);
-    plu::ReturnDelPluData(*m_table, captured);
+    plu::returnDelPluData(*m_table, captured);
 }
 
 void TestPluCellSlots::restoreUsesCapturedCodes()
 {
     // The columns are reordered between the capture and the undo: the texts still go back
     // into the fields they came from.
-    const plu::CellSlots captured = plu::GetDelPluData(*m_table, m_codes, GridRect{2, 1, 3, 1}, true, false);
-    plu::ReturnDelPluData(*m_table, captured);
+    const plu::CellSlots captured = plu::getDelPluData(*m_table, m_codes, GridRect{2, 1, 3, 1}, true, false);
+    plu::returnDelPluData(*m_table, captured);
     QCOMPARE((*m_table)[1].name(), u"Apple 1"_s);
     QCOMPARE((*m_table)[1].BATCHNO, 101u);
 }
@@ -192,8 +192,8 @@ void TestPluCellSlots::historyDropsOldest()
     for (int i = 1; i <= 101; ++i) {
         plu::PluTable& table = *m_table;
         table[1].BATCHNO = quint32(i);
-        history.record(plu::GetDelPluData(table, m_codes, GridRect{3, 1, 3, 1}, false, false));
-        QCOMPARE(history.DelHisCurrNo(), std::min(i, plu::DelHistory::MaxEntries));
+        history.record(plu::getDelPluData(table, m_codes, GridRect{3, 1, 3, 1}, false, false));
+        QCOMPARE(history.delHisCurrNo(), std::min(i, plu::DelHistory::MaxEntries));
     }
     // The 101st entry dropped the first: undoing everything ends at the second value.
     int undone = 0;
@@ -211,7 +211,7 @@ void TestPluCellSlots::hundredUndosInReverse()
     for (int i = 0; i < 100; ++i) {
         const int row = 1 + i % 10;
         (*m_table)[row].BATCHNO = quint32(1000 + i);
-        history.record(plu::GetDelPluData(*m_table, m_codes, GridRect{3, row, 3, row}, true, false));
+        history.record(plu::getDelPluData(*m_table, m_codes, GridRect{3, row, 3, row}, true, false));
     }
     for (int i = 99; i >= 0; --i) {
         const int row = 1 + i % 10;
@@ -220,7 +220,7 @@ void TestPluCellSlots::hundredUndosInReverse()
         QCOMPARE(*rect, (GridRect{3, row, 3, row}));
         QCOMPARE((*m_table)[row].BATCHNO, quint32(1000 + i));
     }
-    QCOMPARE(history.DelHisCurrNo(), 0);
+    QCOMPARE(history.delHisCurrNo(), 0);
 }
 
 void TestPluCellSlots::escapeRule_data()
@@ -241,12 +241,12 @@ void TestPluCellSlots::escapeRule()
     QFETCH(bool, escape);
     QFETCH(bool, restored);
     plu::DelHistory history;
-    history.record(plu::GetDelPluData(*m_table, m_codes, rect, true, true));
+    history.record(plu::getDelPluData(*m_table, m_codes, rect, true, true));
     QCOMPARE((*m_table)[3].name(), QString());
     QCOMPARE(history.undo(*m_table, escape).has_value(), restored);
     QCOMPARE((*m_table)[3].name(), restored ? u"Apple 3"_s : QString());
     // A single-cell entry left by Escape stays for Ctrl+Z.
-    QCOMPARE(history.DelHisCurrNo(), restored ? 0 : 1);
+    QCOMPARE(history.delHisCurrNo(), restored ? 0 : 1);
     if (!restored) {
         QVERIFY(history.undo(*m_table, false));
         QCOMPARE((*m_table)[3].name(), u"Apple 3"_s);

@@ -68,7 +68,7 @@ void TestPluClipboard::init()
 
 void TestPluClipboard::copyTwoByThree()
 {
-    const QString text = plu::GetSelectedText(*m_table, m_codes, GridRect{1, 1, 3, 2}, false);
+    const QString text = plu::getSelectedText(*m_table, m_codes, GridRect{1, 1, 3, 2}, false);
     QCOMPARE(text, u"6901\tApple\t12.5\t\r\n\tPear\t12\t\r\n"_s);
     QCOMPARE((*m_table)[1].name(), u"Apple"_s);
 }
@@ -94,11 +94,11 @@ void TestPluClipboard::clipCellTexts()
 
 void TestPluClipboard::pasteOntoSingleCell()
 {
-    const QString text = plu::GetSelectedText(*m_table, m_codes, GridRect{1, 1, 3, 2}, false);
+    const QString text = plu::getSelectedText(*m_table, m_codes, GridRect{1, 1, 3, 2}, false);
     const plu::PastePlan plan = plu::planPaste(plu::countPasteShape(text), GridRect{1, 7, 1, 7});
     QCOMPARE(plan.target, PasteTarget::FromCell);
     QCOMPARE(plan.block, (GridRect{1, 7, 3, 8}));
-    const plu::PasteOutcome outcome = plu::PasteText(*m_table, m_codes, plan.block, text, 100);
+    const plu::PasteOutcome outcome = plu::pasteText(*m_table, m_codes, plan.block, text, 100);
     QVERIFY(!outcome.failed);
     QCOMPARE(outcome.cellsStored, 6);
     QCOMPARE((*m_table)[7].barcode(), u"6901"_s);
@@ -114,12 +114,12 @@ void TestPluClipboard::pasteBackRestoresPrices()
 {
     const GridRect all{1, 1, 6, 3};
     const plu::PluTable before = *m_table;
-    const QString text = plu::GetSelectedText(*m_table, m_codes, all, true);
+    const QString text = plu::getSelectedText(*m_table, m_codes, all, true);
     QVERIFY((*m_table)[1].isBlank());
     QCOMPARE((*m_table)[1].UNITPRICE, 0u);
     const plu::PastePlan plan = plu::planPaste(plu::countPasteShape(text), all);
     QCOMPARE(plan.target, PasteTarget::Selection);
-    QVERIFY(!plu::PasteText(*m_table, m_codes, plan.block, text, 100).failed);
+    QVERIFY(!plu::pasteText(*m_table, m_codes, plan.block, text, 100).failed);
     for (int row = 1; row <= 3; ++row)
         QCOMPARE((*m_table)[row], before[row]);
     QCOMPARE((*m_table)[1].UNITPRICE, 1250u);
@@ -180,7 +180,7 @@ void TestPluClipboard::pastedValues_data()
 {
     QTest::addColumn<FieldCode>("code");
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<QString>("shown"); // the cell's text afterwards (GetCellValue, trimmed)
+    QTest::addColumn<QString>("shown"); // the cell's text afterwards (getCellValue, trimmed)
     QTest::newRow("price 12.5") << FieldCode::UnitPrice << u" 12.5 "_s << u"12.50"_s;
     QTest::newRow("price 0.29 rounds") << FieldCode::UnitPrice << u"0.29"_s << u"0.29"_s;
     QTest::newRow("price not a number is 0") << FieldCode::UnitPrice << u"abc"_s << u"0.00"_s;
@@ -205,7 +205,7 @@ void TestPluClipboard::pastedValues()
     plu::PluRecord record;
     record.setName(u"x");
     QCOMPARE(plu::storePastedText(record, code, cell), plu::PastedCell::Stored);
-    QCOMPARE(plu::GetCellValue(record, code).trimmed(), shown);
+    QCOMPARE(plu::getCellValue(record, code).trimmed(), shown);
 }
 
 void TestPluClipboard::pasteStopsAtError_data()
@@ -233,7 +233,7 @@ void TestPluClipboard::pasteStopsAtError()
     second[badColumn - 1] = badCell;
     const QString text =
         u"b1\tn1\t1\t11\t1.1\t1\t\r\n"_s + second.join(u'\t') + u"\t\r\nb3\tn3\t3\t33\t3.3\t3\t\r\n"_s;
-    const plu::PasteOutcome outcome = plu::PasteText(*m_table, m_codes, GridRect{1, 5, 6, 7}, text, 100);
+    const plu::PasteOutcome outcome = plu::pasteText(*m_table, m_codes, GridRect{1, 5, 6, 7}, text, 100);
     QVERIFY(outcome.failed);
     QCOMPARE(outcome.errorText, message);
     QCOMPARE(outcome.cellsStored, 6 + badColumn - 1);
@@ -286,7 +286,7 @@ void TestPluClipboard::pasteKeepsTheLimitsOfTyping()
     QCOMPARE(plu::fieldText(record, code), result == plu::PastedCell::Stored ? cell : u"0"_s);
 
     const plu::PasteOutcome outcome =
-        plu::PasteText(*m_table, plu::ColumnCodes{code}, GridRect{1, 3, 1, 3}, cell + u"\t\r\n"_s, 100);
+        plu::pasteText(*m_table, plu::ColumnCodes{code}, GridRect{1, 3, 1, 3}, cell + u"\t\r\n"_s, 100);
     QCOMPARE(outcome.failed, result != plu::PastedCell::Stored);
     QCOMPARE(outcome.errorText,
              limit.isEmpty() ? QString() : lang::UiText::text(lang::key::InputErrorInfo1) + limit);
@@ -295,7 +295,7 @@ void TestPluClipboard::pasteKeepsTheLimitsOfTyping()
 void TestPluClipboard::pasteStopsAtGridEnd()
 {
     const QString text = u"a\t\r\nb\t\r\nc\t\r\n"_s;
-    QVERIFY(!plu::PasteText(*m_table, m_codes, GridRect{2, 9, 2, 11}, text, 10).failed);
+    QVERIFY(!plu::pasteText(*m_table, m_codes, GridRect{2, 9, 2, 11}, text, 10).failed);
     QCOMPARE((*m_table)[9].name(), u"a"_s);
     QCOMPARE((*m_table)[10].name(), u"b"_s);
     QCOMPARE((*m_table)[11].name(), QString());
@@ -304,14 +304,14 @@ void TestPluClipboard::pasteStopsAtGridEnd()
 void TestPluClipboard::cutPriceColumn()
 {
     (*m_table)[4].UNITPRICE = 300; // a row with nothing but a price
-    const QString text = plu::GetSelectedText(*m_table, m_codes, GridRect{3, 1, 3, 4}, true);
+    const QString text = plu::getSelectedText(*m_table, m_codes, GridRect{3, 1, 3, 4}, true);
     QCOMPARE(text, u"12.5\t\r\n12\t\r\n0.07\t\r\n3\t\r\n"_s);
     for (int row = 1; row <= 4; ++row)
         QCOMPARE((*m_table)[row].UNITPRICE, 0u);
     // Named rows show their 0 price; a row emptied of everything shows nothing.
-    QCOMPARE(plu::GetCellValue((*m_table)[1], FieldCode::UnitPrice), u"    0.00"_s);
-    QCOMPARE(plu::GetCellValue((*m_table)[3], FieldCode::UnitPrice), u"    0.00"_s);
-    QCOMPARE(plu::GetCellValue((*m_table)[4], FieldCode::UnitPrice), QString());
+    QCOMPARE(plu::getCellValue((*m_table)[1], FieldCode::UnitPrice), u"    0.00"_s);
+    QCOMPARE(plu::getCellValue((*m_table)[3], FieldCode::UnitPrice), u"    0.00"_s);
+    QCOMPARE(plu::getCellValue((*m_table)[4], FieldCode::UnitPrice), QString());
 }
 
 QTEST_GUILESS_MAIN(TestPluClipboard)

@@ -74,7 +74,7 @@ void TestPluFill::articleNumbers()
     QFETCH(QList<quint32>, rows);
     (*m_table)[2].BATCHNO = first;
     const plu::FillOutcome outcome =
-        plu::FillSelection(*m_table, m_codes, GridRect{2, 2, 2, 6}, FieldCode::BatchNo);
+        plu::fillSelection(*m_table, m_codes, GridRect{2, 2, 2, 6}, FieldCode::BatchNo);
     QCOMPARE(outcome.stop, stop);
     if (stop == FillStop::TooLarge) {
         QCOMPARE(outcome.code, FieldCode::BatchNo);
@@ -91,7 +91,7 @@ void TestPluFill::belowOneStopsLaterColumns()
 {
     // Barcode is filled, then the article number from 0 stops: the price column stays.
     (*m_table)[3].BATCHNO = 0;
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{1, 3, 3, 5}, FieldCode::Barcode).stop,
+    QCOMPARE(plu::fillSelection(*m_table, m_codes, GridRect{1, 3, 3, 5}, FieldCode::Barcode).stop,
              FillStop::BelowOne);
     QCOMPARE((*m_table)[5].barcode(), u"b3"_s);
     QCOMPARE((*m_table)[5].BATCHNO, 5u);
@@ -101,7 +101,7 @@ void TestPluFill::belowOneStopsLaterColumns()
 void TestPluFill::fillValues_data()
 {
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("value"); // GetFillValue of row 1
+    QTest::addColumn<QString>("value"); // getFillValue of row 1
     QTest::newRow("barcode") << 1 << u"b1"_s;
     QTest::newRow("price unscaled") << 3 << u"10"_s;
     QTest::newRow("stock raw bits") << 4 << QString::number(0x81000001u);
@@ -114,11 +114,11 @@ void TestPluFill::fillValues()
     QFETCH(int, column);
     QFETCH(QString, value);
     const FieldCode code = m_codes[column - 1];
-    QCOMPARE(plu::GetFillValue((*m_table)[1], code), value);
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, GridRect{column, 1, column, 4}, code).stop,
+    QCOMPARE(plu::getFillValue((*m_table)[1], code), value);
+    QCOMPARE(plu::fillSelection(*m_table, m_codes, GridRect{column, 1, column, 4}, code).stop,
              FillStop::None);
     for (int row = 2; row <= 4; ++row) {
-        QCOMPARE(plu::GetFillValue((*m_table)[row], code), value);
+        QCOMPARE(plu::getFillValue((*m_table)[row], code), value);
         QCOMPARE((*m_table)[row].IMAGEPATH, u"p%1.bmp"_s.arg(row));
     }
     QCOMPARE((*m_table)[5].barcode(), u"b5"_s);
@@ -152,7 +152,7 @@ void TestPluFill::fillCellsRefuses()
     QFETCH(QString, value);
     QFETCH(FillStop, stop);
     const plu::PluTable before = *m_table;
-    QCOMPARE(plu::FillCells(*m_table, code, 2, 5, value), stop);
+    QCOMPARE(plu::fillCells(*m_table, code, 2, 5, value), stop);
     for (int row = 1; row <= 8; ++row)
         QCOMPARE((*m_table)[row], before[row]);
 }
@@ -172,7 +172,7 @@ void TestPluFill::flagsCopyDiscount()
     QFETCH(FieldCode, current);
     QFETCH(GridRect, rect);
     QFETCH(bool, copied);
-    QCOMPARE(plu::FillSelection(*m_table, m_codes, rect, current).stop, FillStop::None);
+    QCOMPARE(plu::fillSelection(*m_table, m_codes, rect, current).stop, FillStop::None);
     QCOMPARE((*m_table)[4].FLAGS, quint8(rect.rowCount() > 1 ? 2 : 4));
     QCOMPARE((*m_table)[4].DISCOUNT, quint16(copied ? 200 : 400));
     QCOMPARE((*m_table)[4].DISCOUNTTYPE, quint8(copied ? 1 : 0));

@@ -89,7 +89,7 @@ void TestPluFind::find()
     QFETCH(int, item);
     QFETCH(QString, value);
     QFETCH(int, row);
-    QCOMPARE(plu::FindPluRow(*m_table, item, value, 20), row);
+    QCOMPARE(plu::findPluRow(*m_table, item, value, 20), row);
 }
 
 void TestPluFind::moveTitles_data()
@@ -124,7 +124,7 @@ void TestPluFind::applyOrder()
                                     {u"货号"_s, FieldCode::BatchNo},
                                     {QString(), FieldCode::None}};
     const QStringList titles{u"货号"_s, u"商品条码"_s, u"商品名称"_s, QString()};
-    const plu::AttributeResult result = plu::ApplyAttributes(titles, snapshot, u"200", 10);
+    const plu::AttributeResult result = plu::applyAttributes(titles, snapshot, u"200", 10);
     QVERIFY(!result.refused);
     QCOMPARE(result.pluNum, 200);
     const QList<PluColumn> expected{{u"货号"_s, FieldCode::BatchNo},
@@ -153,7 +153,7 @@ void TestPluFind::applyCount()
     QFETCH(bool, refused);
     QFETCH(int, pluNum);
     const QList<PluColumn> snapshot{{u"A"_s, FieldCode::Barcode}, {QString(), FieldCode::None}};
-    const plu::AttributeResult result = plu::ApplyAttributes({u"A"_s, QString()}, snapshot, text, 10);
+    const plu::AttributeResult result = plu::applyAttributes({u"A"_s, QString()}, snapshot, text, 10);
     QCOMPARE(result.refused, refused);
     if (refused) {
         QCOMPARE(result.message, u"超过最大PLU:65535!"_s);

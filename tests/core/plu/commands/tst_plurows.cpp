@@ -61,7 +61,7 @@ void TestPluRows::init()
 
 void TestPluRows::deleteRowsMovesWholeRecords()
 {
-    QVERIFY(plu::DeleteRow(*m_table, 3, 4, 10));
+    QVERIFY(plu::deleteRow(*m_table, 3, 4, 10));
     QCOMPARE((*m_table)[1], sample(1));
     QCOMPARE((*m_table)[2], sample(2));
     for (int row = 3; row <= 8; ++row)
@@ -71,7 +71,7 @@ void TestPluRows::deleteRowsMovesWholeRecords()
     QCOMPARE((*m_table)[9], empty);
     QCOMPARE((*m_table)[10], empty);
     QCOMPARE((*m_table)[10].DECIMAL, quint8(3));
-    QCOMPARE(m_table->GetRecordCount(10), 8);
+    QCOMPARE(m_table->getRecordCount(10), 8);
 }
 
 void TestPluRows::deleteRowsRefused_data()
@@ -87,7 +87,7 @@ void TestPluRows::deleteRowsRefused()
 {
     QFETCH(int, top);
     QFETCH(int, bottom);
-    QVERIFY(!plu::DeleteRow(*m_table, top, bottom, 10));
+    QVERIFY(!plu::deleteRow(*m_table, top, bottom, 10));
     for (int row = 1; row <= 10; ++row)
         QCOMPARE((*m_table)[row], sample(row));
 }
@@ -95,7 +95,7 @@ void TestPluRows::deleteRowsRefused()
 void TestPluRows::deleteToTheEnd()
 {
     // A selection reaching past the grid deletes to its last row only.
-    QVERIFY(plu::DeleteRow(*m_table, 9, 40, 10));
+    QVERIFY(plu::deleteRow(*m_table, 9, 40, 10));
     QCOMPARE((*m_table)[8], sample(8));
     QVERIFY((*m_table)[9].isBlank());
     QVERIFY((*m_table)[10].isBlank());
@@ -104,19 +104,19 @@ void TestPluRows::deleteToTheEnd()
 void TestPluRows::insertRow()
 {
     // A grid of 20 rows with 10 PLUs.
-    QVERIFY(plu::InserRow(*m_table, 4, 20));
+    QVERIFY(plu::inserRow(*m_table, 4, 20));
     QCOMPARE((*m_table)[3], sample(3));
     plu::PluRecord empty;
     empty.clear();
     QCOMPARE((*m_table)[4], empty);
     for (int row = 5; row <= 11; ++row)
         QCOMPARE((*m_table)[row], sample(row - 1));
-    QCOMPARE(m_table->GetRecordCount(20), 11);
+    QCOMPARE(m_table->getRecordCount(20), 11);
 }
 
 void TestPluRows::insertInFullGridDropsLast()
 {
-    QVERIFY(plu::InserRow(*m_table, 1, 10));
+    QVERIFY(plu::inserRow(*m_table, 1, 10));
     for (int row = 2; row <= 10; ++row)
         QCOMPARE((*m_table)[row], sample(row - 1));
     QVERIFY((*m_table)[1].isBlank());
@@ -126,11 +126,11 @@ void TestPluRows::insertInFullGridDropsLast()
 
     // PLU 10 is dropped: the row past the grid stays empty, so it cannot come back.
     QVERIFY((*m_table)[11].isBlank());
-    QCOMPARE(m_table->GetRecordCount(), 10);
+    QCOMPARE(m_table->getRecordCount(), 10);
 
     // The largest grid: the last PLU is dropped as well.
     (*m_table)[plu::MaxPluCount] = sample(7);
-    QVERIFY(plu::InserRow(*m_table, plu::MaxPluCount, plu::MaxPluCount));
+    QVERIFY(plu::inserRow(*m_table, plu::MaxPluCount, plu::MaxPluCount));
     QVERIFY((*m_table)[plu::MaxPluCount].isBlank());
     QVERIFY((*m_table)[plu::PluTableSize - 1].isBlank());
 }
@@ -145,7 +145,7 @@ void TestPluRows::insertRefused_data()
 void TestPluRows::insertRefused()
 {
     QFETCH(int, row);
-    QVERIFY(!plu::InserRow(*m_table, row, 10));
+    QVERIFY(!plu::inserRow(*m_table, row, 10));
     for (int r = 1; r <= 10; ++r)
         QCOMPARE((*m_table)[r], sample(r));
 }
@@ -155,7 +155,7 @@ void TestPluRows::newList()
     // A row past the grid is emptied too: nothing of the old list is left to come back.
     (*m_table)[12] = sample(12);
     (*m_table)[plu::PluTableSize - 1] = sample(3);
-    plu::NewPluList(*m_table);
+    plu::newPluList(*m_table);
     for (int row = 0; row < plu::PluTableSize; ++row) {
         QVERIFY((*m_table)[row].isBlank());
         QCOMPARE((*m_table)[row].DECIMAL, quint8(3));
@@ -165,14 +165,14 @@ void TestPluRows::newList()
 void TestPluRows::rowsPastTheListAreEmptied()
 {
     (*m_table)[plu::PluTableSize - 1].BATCHNO = 5;
-    QVERIFY(plu::ClearRowsPastList(*m_table, 6));
+    QVERIFY(plu::clearRowsPastList(*m_table, 6));
     for (int row = 1; row <= 6; ++row)
         QCOMPARE((*m_table)[row], sample(row));
     for (int row = 7; row < plu::PluTableSize; ++row)
         QVERIFY((*m_table)[row].isBlank());
-    QCOMPARE(m_table->GetRecordCount(), 6);
+    QCOMPARE(m_table->getRecordCount(), 6);
     // Nothing left to empty.
-    QVERIFY(!plu::ClearRowsPastList(*m_table, 6));
+    QVERIFY(!plu::clearRowsPastList(*m_table, 6));
 }
 
 QTEST_GUILESS_MAIN(TestPluRows)

@@ -110,7 +110,7 @@ void TestPluEditRules::inputChar()
     QFETCH(QString, accepted);
     QString got;
     for (QChar key : keys) {
-        const QChar result = plu::edit::CheckInputChar(code, key);
+        const QChar result = plu::edit::checkInputChar(code, key);
         QVERIFY(result.isNull() || result == key);
         if (!result.isNull())
             got += result;
@@ -212,7 +212,7 @@ void TestPluEditRules::typing()
     const Typed typed = typeKeys(table, 4, code, keys, format, state);
     QCOMPARE(typed.text, text);
     QCOMPARE(typed.lastLimit, limit);
-    QCOMPARE(plu::GetCellValue(table[4], code, format).trimmed(), cell);
+    QCOMPARE(plu::getCellValue(table[4], code, format).trimmed(), cell);
     QCOMPARE(state.lastEditText, text);
 }
 
@@ -319,10 +319,10 @@ void TestPluEditRules::blankRowZeros()
     QCOMPARE(int(stored.kind), result);
     if (stored.kind == StoreResult::Skipped) {
         // A zero typed into a blank row is not written: the old value stays.
-        QCOMPARE(plu::GetCellValue(table[2], code).trimmed(), u"9"_s);
+        QCOMPARE(plu::getCellValue(table[2], code).trimmed(), u"9"_s);
         QVERIFY(state.lastEditText.isEmpty());
     } else {
-        QCOMPARE(plu::GetCellValue(table[2], code).trimmed(), cell);
+        QCOMPARE(plu::getCellValue(table[2], code).trimmed(), cell);
     }
 }
 
@@ -371,13 +371,13 @@ void TestPluEditRules::duplicateNames()
     table[7].setName(u"Apple");
     table[7].BATCHNO = 77;
 
-    QCOMPARE(plu::edit::CheckPluName(table, 100, 9, u"Apple"), 77);
-    QCOMPARE(plu::edit::CheckPluName(table, 100, 7, u"Apple"), 33);
-    QCOMPARE(plu::edit::CheckPluName(table, 100, 9, u"apple"), 55);
-    QCOMPARE(plu::edit::CheckPluName(table, 100, 9, u"APPLE"), -1);
-    QCOMPARE(plu::edit::CheckPluName(table, 100, 9, u""), -1);
+    QCOMPARE(plu::edit::checkPluName(table, 100, 9, u"Apple"), 77);
+    QCOMPARE(plu::edit::checkPluName(table, 100, 7, u"Apple"), 33);
+    QCOMPARE(plu::edit::checkPluName(table, 100, 9, u"apple"), 55);
+    QCOMPARE(plu::edit::checkPluName(table, 100, 9, u"APPLE"), -1);
+    QCOMPARE(plu::edit::checkPluName(table, 100, 9, u""), -1);
     // Rows past the grid are not looked at.
-    QCOMPARE(plu::edit::CheckPluName(table, 6, 9, u"Apple"), 33);
+    QCOMPARE(plu::edit::checkPluName(table, 6, 9, u"Apple"), 33);
 
     // The store step refuses the duplicate and keeps the old name; another letter case is fine.
     table[9].setName(u"Pear");
@@ -432,7 +432,7 @@ void TestPluEditRules::nameList()
                            u"APRICOT"_s, u"apricot jam"_s, u"Ape"_s,  u"Apex"_s};
     for (int i = 0; i < rows.size(); ++i)
         table[i + 1].setName(rows[i]);
-    QCOMPARE(plu::edit::SetPluNameList(table, 100, currentRow, prefix), names);
+    QCOMPARE(plu::edit::setPluNameList(table, 100, currentRow, prefix), names);
 }
 
 void TestPluEditRules::enterKey_data()

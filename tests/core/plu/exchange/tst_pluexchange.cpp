@@ -295,21 +295,21 @@ void TestPluExchange::gridRoundTrip()
     const QString path = dir.filePath(u"grid.xlsx"_s);
     XlsxWriter writer(path);
     QVERIFY(writer.addSheet());
-    QVERIFY(plu::exchange::WritePluSheet(writer, rows, layout));
+    QVERIFY(plu::exchange::writePluSheet(writer, rows, layout));
     QVERIFY2(writer.close(), qPrintable(writer.errorString()));
 
     const auto cells = XlsxReader::readFirstSheet(path);
     QVERIFY2(cells, qPrintable(cells.error()));
     QCOMPARE(cells.value().text(1, 14), u"T14"_s);
     // DISCOUNTTYPE and DECIMAL have no grid column: they come from the rows read over.
-    const PluImport back = plu::exchange::ReadPluSheet(cells.value(), layout, rows);
+    const PluImport back = plu::exchange::readPluSheet(cells.value(), layout, rows);
     QVERIFY2(back.ok(), qPrintable(errorsText(back)));
     QCOMPARE(back.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         QVERIFY2(back.rows[i] == rows[i], qPrintable(u"row %1"_s.arg(i + 1)));
 
     // Read over empty records, everything but those two fields comes back.
-    const PluImport fresh = plu::exchange::ReadPluSheet(cells.value(), layout);
+    const PluImport fresh = plu::exchange::readPluSheet(cells.value(), layout);
     QVERIFY2(fresh.ok(), qPrintable(errorsText(fresh)));
     PluRecord expected = rows[0];
     expected.DISCOUNTTYPE = 0;
@@ -507,7 +507,7 @@ void TestPluExchange::gridExportCells()
         const QString path = dir.filePath(u"grid.xlsx"_s);
         XlsxWriter writer(path);
         QVERIFY(writer.addSheet());
-        QVERIFY(plu::exchange::WritePluSheet(writer, Rows{record}, layout));
+        QVERIFY(plu::exchange::writePluSheet(writer, Rows{record}, layout));
         QVERIFY2(writer.close(), qPrintable(writer.errorString()));
         const auto cells = XlsxReader::readFirstSheet(path);
         QVERIFY2(cells, qPrintable(cells.error()));
@@ -595,7 +595,7 @@ void TestPluExchange::gridImport()
     layout.isDotHave = isDotHave;
     layout.columns = {{u"NO"_s, FieldCode::None}, {u"X"_s, code}};
     const SheetCells cells = sheetOfTexts({{u"NO"_s, u"X"_s}, {u"1"_s, text}});
-    const PluImport import = plu::exchange::ReadPluSheet(cells, layout);
+    const PluImport import = plu::exchange::readPluSheet(cells, layout);
     QCOMPARE(import.rows.size(), 1);
     if (!import.ok()) {
         QCOMPARE(import.errors, QStringList{stored});
@@ -614,12 +614,12 @@ void TestPluExchange::gridStopsAtEmptyFirstCell()
     const GridSheetLayout layout = fullGridLayout(true);
     // The first PLU row has no barcode: nothing is read, whatever follows.
     const SheetCells empty = sheetOfTexts({{u"T1"_s, u"T2"_s}, {QString(), u"苹果"_s}, {u"2"_s, u"香蕉"_s}});
-    const PluImport none = plu::exchange::ReadPluSheet(empty, layout);
+    const PluImport none = plu::exchange::readPluSheet(empty, layout);
     QVERIFY(none.ok());
     QVERIFY(none.rows.isEmpty());
     // A blank first cell ends the list too.
     const SheetCells blank = sheetOfTexts({{u"T1"_s}, {u"1"_s}, {u"  "_s}, {u"3"_s}});
-    QCOMPARE(plu::exchange::ReadPluSheet(blank, layout).rows.size(), 1);
+    QCOMPARE(plu::exchange::readPluSheet(blank, layout).rows.size(), 1);
 }
 
 void TestPluExchange::gridClearsFlagsAndKeepsUncovered()
@@ -628,7 +628,7 @@ void TestPluExchange::gridClearsFlagsAndKeepsUncovered()
     layout.columns = {{u"条码"_s, FieldCode::Barcode}, {u"单价"_s, FieldCode::UnitPrice}};
     const Rows base = {ordinaryRecord(), ordinaryRecord()};
     const SheetCells cells = sheetOfTexts({{u"条码"_s, u"单价"_s}, {u"77"_s, u"1"_s}});
-    const PluImport import = plu::exchange::ReadPluSheet(cells, layout, base);
+    const PluImport import = plu::exchange::readPluSheet(cells, layout, base);
     QVERIFY2(import.ok(), qPrintable(errorsText(import)));
     QCOMPARE(import.rows.size(), 1);
     PluRecord expected = base[0];
@@ -645,7 +645,7 @@ void TestPluExchange::gridProblemsNameSheetCell()
         sheetOfTexts({{u"T1"_s},
                       {u"1"_s, QString(), QString(), u"1,5"_s},
                       {u"2"_s, QString(), u"1000000"_s, QString(), QString(), QString(), u"16777216"_s}});
-    const PluImport import = plu::exchange::ReadPluSheet(cells, layout);
+    const PluImport import = plu::exchange::readPluSheet(cells, layout);
     QCOMPARE(import.errors,
              (QStringList{plu::describeProblem(2, u"D (T4)"_s, u"1,5"_s, ValueProblem::NotANumber),
                           plu::describeProblem(3, u"C (T3)"_s, u"1000000"_s, ValueProblem::DoesNotFit),
@@ -657,14 +657,14 @@ void TestPluExchange::namedSheetProblems()
     const SheetCells cells = sheetOfTexts({{u"NAME"_s, QString(), u"PSTOCK"_s, u"UNITPRICE"_s},
                                            {u"a"_s, u"ignored"_s, u"16777216"_s, u"13,75"_s}});
     QVERIFY(plu::exchange::isNamedPluSheet(cells));
-    const PluImport import = plu::exchange::ReadNamedPluSheet(cells);
+    const PluImport import = plu::exchange::readNamedPluSheet(cells);
     QCOMPARE(
         import.errors,
         (QStringList{plu::describeProblem(2, u"C (PSTOCK)"_s, u"16777216"_s, ValueProblem::DoesNotFit),
                      plu::describeProblem(2, u"D (UNITPRICE)"_s, u"13,75"_s, ValueProblem::NotANumber)}));
 
     const SheetCells repeated = sheetOfTexts({{u"NAME"_s, u"Name"_s}, {u"a"_s, u"b"_s}});
-    const PluImport twice = plu::exchange::ReadNamedPluSheet(repeated);
+    const PluImport twice = plu::exchange::readNamedPluSheet(repeated);
     QVERIFY(!twice.ok());
     QVERIFY2(twice.errors.first().contains(u"B (Name)"_s), qPrintable(errorsText(twice)));
 }
@@ -674,7 +674,7 @@ void TestPluExchange::libreOfficeFixture()
     const auto cells = XlsxReader::readFirstSheet(dataFile(u"plu-grid-libreoffice.xlsx"_s));
     QVERIFY2(cells, qPrintable(cells.error()));
     QVERIFY(!plu::exchange::isNamedPluSheet(cells.value()));
-    const PluImport import = plu::exchange::ReadPluSheet(cells.value(), fixtureLayout());
+    const PluImport import = plu::exchange::readPluSheet(cells.value(), fixtureLayout());
     QVERIFY2(import.ok(), qPrintable(errorsText(import)));
     QCOMPARE(import.rows.size(), 3); // the empty row 5 ends the list
 
