@@ -8,6 +8,7 @@
 #include "core/comm/CommThread.h"
 #include "core/lang/UiText.h"
 #include "core/tables/TableCsv.h"
+#include "core/tables/TableDescriptions.h"
 #include "core/tables/TableRecords.h"
 
 #include <QJsonArray>
@@ -20,23 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The table names of the command line, in the order the usage lists them.
-struct TableName
-{
-    const char16_t* name;
-    tables::TableKind kind;
-};
-
-constexpr TableName tableNames[] = {
-    {u"clerk", tables::TableKind::Clerk},       {u"dept", tables::TableKind::Dept},
-    {u"division", tables::TableKind::Division}, {u"promoter", tables::TableKind::Promoter},
-    {u"default1", tables::TableKind::Default1}, {u"default2", tables::TableKind::Default2},
-};
-
+/// The table the command line calls name (clerk, dept, division, promoter, default1, default2).
 std::optional<tables::TableKind> tableKindOf(const QString& name)
 {
-    for (const TableName& table : tableNames)
-        if (name == QStringView(table.name))
+    for (const tables::TableDescription& table : tables::tableDescriptions())
+        if (name == table.cliName)
             return table.kind;
     return std::nullopt;
 }

@@ -5,69 +5,12 @@
 #include "core/comm/CommThread.h"
 #include "core/lang/UiText.h"
 #include "core/storage/IniFile.h"
+#include "core/tables/TableDescriptions.h"
 #include "core/tables/TableImages.h"
 #include "core/tables/TableIni.h"
 #include "core/tables/TableStore.h"
 
 namespace app {
-
-namespace {
-
-/// P1 of the first block of every table download and upload.
-constexpr quint32 DownloadFirstAddress = 0xFF000001;
-constexpr quint32 UploadFirstAddress = 0x1000001;
-
-/// The default list (1 or 2) of kind.
-int defaultList(tables::TableKind kind)
-{
-    return kind == tables::TableKind::Default1 ? 1 : 2;
-}
-
-/// The label of the table in the job (what the progress window shows as the table passes).
-QString downloadPrompt(tables::TableKind kind)
-{
-    using lang::UiText;
-    namespace key = lang::key;
-    switch (kind) {
-    case tables::TableKind::Clerk:
-        return UiText::text(key::STR_DL_CLERK);
-    case tables::TableKind::Dept:
-        return UiText::text(key::STR_DL_DEPT);
-    case tables::TableKind::Division:
-        return UiText::text(key::STR_DL_DIVISION1);
-    case tables::TableKind::Promoter:
-        return UiText::text(key::STR_DL_PROMOTOR1);
-    case tables::TableKind::Default1:
-        return UiText::text(key::STR_DL_DEFAULT1);
-    case tables::TableKind::Default2:
-        return UiText::text(key::STR_DL_DEFAULT2);
-    }
-    return {};
-}
-
-QString uploadPrompt(tables::TableKind kind)
-{
-    using lang::UiText;
-    namespace key = lang::key;
-    switch (kind) {
-    case tables::TableKind::Clerk:
-        return UiText::text(key::STR_UP_CLERK);
-    case tables::TableKind::Dept:
-        return UiText::text(key::STR_UP_DEPT);
-    case tables::TableKind::Division:
-        return UiText::text(key::STR_UP_DPTTYPE);
-    case tables::TableKind::Promoter:
-        return UiText::text(key::STR_UP_PROMOTOR);
-    case tables::TableKind::Default1:
-        // Each list under its own name, not as "department data".
-        return UiText::text(key::STR_UP_DEFAULT1);
-    case tables::TableKind::Default2:
-        return UiText::text(key::STR_UP_DEFAULT2);
-    }
-    return {};
-}
-
-} // namespace
 
 TableSession::TableSession(Workspace& workspace, QObject* parent)
     : QObject(parent)
@@ -120,7 +63,7 @@ codec::Result<void> TableSession::load(tables::TableKind kind)
         break;
     case TableKind::Default1:
     case TableKind::Default2:
-        if (auto rows = store.loadDefaults(scaleNo, defaultList(kind))) {
+        if (auto rows = store.loadDefaults(scaleNo, tables::describe(kind).defaultList)) {
             (kind == TableKind::Default1 ? all.defaults1 : all.defaults2) = *rows;
             loaded = true;
         }
@@ -161,10 +104,9 @@ codec::Result<void> TableSession::save(tables::TableKind kind)
             stored = store.saveDepartments(scaleNo, all.departments);
             break;
         case TableKind::Default1:
-            stored = store.saveDefaults(scaleNo, 1, all.defaults1);
-            break;
         case TableKind::Default2:
-            stored = store.saveDefaults(scaleNo, 2, all.defaults2);
+            stored = store.saveDefaults(scaleNo, tables::describe(kind).defaultList,
+                                        kind == TableKind::Default1 ? all.defaults1 : all.defaults2);
             break;
         case TableKind::Division:
         case TableKind::Promoter:
@@ -187,9 +129,10 @@ codec::Result<comm::TransferJob> TableSession::downloadJob(tables::TableKind kin
         tables::buildTableImage(kind, m_workspace.settingsTables(), codePage());
     if (!image)
         return codec::Result<comm::TransferJob>::failure(image.error());
-    return codec::Result<comm::TransferJob>::success(
-        comm::TransferJob::download({comm::TableTransfer::download(
-            downloadCommand(kind), DownloadFirstAddress, downloadPrompt(kind), image.value())}));
+    const tables::TableDescription& table = tables::describe(kind);
+    return codec::Result<comm::TransferJob>::success(comm::TransferJob::download(
+        {comm::TableTransfer::download(table.downloadCommand, table.downloadFirstAddress,
+                                       lang::UiText::text(table.downloadLabel), image.value())}));
 }
 
 comm::TransferJob TableSession::uploadJob(tables::TableKind kind)
@@ -197,8 +140,9 @@ comm::TransferJob TableSession::uploadJob(tables::TableKind kind)
     registerDecoders();
     m_uploadError.clear();
     m_uploadNoData = false;
-    return comm::TransferJob::upload(
-        {comm::TableTransfer::upload(uploadCommand(kind), UploadFirstAddress, uploadPrompt(kind))});
+    const tables::TableDescription& table = tables::describe(kind);
+    return comm::TransferJob::upload({comm::TableTransfer::upload(
+        table.uploadCommand, table.uploadFirstAddress, lang::UiText::text(table.uploadLabel))});
 }
 
 void TableSession::registerDecoders()
@@ -218,63 +162,8 @@ void TableSession::registerDecoders()
 
 QString TableSession::progressLabel(tables::TableKind kind, bool download) const
 {
-    if (!download)
-        return uploadPrompt(kind);
-    using lang::UiText;
-    namespace key = lang::key;
-    switch (kind) {
-    case tables::TableKind::Clerk:
-        return UiText::text(key::STR_DL_CLERK);
-    case tables::TableKind::Dept:
-        return UiText::text(key::STR_DL_DEPT);
-    case tables::TableKind::Division:
-        return UiText::text(key::STR_DL_DIVISION);
-    case tables::TableKind::Promoter:
-        return UiText::text(key::STR_DL_PROMOTOR);
-    case tables::TableKind::Default1:
-        return UiText::text(key::STR_DL_DEFAULT1);
-    case tables::TableKind::Default2:
-        return UiText::text(key::STR_DL_DEFAULT2);
-    }
-    return {};
-}
-
-quint8 TableSession::downloadCommand(tables::TableKind kind)
-{
-    switch (kind) {
-    case tables::TableKind::Clerk:
-        return 0x0E;
-    case tables::TableKind::Dept:
-        return 0x0F;
-    case tables::TableKind::Division:
-        return 0x0D;
-    case tables::TableKind::Promoter:
-        return 0x10;
-    case tables::TableKind::Default1:
-        return 0x40;
-    case tables::TableKind::Default2:
-        return 0x41;
-    }
-    return 0;
-}
-
-quint8 TableSession::uploadCommand(tables::TableKind kind)
-{
-    switch (kind) {
-    case tables::TableKind::Clerk:
-        return tables::ClerkReply;
-    case tables::TableKind::Dept:
-        return tables::DeptReply;
-    case tables::TableKind::Division:
-        return tables::DivisionReply;
-    case tables::TableKind::Promoter:
-        return tables::PromoterReply;
-    case tables::TableKind::Default1:
-        return tables::Default1Reply;
-    case tables::TableKind::Default2:
-        return tables::Default2Reply;
-    }
-    return 0;
+    const tables::TableDescription& table = tables::describe(kind);
+    return lang::UiText::text(download ? table.downloadProgressLabel : table.uploadLabel);
 }
 
 } // namespace app

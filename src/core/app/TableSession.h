@@ -67,10 +67,6 @@ public:
     /// The code page the images are written and the uploads read in (SYSTEM/codepage).
     QString codePage() const;
 
-    /// The wire commands of the table: what a download sends and what an upload asks for.
-    static quint8 downloadCommand(tables::TableKind kind);
-    static quint8 uploadCommand(tables::TableKind kind);
-
 signals:
     /// One uploaded block was decoded into settingsTables() (rows result.firstRow to
     /// result.lastRow; result.error says why some or all of it was not).

@@ -4,6 +4,7 @@
 #include "core/codec/FixedText.h"
 #include "core/lang/UiText.h"
 #include "core/plu/exchange/Csv.h"
+#include "core/tables/TableDescriptions.h"
 #include "core/tables/edit/TableCells.h"
 
 #include <QFile>
@@ -50,25 +51,6 @@ struct Column
     std::function<QString(const SettingsTables&, int row)> get;
     std::function<void(SettingsTables&, int row, const QString&)> set;
 };
-
-/// The shown rows of kind's table.
-int shownRows(TableKind kind)
-{
-    switch (kind) {
-    case TableKind::Clerk:
-        return ClerkTable::ShownRows;
-    case TableKind::Dept:
-        return DeptTable::ShownRows;
-    case TableKind::Division:
-        return DivisionTable::ShownRows;
-    case TableKind::Promoter:
-        return PromoterTable::ShownRows;
-    case TableKind::Default1:
-    case TableKind::Default2:
-        return DefaultTable::ShownRows;
-    }
-    return 0;
-}
 
 /// A text column over the QString member field of the record type of table.
 template <typename TableOf, typename Member>
@@ -302,7 +284,7 @@ QByteArray encodeTableCsv(TableKind kind, const SettingsTables& tables)
 {
     const QList<Column> columns = columnsOf(kind);
     QList<QStringList> records{tableCsvColumns(kind)};
-    for (int row = 1; row <= shownRows(kind); ++row) {
+    for (int row = 1; row <= describe(kind).shownRows; ++row) {
         QStringList fields{QString::number(row)};
         for (const Column& column : columns)
             fields.append(column.get(tables, row));
@@ -319,10 +301,11 @@ TableCsvImport decodeTableCsv(TableKind kind, QByteArrayView bytes, const Settin
     TableCsvImport result;
     result.tables = current;
     Problems problems(result.errors);
+    const int shownRows = describe(kind).shownRows;
 
     plu::exchange::CsvLimits limits;
     limits.maxBytes = MaxFileBytes;
-    limits.maxRecords = shownRows(kind) * 4 + 16; // ample for blank lines; a huge file is refused
+    limits.maxRecords = shownRows * 4 + 16; // ample for blank lines; a huge file is refused
     limits.maxFields = 64;
     const auto parsed = CsvReader::parse(bytes, limits);
     if (!parsed) {
@@ -371,9 +354,9 @@ TableCsvImport decodeTableCsv(TableKind kind, QByteArrayView bytes, const Settin
     if (!result.errors.isEmpty())
         return result;
 
-    for (int row = 1; row <= shownRows(kind); ++row)
+    for (int row = 1; row <= shownRows; ++row)
         resetRow(kind, result.tables, row);
-    QList<bool> seen(shownRows(kind) + 1, false);
+    QList<bool> seen(shownRows + 1, false);
     for (qsizetype i = 1; i < records.size(); ++i) {
         const int fileRow = int(i) + 1;
         const QStringList& fields = records[i].fields;
@@ -389,8 +372,8 @@ TableCsvImport decodeTableCsv(TableKind kind, QByteArrayView bytes, const Settin
         const QString numberText = fields.value(numberIndex).trimmed();
         const int number =
             isDigits(numberText) && !numberText.isEmpty() && numberText.size() <= 9 ? numberText.toInt() : -1;
-        if (number < 1 || number > shownRows(kind)) {
-            problems.add(UiText::format(key::STR_TABLECSV_ROW_OUTSIDE, fileRow, numberText, shownRows(kind)));
+        if (number < 1 || number > shownRows) {
+            problems.add(UiText::format(key::STR_TABLECSV_ROW_OUTSIDE, fileRow, numberText, shownRows));
             continue;
         }
         if (seen[number]) {

@@ -4,6 +4,7 @@
 #include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/comm/ReplyDispatcher.h"
+#include "core/tables/TableDescriptions.h"
 #include "core/tables/TableImages.h"
 
 #include <QStringDecoder>
@@ -204,38 +205,39 @@ TableDecodeResult decodeDefaultReply(DefaultTable& entries, QByteArrayView reply
 void registerTableDecoders(comm::ReplyDispatcher& dispatcher, SettingsTables& tables, const QString& codePage,
                            const TableDecodedHandler& onDecoded)
 {
-    const auto add = [&](quint8 command, TableKind kind, auto decode) {
+    const auto add = [&](TableKind kind, auto decode) {
         dispatcher.registerDecoder(
-            command, [kind, decode, codePage, onDecoded](const QByteArray& reply, int payloadLength) {
+            describe(kind).uploadCommand,
+            [kind, decode, codePage, onDecoded](const QByteArray& reply, int payloadLength) {
                 const TableDecodeResult result = decode(reply, payloadLength, codePage);
                 if (onDecoded)
                     onDecoded(kind, result);
             });
     };
     SettingsTables* t = &tables;
-    add(ClerkReply, TableKind::Clerk,
+    add(TableKind::Clerk,
         [t](const QByteArray& r, int l, const QString& c) { return decodeClerkReply(t->clerks, r, l, c); });
-    add(DeptReply, TableKind::Dept, [t](const QByteArray& r, int l, const QString& c) {
+    add(TableKind::Dept, [t](const QByteArray& r, int l, const QString& c) {
         return decodeDeptReply(t->departments, r, l, c);
     });
-    add(DivisionReply, TableKind::Division, [t](const QByteArray& r, int l, const QString& c) {
+    add(TableKind::Division, [t](const QByteArray& r, int l, const QString& c) {
         return decodeDivisionReply(t->divisions, r, l, c);
     });
-    add(PromoterReply, TableKind::Promoter, [t](const QByteArray& r, int l, const QString& c) {
+    add(TableKind::Promoter, [t](const QByteArray& r, int l, const QString& c) {
         return decodePromoterReply(t->promoters, r, l, c);
     });
-    add(Default1Reply, TableKind::Default1, [t](const QByteArray& r, int l, const QString& c) {
+    add(TableKind::Default1, [t](const QByteArray& r, int l, const QString& c) {
         return decodeDefaultReply(t->defaults1, r, l, c);
     });
-    add(Default2Reply, TableKind::Default2, [t](const QByteArray& r, int l, const QString& c) {
+    add(TableKind::Default2, [t](const QByteArray& r, int l, const QString& c) {
         return decodeDefaultReply(t->defaults2, r, l, c);
     });
 }
 
 void unregisterTableDecoders(comm::ReplyDispatcher& dispatcher)
 {
-    for (quint8 command : {ClerkReply, DeptReply, DivisionReply, PromoterReply, Default1Reply, Default2Reply})
-        dispatcher.registerDecoder(command, {});
+    for (const TableDescription& table : tableDescriptions())
+        dispatcher.registerDecoder(table.uploadCommand, {});
 }
 
 } // namespace tables

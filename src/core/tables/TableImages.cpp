@@ -4,6 +4,7 @@
 #include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/lang/UiText.h"
+#include "core/tables/TableDescriptions.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -87,21 +88,7 @@ codec::Result<QByteArray> finish(const TextFields& fields, QByteArray image)
 
 QString imageFileName(TableKind kind)
 {
-    switch (kind) {
-    case TableKind::Clerk:
-        return u"Clerk.hex"_s;
-    case TableKind::Dept:
-        return u"Dept.hex"_s;
-    case TableKind::Division:
-        return u"DeptType.hex"_s;
-    case TableKind::Promoter:
-        return u"Busin.hex"_s;
-    case TableKind::Default1:
-        return u"Default1.hex"_s;
-    case TableKind::Default2:
-        return u"Default2.hex"_s;
-    }
-    return {};
+    return describe(kind).imageFileName.toString();
 }
 
 codec::Result<QByteArray> buildClerkImage(const ClerkTable& clerks, const QString& codePage)

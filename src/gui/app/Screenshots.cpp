@@ -6,6 +6,7 @@
 #include "core/lang/Language.h"
 #include "core/plu/PluRecord.h"
 #include "core/plu/PluSamples.h"
+#include "core/tables/TableDescriptions.h"
 #include "gui/app/MainWindow.h"
 #include "gui/comm/ConnectionDialog.h"
 #include "gui/comm/ScaleListDialog.h"
@@ -149,7 +150,8 @@ bool Screenshots::takeSettingsWindows(const QString& dir, const QString& suffix)
         SettingsTableDialog window(m_window.workspace(), *m_window.progressWindow(), description, &m_window);
         window.show();
         settle();
-        const bool saved = save(&window, dir, u"settings-"_s + description.shortName, suffix);
+        const bool saved = save(
+            &window, dir, u"settings-"_s + tables::describe(description.table).cliName.toString(), suffix);
         window.hide();
         if (!saved)
             return false;

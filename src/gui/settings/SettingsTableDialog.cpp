@@ -8,6 +8,7 @@
 #include "core/lang/UiText.h"
 #include "core/storage/IniFile.h"
 #include "core/tables/TableColumns.h"
+#include "core/tables/TableDescriptions.h"
 #include "gui/comm/TransferProgressDialog.h"
 #include "gui/lang/TranslateForm.h"
 #include "gui/plu/PluFlagsDialog.h"
@@ -161,7 +162,7 @@ bool SettingsTableDialog::save()
         emit this->saved(false, saved.error());
         return false;
     }
-    m_workspace.setLastSavedTable(m_description.lastSavedTable);
+    m_workspace.setLastSavedTable(tables::describe(table()).lastSavedTable);
     emit this->saved(true, {});
     return true;
 }

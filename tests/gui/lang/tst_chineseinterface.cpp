@@ -6,6 +6,7 @@
 #include "core/lang/Language.h"
 #include "core/lang/UiText.h"
 #include "core/plu/PluRecord.h"
+#include "core/tables/TableDescriptions.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/GuiStartup.h"
 #include "gui/comm/ConnectionDialog.h"
@@ -213,7 +214,7 @@ void TestChineseInterface::windows_data()
         return properties;
     });
     for (const SettingsWindowDescription& description : settingsWindows()) {
-        QTest::newRow(qPrintable(u"settings "_s + description.shortName))
+        QTest::newRow(qPrintable(u"settings "_s + tables::describe(description.table).cliName.toString()))
             << Opener([description](MainWindow& main, std::unique_ptr<QWidget>& owned) -> QWidget* {
                    owned = std::make_unique<SettingsTableDialog>(main.workspace(), *main.progressWindow(),
                                                                  description, &main);

@@ -8,6 +8,7 @@
 #include "core/app/Workspace.h"
 #include "core/lang/Language.h"
 #include "core/storage/IniFile.h"
+#include "core/tables/TableDescriptions.h"
 #include "core/tables/TableImages.h"
 #include "core/tables/TableRecords.h"
 #include "core/tables/edit/TableCells.h"
@@ -106,7 +107,8 @@ void addTables()
 {
     QTest::addColumn<TableKind>("kind");
     for (const SettingsWindowDescription& description : settingsWindows())
-        QTest::newRow(qPrintable(description.shortName)) << description.table;
+        QTest::newRow(qPrintable(tables::describe(description.table).cliName.toString()))
+            << description.table;
 }
 
 } // namespace
@@ -157,7 +159,7 @@ void TestSettingsWindows::opensWithNamesAndTitles_data()
         {TableKind::Default2, u"默认值列表 2"_s, u"Default List 2"_s},
     };
     for (const auto& window : windows) {
-        const QString name = settingsWindowOf(window.kind).shortName;
+        const QString name = tables::describe(window.kind).cliName.toString();
         QTest::newRow(qPrintable(name + u" zh"_s))
             << window.kind << u"001"_s << window.zh << u"确定"_s << u"复制"_s;
         QTest::newRow(qPrintable(name + u" en"_s))
@@ -208,7 +210,7 @@ void TestSettingsWindows::okSaves()
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(rig.workspace->lastSavedTable(), settingsWindowOf(kind).lastSavedTable);
+    QCOMPARE(rig.workspace->lastSavedTable(), tables::describe(kind).lastSavedTable);
     QVERIFY(QFile::exists(QDir(rig.home.path()).filePath(u"Data/"_s + tables::imageFileName(kind))));
     // Storage holds the row: the next load brings it back.
     rig.workspace->settingsTables() = tables::SettingsTables();
@@ -250,9 +252,9 @@ void TestSettingsWindows::downloadThenUpload()
     QVERIFY2(downloaded[0][0].toBool(), qPrintable(downloaded[0][1].toString()));
     // Download saves first and keeps the window open.
     QVERIFY(dialog->isVisible());
-    QCOMPARE(rig.workspace->lastSavedTable(), settingsWindowOf(kind).lastSavedTable);
+    QCOMPARE(rig.workspace->lastSavedTable(), tables::describe(kind).lastSavedTable);
     const QString command =
-        QString::number(app::TableSession::downloadCommand(kind), 16).toUpper().rightJustified(2, u'0');
+        QString::number(tables::describe(kind).downloadCommand, 16).toUpper().rightJustified(2, u'0');
     const QByteArray image = rig.sim.readState(u"dl-"_s + command + u"-FF.bin"_s);
     QFile file(QDir(rig.home.path()).filePath(u"Data/"_s + tables::imageFileName(kind)));
     QVERIFY(file.open(QIODevice::ReadOnly));
