@@ -57,7 +57,7 @@ void LinkSession::openLink(int speed)
         m_active = true;
         if (!m_link->open(&error))
             fail(CommError::Kind::OpenPort, error);
-        LinkTest();
+        linkTest();
         return;
     }
     m_link->setBaudRate(9600);
@@ -70,7 +70,7 @@ void LinkSession::openLink(int speed)
     m_active = true;
     m_log.addOpened(m_link->name());
     pause(m_options.settleMs);
-    LinkTest();
+    linkTest();
     setLinkBaudRate(speed);
 }
 
@@ -105,7 +105,7 @@ void LinkSession::setLinkBaudRate(int speed)
     pause(m_options.settleMs);
 }
 
-void LinkSession::LinkTest()
+void LinkSession::linkTest()
 {
     static const char pattern[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80)};
     requestFrame(Cmd::LinkTest, 0, 0, QByteArrayView(pattern, sizeof pattern), 2);

@@ -61,7 +61,7 @@ public:
     /// at that speed, and nothing on UDP, which has no line speed.
     void setLinkBaudRate(int speed);
     /// The $30 exchange: requestFrame with the eight test bytes and 2 tries.
-    void LinkTest();
+    void linkTest();
 
     /// Sends a command and waits for its acknowledgement (the reply's payload is not kept);
     /// returns how many times the frame went out. An acknowledgement is the reply that

@@ -28,8 +28,8 @@ public:
 
     /// Fills the fields from row; row.index becomes m_nIndex (-1 for a new scale).
     void setRow(const comm::ScaleRow& row);
-    /// m_nIndex: the Index of the row edited, -1 for a new one.
-    int m_nIndex() const { return m_index; }
+    /// The Index of the row edited (m_nIndex of the old window), -1 for a new one.
+    int editedIndex() const { return m_index; }
     /// The row as the fields give it (valid after a successful save): Edit1, Edit2, Edit3,
     /// Edit4 and CheckBox1, with m_nIndex.
     comm::ScaleRow row() const;

@@ -366,9 +366,8 @@ bool PluTableModel::setData(const QModelIndex& index, const QVariant& value, int
     const int row = index.row() + 1;
     const bool closing = role == Qt::EditRole;
     writeRows(row, row, [&] {
-        m_lastStore =
-            plu::edit::DGPluDataSetEditText(m_table, m_pluNum + 1, row, fieldCode(index.column() + 1),
-                                            value.toString(), m_editState, m_format, closing);
+        m_lastStore = plu::edit::storeEditedCell(m_table, m_pluNum + 1, row, fieldCode(index.column() + 1),
+                                                 value.toString(), m_editState, m_format, closing);
     });
     const bool refused = m_lastStore.kind == plu::edit::StoreResult::DuplicateName ||
                          m_lastStore.kind == plu::edit::StoreResult::BadFormat;

@@ -133,6 +133,11 @@ void SettingsTableDialog::buildControls()
                        m_grid->horizontalScrollBar()->sizeHint().height() + layout->spacing() +
                        layout->contentsMargins().top() + layout->contentsMargins().bottom();
     resize(std::max(width, sizeHint().width()), height);
+    // The clerk window has a fixed size and stays above the main window while it is open.
+    if (table() == tables::TableKind::Clerk) {
+        setFixedSize(size());
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
 
     connect(m_upload, &QPushButton::clicked, this, &SettingsTableDialog::upload);
     connect(m_download, &QPushButton::clicked, this, &SettingsTableDialog::download);

@@ -280,7 +280,7 @@ void TestScaleListWindows::editFillsTheFields()
     stored.index = m_list->add(stored);
     ScaleEditDialog detail(*m_list, m_dm->language(), m_main.get());
     detail.setRow(stored);
-    QCOMPARE(detail.m_nIndex(), stored.index);
+    QCOMPARE(detail.editedIndex(), stored.index);
     QCOMPARE(detail.findChild<QLineEdit*>(u"Edit1"_s)->text(), u"Back"_s);
     QCOMPARE(detail.findChild<QLineEdit*>(u"Edit2"_s)->text(), u"6000"_s);
     QCOMPARE(detail.findChild<QLineEdit*>(u"Edit3"_s)->text(), u"42"_s);

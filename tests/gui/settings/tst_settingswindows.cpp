@@ -199,6 +199,10 @@ void TestSettingsWindows::opensWithNamesAndTitles()
     QVERIFY(nameColumn > 0);
     QVERIFY(!dialog->model()->headerData(nameColumn - 1, Qt::Horizontal).toString().isEmpty());
     QVERIFY(Dialogs::shownMessages().isEmpty());
+    // The clerk window alone has a fixed size and stays on top.
+    const bool clerk = kind == TableKind::Clerk;
+    QCOMPARE(dialog->minimumSize() == dialog->maximumSize(), clerk);
+    QCOMPARE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), clerk);
 }
 
 void TestSettingsWindows::okSaves()

@@ -262,8 +262,8 @@ QString StoreResult::badFormatMessage()
     return lang::UiText::text(lang::key::InputErrorInfo);
 }
 
-StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCode code, const QString& value,
-                                 EditState& state, CellFormat format, bool editorClosed)
+StoreResult storeEditedCell(PluTable& table, int rowCount, int row, FieldCode code, const QString& value,
+                            EditState& state, CellFormat format, bool editorClosed)
 {
     if (row < 1 || row >= PluTableSize)
         return {StoreResult::Skipped};

@@ -80,11 +80,11 @@ struct StoreResult
     static QString badFormatMessage();
 };
 
-/// DGPluDataSetEditText: stores value, the editor's text of grid row row in a column of
+/// storeEditedCell: stores value, the editor's text of grid row row in a column of
 /// code, into table. editorClosed: the editor has just closed (the name is checked for
 /// duplicates and written only then). rowCount is the grid's row count (PluNum + 1).
-StoreResult DGPluDataSetEditText(PluTable& table, int rowCount, int row, FieldCode code, const QString& value,
-                                 EditState& state, CellFormat format, bool editorClosed);
+StoreResult storeEditedCell(PluTable& table, int rowCount, int row, FieldCode code, const QString& value,
+                            EditState& state, CellFormat format, bool editorClosed);
 
 /// checkPluName: the BATCHNO of the last grid row (below rowCount, row excluded) whose
 /// NAME equals value exactly; -1 when none.

@@ -23,7 +23,7 @@ struct CsvRecord
 /// Bounds that keep a hostile file from exhausting memory.
 struct CsvLimits
 {
-    qint64 maxBytes = 256 * 1024 * 1024;
+    qint64 maxBytes = qint64(256) * 1024 * 1024;
     int maxRecords = 1'048'576;
     int maxFields = 16'384;
 };

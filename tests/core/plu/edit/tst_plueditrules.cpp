@@ -43,10 +43,10 @@ Typed typeKeys(plu::PluTable& table, int row, FieldCode code, QStringView keys, 
             continue;
         typed.text += key;
         open = true;
-        plu::edit::DGPluDataSetEditText(table, 100, row, code, typed.text, state, format, false);
+        plu::edit::storeEditedCell(table, 100, row, code, typed.text, state, format, false);
     }
     if (open)
-        plu::edit::DGPluDataSetEditText(table, 100, row, code, typed.text, state, format, true);
+        plu::edit::storeEditedCell(table, 100, row, code, typed.text, state, format, true);
     return typed;
 }
 
@@ -315,7 +315,7 @@ void TestPluEditRules::blankRowZeros()
     table[2].FISITEM = 9;
     table[2].ExtraNumber = 9;
     EditState state;
-    const StoreResult stored = plu::edit::DGPluDataSetEditText(table, 10, 2, code, value, state, {}, true);
+    const StoreResult stored = plu::edit::storeEditedCell(table, 10, 2, code, value, state, {}, true);
     QCOMPARE(int(stored.kind), result);
     if (stored.kind == StoreResult::Skipped) {
         // A zero typed into a blank row is not written: the old value stays.
@@ -332,11 +332,11 @@ void TestPluEditRules::restoringCellsStoresNothing()
     EditState state;
     state.restoringCells = true;
     const StoreResult result =
-        plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::Barcode, u"123"_s, state, {}, false);
+        plu::edit::storeEditedCell(table, 10, 1, FieldCode::Barcode, u"123"_s, state, {}, false);
     QCOMPARE(result.kind, StoreResult::Skipped);
     QVERIFY(table[1].barcode().isEmpty());
     QVERIFY(!state.restoringCells);
-    plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::Barcode, u"123"_s, state, {}, false);
+    plu::edit::storeEditedCell(table, 10, 1, FieldCode::Barcode, u"123"_s, state, {}, false);
     QCOMPARE(table[1].barcode(), u"123"_s);
 }
 
@@ -347,16 +347,15 @@ void TestPluEditRules::badFormatKeepsValue()
     EditState state;
     // Pasted past the editor's limits: refused, not cut.
     StoreResult result =
-        plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::BatchNo, u"1000000"_s, state, {}, true);
+        plu::edit::storeEditedCell(table, 10, 1, FieldCode::BatchNo, u"1000000"_s, state, {}, true);
     QCOMPARE(result.kind, StoreResult::BadFormat);
     QCOMPARE(table[1].BATCHNO, 5u);
     QCOMPARE(StoreResult::badFormatMessage(), u"您输入的数据格式不对，请输入正确的数据！"_s);
-    result =
-        plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::ExtraNumber, u"70000"_s, state, {}, true);
+    result = plu::edit::storeEditedCell(table, 10, 1, FieldCode::ExtraNumber, u"70000"_s, state, {}, true);
     QCOMPARE(result.kind, StoreResult::BadFormat);
     QCOMPARE(table[1].ExtraNumber, 0);
     // Not a number at all: 0, as the grid has always stored it.
-    result = plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::BatchNo, u"x"_s, state, {}, true);
+    result = plu::edit::storeEditedCell(table, 10, 1, FieldCode::BatchNo, u"x"_s, state, {}, true);
     QCOMPARE(result.kind, StoreResult::Stored);
     QCOMPARE(table[1].BATCHNO, 0u);
 }
@@ -383,12 +382,12 @@ void TestPluEditRules::duplicateNames()
     table[9].setName(u"Pear");
     EditState state;
     StoreResult result =
-        plu::edit::DGPluDataSetEditText(table, 100, 9, FieldCode::Name, u"Apple"_s, state, {}, true);
+        plu::edit::storeEditedCell(table, 100, 9, FieldCode::Name, u"Apple"_s, state, {}, true);
     QCOMPARE(result.kind, StoreResult::DuplicateName);
     QCOMPARE(result.otherBatchNo, 77);
     QCOMPARE(result.duplicateMessage(), u"The plu name is repeat in No. 77!"_s);
     QCOMPARE(table[9].name(), u"Pear"_s);
-    result = plu::edit::DGPluDataSetEditText(table, 100, 9, FieldCode::Name, u"APPLE"_s, state, {}, true);
+    result = plu::edit::storeEditedCell(table, 100, 9, FieldCode::Name, u"APPLE"_s, state, {}, true);
     QCOMPARE(result.kind, StoreResult::Stored);
     QCOMPARE(table[9].name(), u"APPLE"_s);
 }
@@ -398,10 +397,10 @@ void TestPluEditRules::nameStoredWhenEditorCloses()
     plu::PluTable table;
     table[1].setName(u"Old");
     EditState state;
-    plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::Name, u"Ne"_s, state, {}, false);
+    plu::edit::storeEditedCell(table, 10, 1, FieldCode::Name, u"Ne"_s, state, {}, false);
     QCOMPARE(table[1].name(), u"Old"_s);
     QCOMPARE(state.lastEditText, u"Ne"_s);
-    plu::edit::DGPluDataSetEditText(table, 10, 1, FieldCode::Name, u"New"_s, state, {}, true);
+    plu::edit::storeEditedCell(table, 10, 1, FieldCode::Name, u"New"_s, state, {}, true);
     QCOMPARE(table[1].name(), u"New"_s);
 }
 
