@@ -11,6 +11,7 @@
 #include "gui/plu/PluPicture.h"
 #include "gui/plu/PluTableModel.h"
 #include "gui/widgets/Dialogs.h"
+#include "gui/widgets/GridCells.h"
 #include "gui/widgets/GridHeader.h"
 #include "gui/widgets/WindowPlacement.h"
 
@@ -30,17 +31,6 @@ namespace {
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-/// A key that types a character (not a command with Ctrl or Alt).
-QChar typedChar(const QKeyEvent* event)
-{
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return {};
-    const QString text = event->text();
-    if (text.size() != 1 || !text.front().isPrint())
-        return {};
-    return text.front();
 }
 
 } // namespace

@@ -12,21 +12,6 @@ using namespace Qt::StringLiterals;
 using tables::edit::FieldKind;
 using tables::edit::KeyVerdict;
 
-namespace {
-
-/// The character a key event types (nothing for a command with Ctrl, Alt or Meta).
-QChar typedChar(const QKeyEvent* event)
-{
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return {};
-    const QString text = event->text();
-    if (text.size() != 1 || !text.front().isPrint())
-        return {};
-    return text.front();
-}
-
-} // namespace
-
 SettingsCellDelegate::SettingsCellDelegate(SettingsTableModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model)

@@ -2,6 +2,7 @@
 #include "gui/widgets/GridCells.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
@@ -18,4 +19,14 @@ void drawSingleCellFrame(QPainter* painter, const QStyleOptionViewItem& option)
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     painter->restore();
+}
+
+QChar typedChar(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    const QString text = event->text();
+    if (text.size() != 1 || !text.front().isPrint())
+        return {};
+    return text.front();
 }
