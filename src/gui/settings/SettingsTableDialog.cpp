@@ -72,7 +72,16 @@ SettingsTableDialog::SettingsTableDialog(app::Workspace& workspace, TransferProg
             });
 }
 
-SettingsTableDialog::~SettingsTableDialog() = default;
+SettingsTableDialog::~SettingsTableDialog()
+{
+    // The grid and its model read m_cells, which dies before the QDialog base hides and
+    // deletes its children: they go first.
+    delete m_grid;
+    m_grid = nullptr;
+    m_popup = nullptr;
+    delete m_model;
+    m_model = nullptr;
+}
 
 lang::Language& SettingsTableDialog::language()
 {
