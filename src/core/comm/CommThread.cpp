@@ -169,9 +169,8 @@ void CommThread::runJob(const TransferJob& job, const LinkSettings& link)
     m_stopTime = QDateTime::currentDateTime();
     m_usedMilliseconds.store(m_startTime.msecsTo(m_stopTime));
 
-    QString error;
-    if (!m_log.save(debugLogPath(), &error))
-        qWarning("Cannot write %s: %s", qUtf8Printable(debugLogPath()), qUtf8Printable(error));
+    if (const codec::Result<void> saved = m_log.save(debugLogPath()); !saved)
+        qWarning("Cannot write %s: %s", qUtf8Printable(debugLogPath()), qUtf8Printable(saved.error()));
     m_log.clear();
 
     const int errNo = m_errNo.load();

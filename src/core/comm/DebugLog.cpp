@@ -224,14 +224,11 @@ QStringList DebugLog::lines() const
     return out;
 }
 
-bool DebugLog::save(const QString& path, QString* error) const
+codec::Result<void> DebugLog::save(const QString& path) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return codec::Result<void>::failure(file.errorString());
     // Written in large pieces as UTF-8, without a QString per dump line: a long transfer
     // has hundreds of thousands of them, and the job ends only when the file is written.
     constexpr qsizetype FlushSize = 1 << 20;
@@ -251,12 +248,9 @@ bool DebugLog::save(const QString& path, QString* error) const
         }
     }
     file.write(buffer);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return codec::Result<void>::failure(file.errorString());
+    return codec::Result<void>::success();
 }
 
 } // namespace comm

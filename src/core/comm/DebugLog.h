@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
@@ -58,7 +60,7 @@ public:
     }
     bool isEmpty() const { return m_entries.empty(); }
     /// Writes the lines to path as UTF-8, one per line, replacing the file atomically.
-    bool save(const QString& path, QString* error = nullptr) const;
+    codec::Result<void> save(const QString& path) const;
 
 private:
     /// One entry as recorded; the text is formatted only when the log is read or saved,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/comm/Frame.h"
 
 #include <QByteArray>
@@ -32,8 +33,8 @@ public:
     virtual Wire wire() const = 0;
     /// The name the debug log shows ("打开" + name).
     virtual QString name() const = 0;
-    /// Opens the transport; false with a text that says why (and what to do about it).
-    virtual bool open(QString* error) = 0;
+    /// Opens the transport; a failure says why (and what to do about it).
+    virtual codec::Result<void> open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     /// Sends the frame (UDP: as one datagram). Failures show up as a missing reply.

@@ -52,20 +52,19 @@ void LinkSession::pause(int ms) const
 
 void LinkSession::openLink(int speed)
 {
-    QString error;
     if (m_link->wire() == Wire::Udp) {
         m_active = true;
-        if (!m_link->open(&error))
-            fail(CommError::Kind::OpenPort, error);
+        if (const codec::Result<void> opened = m_link->open(); !opened)
+            fail(CommError::Kind::OpenPort, opened.error());
         linkTest();
         return;
     }
     m_link->setBaudRate(9600);
     if (m_active)
         m_link->close();
-    if (!m_link->open(&error)) {
+    if (const codec::Result<void> opened = m_link->open(); !opened) {
         m_active = false;
-        fail(CommError::Kind::OpenPort, error);
+        fail(CommError::Kind::OpenPort, opened.error());
     }
     m_active = true;
     m_log.addOpened(m_link->name());

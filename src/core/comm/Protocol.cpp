@@ -41,15 +41,13 @@ std::optional<quint32> parseListValue(QStringView text)
     return quint32(value);
 }
 
-std::optional<quint32> readIniAddress(const app::IniFile& ini, QStringView section, QStringView key,
-                                      QString* error)
+codec::Result<quint32> readIniAddress(const app::IniFile& ini, QStringView section, QStringView key)
 {
     const QString text = ini.value(section, key, u"0"_s);
-    const std::optional<quint32> value = parseListValue(text);
-    if (!value && error)
-        *error =
-            lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, section.toString(), key.toString(), text);
-    return value;
+    if (const std::optional<quint32> value = parseListValue(text))
+        return codec::Result<quint32>::success(*value);
+    return codec::Result<quint32>::failure(
+        lang::UiText::format(lang::key::STR_INI_BAD_ADDRESS, section.toString(), key.toString(), text));
 }
 
 QString commandText(quint8 cmd)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -22,10 +24,9 @@ std::optional<quint32> parseListValue(QStringView text);
 
 /// The address (first P1) that key of section holds in iap.ini, read as parseListValue()
 /// reads it: "$01000001" or "0x01000001" hexadecimal, digits alone decimal; a missing key is 0.
-/// Any other text gives nothing, with STR_INI_BAD_ADDRESS naming the section, the key and
-/// the text in error, so a download stops before it erases anything.
-std::optional<quint32> readIniAddress(const app::IniFile& ini, QStringView section, QStringView key,
-                                      QString* error);
+/// Any other text fails with STR_INI_BAD_ADDRESS naming the section, the key and the text,
+/// so a download stops before it erases anything.
+codec::Result<quint32> readIniAddress(const app::IniFile& ini, QStringView section, QStringView key);
 
 /// The "$xx" text of a command code ("$0E", "$95"), as iap.ini writes it and the command
 /// line prints it.

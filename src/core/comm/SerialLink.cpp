@@ -18,7 +18,7 @@ SerialLink::~SerialLink()
     close();
 }
 
-bool SerialLink::open(QString* error)
+codec::Result<void> SerialLink::open()
 {
     close();
     m_port = std::make_unique<QSerialPort>();
@@ -31,15 +31,15 @@ bool SerialLink::open(QString* error)
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        *error = serialOpenErrorText(m_name, m_port->error(), m_port->errorString());
+        const QString error = serialOpenErrorText(m_name, m_port->error(), m_port->errorString());
         m_port.reset();
-        return false;
+        return codec::Result<void>::failure(error);
     }
     // Lines a pseudo-terminal does not have are not an error.
     m_port->setDataTerminalReady(false);
     m_port->setRequestToSend(false);
     m_port->clearError();
-    return true;
+    return codec::Result<void>::success();
 }
 
 void SerialLink::close()

@@ -20,7 +20,7 @@ public:
 
     Wire wire() const override { return Wire::Serial; }
     QString name() const override { return m_name; }
-    bool open(QString* error) override;
+    codec::Result<void> open() override;
     void close() override;
     bool isOpen() const override;
     bool write(const QByteArray& frame) override;

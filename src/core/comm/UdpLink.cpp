@@ -28,7 +28,7 @@ QString UdpLink::name() const
     return m_host + u':' + QString::number(m_port);
 }
 
-bool UdpLink::open(QString* error)
+codec::Result<void> UdpLink::open()
 {
     close();
     QHostAddress address(m_host);
@@ -41,8 +41,7 @@ bool UdpLink::open(QString* error)
                 break;
         }
         if (address.isNull()) {
-            *error = u"%1: %2"_s.arg(m_host, info.errorString());
-            return false;
+            return codec::Result<void>::failure(u"%1: %2"_s.arg(m_host, info.errorString()));
         }
     }
     m_socket = std::make_unique<QUdpSocket>();
@@ -51,12 +50,12 @@ bool UdpLink::open(QString* error)
     const QHostAddress any =
         address.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4;
     if (!m_socket->bind(any, 0)) {
-        *error = u"%1: %2"_s.arg(name(), m_socket->errorString());
+        const QString error = u"%1: %2"_s.arg(name(), m_socket->errorString());
         m_socket.reset();
-        return false;
+        return codec::Result<void>::failure(error);
     }
     m_address = address;
-    return true;
+    return codec::Result<void>::success();
 }
 
 void UdpLink::close()

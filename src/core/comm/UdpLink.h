@@ -23,7 +23,7 @@ public:
 
     Wire wire() const override { return Wire::Udp; }
     QString name() const override;
-    bool open(QString* error) override;
+    codec::Result<void> open() override;
     void close() override;
     bool isOpen() const override;
     bool write(const QByteArray& frame) override;

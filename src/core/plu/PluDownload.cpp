@@ -81,11 +81,10 @@ QList<PluDownloadSection> readPluDownloadSections(const app::IniFile& ini, QStri
         s.section = d.section.toString();
         s.pos = ini.value(d.section, u"POS");
         s.addr = dollarAddress(ini.value(d.section, u"ADDR", u"0"_s));
-        QString error;
-        const std::optional<quint32> p1 = comm::readIniAddress(ini, d.section, u"ADDR", &error);
-        s.p1 = p1.value_or(0);
+        const codec::Result<quint32> p1 = comm::readIniAddress(ini, d.section, u"ADDR");
+        s.p1 = p1.valueOr(0);
         if (!p1 && errors)
-            errors->append(error);
+            errors->append(p1.error());
         s.fileName = ini.value(d.section, u"FILE", d.file.toString());
         s.promptKey = d.promptKey.toString();
         s.kind = d.kind;

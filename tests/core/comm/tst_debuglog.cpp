@@ -108,7 +108,7 @@ void TestDebugLog::savedFileIsUtf8Lines()
     log.setClock([] { return fixedTime; });
     log.addSent(QByteArray("\x03", 1));
     const QString path = dir.filePath(u"debug.log"_s);
-    QVERIFY(log.save(path));
+    QVERIFY(log.save(path).ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(),
@@ -133,7 +133,7 @@ void TestDebugLog::savedFileHoldsTheLinesOfEveryEntry()
     log.addBuffer(everyByte.sliced(200));
     log.addClosed(u"/dev/ttyUSB0"_s);
     const QString path = dir.filePath(u"debug.log"_s);
-    QVERIFY(log.save(path));
+    QVERIFY(log.save(path).ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), log.lines().join(u'\n') + u'\n');
@@ -146,14 +146,14 @@ void TestDebugLog::saveReplacesTheFile()
     DebugLog first;
     for (int i = 0; i < 50; ++i)
         first.addString(u"old line"_s);
-    QVERIFY(first.save(path));
+    QVERIFY(first.save(path).ok());
     DebugLog second;
     second.addString(u"new"_s);
-    QVERIFY(second.save(path));
+    QVERIFY(second.save(path).ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("new\n"));
-    QVERIFY(!second.save(dir.filePath(u"missing/debug.log"_s)));
+    QVERIFY(!second.save(dir.filePath(u"missing/debug.log"_s)).ok());
 }
 
 void TestDebugLog::receivedBuffer_data()

@@ -64,9 +64,8 @@ QString runExchange(quint16 port, int timeoutMs, const std::function<void(LinkSe
         LinkSession::Options options;
         options.timeoutMs = timeoutMs;
         LinkSession session(std::make_unique<UdpLink>(u"127.0.0.1"_s, port), options, log, cancel);
-        QString openError;
-        if (!session.link().open(&openError)) {
-            error = openError;
+        if (const codec::Result<void> opened = session.link().open(); !opened) {
+            error = opened.error();
             return;
         }
         try {

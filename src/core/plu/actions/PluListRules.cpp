@@ -73,16 +73,15 @@ comm::TransferJob iniTableDownloadJob(const app::IniFile& ini, const QString& ho
     const QStringList names = ini.keys(u"DATA");
     for (const QString& name : names) {
         const QString file = ini.value(name, u"FILE");
-        QString error;
-        const std::optional<quint32> address = comm::readIniAddress(ini, name, u"ADDR", &error);
+        const codec::Result<quint32> address = comm::readIniAddress(ini, name, u"ADDR");
         if (!address && errors)
-            errors->append(error);
+            errors->append(address.error());
         const QString pos = ini.value(name, u"POS", u"0"_s);
         const std::optional<quint32> command = comm::parseListValue(pos);
         if (!command && errors)
             errors->append(u"'%1' is not a valid integer value"_s.arg(pos));
         tables.append(
-            comm::TableTransfer::downloadFile(quint8(command.value_or(0)), address.value_or(0), name,
+            comm::TableTransfer::downloadFile(quint8(command.value_or(0)), address.valueOr(0), name,
                                               file.isEmpty() ? QString() : findFileNoCase(dataDir, file)));
     }
     return comm::TransferJob::download(tables);
