@@ -55,15 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decodeInto(t.promoters, bytes, length, codePage, tables::decodePromoterReply);
     decodeInto(t.defaults1, bytes, length, codePage, tables::decodeDefaultReply);
 
-    QString error;
-    const auto block = tables::edit::decodeCellBlock(bytes, &error);
-    check(block.has_value() || !error.isEmpty(), "a refused stream says why");
+    const auto block = tables::edit::decodeCellBlock(bytes);
+    check(block.ok() || !block.error().isEmpty(), "a refused stream says why");
     if (block) {
-        check(block->cells.size() == qsizetype(block->columns) * block->rows, "one text a cell");
-        const auto again = tables::edit::encodeCellBlock(*block);
+        const tables::edit::CellBlock& decoded = block.value();
+        check(decoded.cells.size() == qsizetype(decoded.columns) * decoded.rows, "one text a cell");
+        const auto again = tables::edit::encodeCellBlock(decoded);
         check(again.has_value(), "an accepted block is written again");
-        const auto back = tables::edit::decodeCellBlock(*again, &error);
-        check(back && back->columns == block->columns && back->rows == block->rows, "the same shape");
+        const auto back = tables::edit::decodeCellBlock(*again);
+        check(back && back.value().columns == decoded.columns && back.value().rows == decoded.rows,
+              "the same shape");
     }
     return 0;
 }

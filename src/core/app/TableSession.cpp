@@ -92,8 +92,11 @@ codec::Result<void> TableSession::save(tables::TableKind kind)
     bool stored = false;
     if (kind == TableKind::Division || kind == TableKind::Promoter) {
         const QString iniPath = m_workspace.home().iniPath();
-        stored = kind == TableKind::Division ? tables::saveDivisions(iniPath, all.divisions, &error)
-                                             : tables::savePromoters(iniPath, all.promoters, &error);
+        const codec::Result<void> saved = kind == TableKind::Division
+                                              ? tables::saveDivisions(iniPath, all.divisions)
+                                              : tables::savePromoters(iniPath, all.promoters);
+        stored = saved.ok();
+        error = saved.error();
     } else {
         tables::TableStore store(m_workspace.databases().mainConnection());
         switch (kind) {
@@ -118,8 +121,10 @@ codec::Result<void> TableSession::save(tables::TableKind kind)
     if (!stored)
         return codec::Result<void>::failure(error);
 
-    if (tables::writeTableImage(m_workspace.home().path(), kind, image.value(), &error).isEmpty())
-        return codec::Result<void>::failure(error);
+    if (const codec::Result<QString> written =
+            tables::writeTableImage(m_workspace.home().path(), kind, image.value());
+        !written)
+        return codec::Result<void>::failure(written.error());
     return codec::Result<void>::success();
 }
 

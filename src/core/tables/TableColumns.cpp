@@ -61,22 +61,20 @@ QList<SettingsColumn> defaultTableColumns(TableKind kind)
     return {column(kind, u"No."_s, 1), column(kind, u"Name"_s, 2)};
 }
 
-QList<SettingsColumn> languageTableColumns(lang::LanguageDb& db, TableKind kind, QStringView langCode,
-                                           QString* error)
+codec::Result<QList<SettingsColumn>> languageTableColumns(lang::LanguageDb& db, TableKind kind,
+                                                          QStringView langCode)
 {
+    using Columns = codec::Result<QList<SettingsColumn>>;
     const QStringView prefix = languageGridPrefix(kind);
     if (prefix.isEmpty())
-        return defaultTableColumns(kind);
+        return Columns::success(defaultTableColumns(kind));
     const QList<lang::LangRow> rows = db.rowsStartingWith(prefix.toString() + u'.', langCode);
-    if (db.hasError()) {
-        if (error)
-            *error = db.errorString();
-        return defaultTableColumns(kind);
-    }
+    if (db.hasError())
+        return Columns::failure(db.errorString());
     QList<SettingsColumn> columns;
     for (const lang::LangRow& row : rows)
         columns.append(column(kind, row.text, row.value(1).trimmed().toInt()));
-    return columns.isEmpty() ? defaultTableColumns(kind) : columns;
+    return Columns::success(columns.isEmpty() ? defaultTableColumns(kind) : columns);
 }
 
 QList<SettingsColumn> iniTableColumns(const app::IniFile& ini, TableKind kind)
@@ -98,12 +96,12 @@ QList<SettingsColumn> iniTableColumns(const app::IniFile& ini, TableKind kind)
     return columns.isEmpty() ? defaultTableColumns(kind) : columns;
 }
 
-QList<SettingsColumn> tableColumns(TableKind kind, lang::LanguageDb& db, QStringView langCode,
-                                   const app::IniFile& ini, QString* error)
+codec::Result<QList<SettingsColumn>> tableColumns(TableKind kind, lang::LanguageDb& db, QStringView langCode,
+                                                  const app::IniFile& ini)
 {
     if (kind == TableKind::Division || kind == TableKind::Promoter)
-        return iniTableColumns(ini, kind);
-    return languageTableColumns(db, kind, langCode, error);
+        return codec::Result<QList<SettingsColumn>>::success(iniTableColumns(ini, kind));
+    return languageTableColumns(db, kind, langCode);
 }
 
 QList<edit::FieldKind> columnFields(const QList<SettingsColumn>& columns)

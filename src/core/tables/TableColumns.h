@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/tables/TableRecords.h"
 #include "core/tables/edit/TableCells.h"
 
@@ -40,9 +41,10 @@ QList<SettingsColumn> defaultTableColumns(TableKind kind);
 /// The columns of a clerk, department or default-list grid: every language row whose
 /// ItemCode starts with the table's prefix and a dot, in table order, from grid column 0
 /// (the row-number column) on; the title in langCode's column, the type code from Value1.
-/// No row, or a lookup error (then *error is set), gives defaultTableColumns().
-QList<SettingsColumn> languageTableColumns(lang::LanguageDb& db, TableKind kind, QStringView langCode,
-                                           QString* error = nullptr);
+/// No row gives defaultTableColumns(); a lookup error fails with its text (the grid then
+/// shows defaultTableColumns()).
+codec::Result<QList<SettingsColumn>> languageTableColumns(lang::LanguageDb& db, TableKind kind,
+                                                          QStringView langCode);
 
 /// The columns of the division or promoter grid from iap.ini: the number of keys in section
 /// DEPTATTRIBUTE (BUSINATTRIBUTE) is the column count c; column i (0 to c - 1) takes its
@@ -50,9 +52,9 @@ QList<SettingsColumn> languageTableColumns(lang::LanguageDb& db, TableKind kind,
 /// section DEPTName<i + 1> (BUSINName<i + 1>). No column gives defaultTableColumns().
 QList<SettingsColumn> iniTableColumns(const app::IniFile& ini, TableKind kind);
 
-/// The columns of any table, from the source its table uses.
-QList<SettingsColumn> tableColumns(TableKind kind, lang::LanguageDb& db, QStringView langCode,
-                                   const app::IniFile& ini, QString* error = nullptr);
+/// The columns of any table, from the source its table uses; fails as languageTableColumns().
+codec::Result<QList<SettingsColumn>> tableColumns(TableKind kind, lang::LanguageDb& db, QStringView langCode,
+                                                  const app::IniFile& ini);
 
 /// The fields of columns, index for index (what the cell-block rules take).
 QList<edit::FieldKind> columnFields(const QList<SettingsColumn>& columns);

@@ -4,10 +4,10 @@
 #include "core/codec/BigEndianBytes.h"
 #include "core/codec/FixedText.h"
 #include "core/lang/UiText.h"
+#include "core/plu/PluFile.h"
 #include "core/tables/TableDescriptions.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <cstring>
@@ -200,20 +200,16 @@ codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& 
     return codec::Result<QByteArray>::failure(u"Unknown table"_s);
 }
 
-QString writeTableImage(const QString& homeDir, TableKind kind, const QByteArray& image, QString* error)
+codec::Result<QString> writeTableImage(const QString& homeDir, TableKind kind, const QByteArray& image)
 {
     const QString dataDir = QDir(homeDir).filePath(u"Data"_s);
     const QString path = QDir(dataDir).filePath(imageFileName(kind));
-    if (!QDir().mkpath(dataDir)) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, dataDir, QString());
-        return {};
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        *error = lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, path, file.errorString());
-        return {};
-    }
-    return path;
+    if (!QDir().mkpath(dataDir))
+        return codec::Result<QString>::failure(
+            lang::UiText::format(lang::key::STR_PLUX_FILE_WRITE, dataDir, QString()));
+    if (const codec::Result<void> written = plu::writeWholeFile(path, image); !written)
+        return codec::Result<QString>::failure(written.error());
+    return codec::Result<QString>::success(path);
 }
 
 } // namespace tables

@@ -51,8 +51,8 @@ codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& 
                                           const QString& codePage);
 
 /// Writes image as Data/<imageFileName(kind)> of the home folder homeDir, making Data/ when
-/// missing. The file is replaced atomically: a failure leaves the old file and says why in
-/// *error. Returns the file's path, or an empty text on failure.
-QString writeTableImage(const QString& homeDir, TableKind kind, const QByteArray& image, QString* error);
+/// missing. The file is replaced atomically: a failure leaves the old file and says why.
+/// Gives the file's path.
+codec::Result<QString> writeTableImage(const QString& homeDir, TableKind kind, const QByteArray& image);
 
 } // namespace tables

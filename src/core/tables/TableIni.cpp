@@ -38,19 +38,15 @@ QString iniText(QString text)
     return text;
 }
 
-template <typename Write> bool updateIni(const QString& iniPath, QString* error, Write write)
+template <typename Write> codec::Result<void> updateIni(const QString& iniPath, Write write)
 {
     app::IniFile ini(iniPath);
-    if (!ini.load()) {
-        *error = ini.errorString();
-        return false;
-    }
+    if (!ini.load())
+        return codec::Result<void>::failure(ini.errorString());
     write(ini);
-    if (!ini.save()) {
-        *error = ini.errorString();
-        return false;
-    }
-    return true;
+    if (!ini.save())
+        return codec::Result<void>::failure(ini.errorString());
+    return codec::Result<void>::success();
 }
 
 } // namespace
@@ -111,14 +107,14 @@ void writePromoters(app::IniFile& ini, const PromoterTable& promoters)
     }
 }
 
-bool saveDivisions(const QString& iniPath, const DivisionTable& divisions, QString* error)
+codec::Result<void> saveDivisions(const QString& iniPath, const DivisionTable& divisions)
 {
-    return updateIni(iniPath, error, [&](app::IniFile& ini) { writeDivisions(ini, divisions); });
+    return updateIni(iniPath, [&](app::IniFile& ini) { writeDivisions(ini, divisions); });
 }
 
-bool savePromoters(const QString& iniPath, const PromoterTable& promoters, QString* error)
+codec::Result<void> savePromoters(const QString& iniPath, const PromoterTable& promoters)
 {
-    return updateIni(iniPath, error, [&](app::IniFile& ini) { writePromoters(ini, promoters); });
+    return updateIni(iniPath, [&](app::IniFile& ini) { writePromoters(ini, promoters); });
 }
 
 } // namespace tables

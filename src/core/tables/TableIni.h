@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/tables/TableRecords.h"
 
 #include <QString>
@@ -28,8 +29,8 @@ PromoterTable readPromoters(const app::IniFile& ini);
 void writePromoters(app::IniFile& ini, const PromoterTable& promoters);
 
 /// Loads the ini file at iniPath, writes divisions (or promoters) into it and saves it in
-/// one atomic write; a failure keeps the old file and says why in *error.
-bool saveDivisions(const QString& iniPath, const DivisionTable& divisions, QString* error);
-bool savePromoters(const QString& iniPath, const PromoterTable& promoters, QString* error);
+/// one atomic write; a failure keeps the old file and says why.
+codec::Result<void> saveDivisions(const QString& iniPath, const DivisionTable& divisions);
+codec::Result<void> savePromoters(const QString& iniPath, const PromoterTable& promoters);
 
 } // namespace tables

@@ -94,8 +94,11 @@ void SettingsTableDialog::buildControls()
     app::IniFile ini(m_workspace.home().iniPath());
     if (!ini.load())
         error = ini.errorString();
-    const QList<tables::SettingsColumn> columns =
-        tables::tableColumns(table(), language().db(), language().code(), ini, &error);
+    const codec::Result<QList<tables::SettingsColumn>> found =
+        tables::tableColumns(table(), language().db(), language().code(), ini);
+    if (!found)
+        error = found.error();
+    const QList<tables::SettingsColumn> columns = found.valueOr(tables::defaultTableColumns(table()));
     if (!error.isEmpty())
         showError(error);
     m_model = new SettingsTableModel(*m_cells, columns, this);

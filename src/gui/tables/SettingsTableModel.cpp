@@ -142,11 +142,11 @@ CellBlock SettingsTableModel::cutBlock(const GridRect& rect)
     return block;
 }
 
-bool SettingsTableModel::pasteBlock(const CellBlock& block, const GridRect& target, QString* error)
+codec::Result<void> SettingsTableModel::pasteBlock(const CellBlock& block, const GridRect& target)
 {
-    bool pasted = false;
+    codec::Result<void> pasted = codec::Result<void>::success();
     writeRows(target.top, target.bottom,
-              [&] { pasted = tables::edit::pasteCells(m_cells, fields(), target, block, error); });
+              [&] { pasted = tables::edit::pasteCells(m_cells, fields(), target, block); });
     return pasted;
 }
 

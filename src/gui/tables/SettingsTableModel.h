@@ -76,9 +76,9 @@ public:
     /// As copyBlock(), then the cells of rect are emptied.
     tables::edit::CellBlock cutBlock(const tables::edit::GridRect& rect);
     /// Pastes block into target after checking every cell against its column; when one is
-    /// refused nothing is written and false is returned with the reason in *error.
-    bool pasteBlock(const tables::edit::CellBlock& block, const tables::edit::GridRect& target,
-                    QString* error);
+    /// refused nothing is written and the failure says why.
+    codec::Result<void> pasteBlock(const tables::edit::CellBlock& block,
+                                   const tables::edit::GridRect& target);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -279,18 +279,19 @@ void SettingsTableView::paste()
     if (!clipboard || !clipboard->hasFormat(mime))
         return;
     commitEditing();
-    QString error;
-    const std::optional<CellBlock> block = tables::edit::decodeCellBlock(clipboard->data(mime), &error);
+    const codec::Result<CellBlock> block = tables::edit::decodeCellBlock(clipboard->data(mime));
     const std::optional<GridRect> target =
-        block ? tables::edit::pasteTarget(*block, selectedRect(), m_model.lastColumn(), m_model.lastRow())
+        block ? tables::edit::pasteTarget(block.value(), selectedRect(), m_model.lastColumn(),
+                                          m_model.lastRow())
               : std::nullopt;
     if (!target) {
         Dialogs::message(this, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
                          UiText::text(lang::key::STR_CANNOT_PASTE));
         return;
     }
-    if (!m_model.pasteBlock(*block, *target, &error)) {
-        Dialogs::message(this, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR), error);
+    if (const codec::Result<void> pasted = m_model.pasteBlock(block.value(), *target); !pasted) {
+        Dialogs::message(this, QMessageBox::Critical, UiText::text(lang::key::STR_SYSTEM_ERR),
+                         pasted.error());
         return;
     }
     setSelectedRect(*target);

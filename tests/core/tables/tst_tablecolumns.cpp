@@ -40,16 +40,17 @@ void TestTableColumns::languageRows()
     db.addItem(u"FrmClerk.DGClerkData.Purview"_s, u"权限"_s, u"Rights"_s, {}, {u"4"_s, u"04"_s, u"1"_s});
     db.addItem(u"FrmClerkX.DGClerkData.Other"_s, u"x"_s, u"x"_s, {}, {u"2"_s});
     lang::LanguageDb languages(db.connection());
-    QString error;
-    const QList<SettingsColumn> columns =
-        tables::languageTableColumns(languages, TableKind::Clerk, u"002", &error);
-    QVERIFY(error.isEmpty());
+    const codec::Result<QList<SettingsColumn>> found =
+        tables::languageTableColumns(languages, TableKind::Clerk, u"002");
+    QVERIFY(found.error().isEmpty());
+    const QList<SettingsColumn> columns = found.value();
     const QList<SettingsColumn> expected{{u"Clerk No."_s, 1, FieldKind::Id},
                                          {u"Name"_s, 2, FieldKind::Name},
                                          {u"Password"_s, 3, FieldKind::Password},
                                          {u"Rights"_s, 4, FieldKind::Purview}};
     QCOMPARE(columns, expected);
-    QCOMPARE(tables::languageTableColumns(languages, TableKind::Clerk, u"001").at(1).title, u"收银员名称"_s);
+    QCOMPARE(tables::languageTableColumns(languages, TableKind::Clerk, u"001").value().at(1).title,
+             u"收银员名称"_s);
     QCOMPARE(tables::columnFields(columns),
              (QList<FieldKind>{FieldKind::Id, FieldKind::Name, FieldKind::Password, FieldKind::Purview}));
 }
@@ -63,11 +64,11 @@ void TestTableColumns::defaultListsShareTheirRows()
     lang::LanguageDb languages(db.connection());
     const app::IniFile ini;
     for (TableKind kind : {TableKind::Default1, TableKind::Default2}) {
-        const QList<SettingsColumn> columns = tables::tableColumns(kind, languages, u"002", ini);
+        const QList<SettingsColumn> columns = tables::tableColumns(kind, languages, u"002", ini).value();
         QCOMPARE(columns.size(), 2);
         QCOMPARE(columns[1], (SettingsColumn{u"Name"_s, 2, FieldKind::Name}));
     }
-    QCOMPARE(tables::tableColumns(TableKind::Dept, languages, u"002", ini),
+    QCOMPARE(tables::tableColumns(TableKind::Dept, languages, u"002", ini).value(),
              (QList<SettingsColumn>{{u"Dept No."_s, 1, FieldKind::Id}}));
 }
 
@@ -78,7 +79,8 @@ void TestTableColumns::unknownCodeIsNone()
     db.addItem(u"FrmDept.DGDeptData.Odd"_s, u"?"_s, u"Odd"_s, {}, {u"x"_s});
     db.addItem(u"FrmDept.DGDeptData.Price"_s, u"?"_s, u"Price"_s, {}, {u"3"_s});
     lang::LanguageDb languages(db.connection());
-    const QList<SettingsColumn> columns = tables::languageTableColumns(languages, TableKind::Dept, u"002");
+    const QList<SettingsColumn> columns =
+        tables::languageTableColumns(languages, TableKind::Dept, u"002").value();
     QCOMPARE(columns.size(), 3);
     QCOMPARE(columns[1].field, FieldKind::None);
     // A department has no price: the code means nothing there.
@@ -89,7 +91,7 @@ void TestTableColumns::noRowsGiveTheDefaultLayout()
 {
     LangTestDb db;
     lang::LanguageDb languages(db.connection());
-    QCOMPARE(tables::languageTableColumns(languages, TableKind::Clerk, u"002"),
+    QCOMPARE(tables::languageTableColumns(languages, TableKind::Clerk, u"002").value(),
              tables::defaultTableColumns(TableKind::Clerk));
 }
 
@@ -97,10 +99,10 @@ void TestTableColumns::unknownLanguageIsAnError()
 {
     LangTestDb db;
     lang::LanguageDb languages(db.connection());
-    QString error;
-    QCOMPARE(tables::languageTableColumns(languages, TableKind::Dept, u"009", &error),
-             tables::defaultTableColumns(TableKind::Dept));
-    QVERIFY(!error.isEmpty());
+    const codec::Result<QList<SettingsColumn>> found =
+        tables::languageTableColumns(languages, TableKind::Dept, u"009");
+    QVERIFY(!found);
+    QVERIFY(!found.error().isEmpty());
 }
 
 void TestTableColumns::iniColumns_data()

@@ -204,12 +204,11 @@ void TestTableImages::writesUnderData()
     all.defaults2[1].name = u"two"_s;
     const auto built = tables::buildTableImage(tables::TableKind::Default2, all, Gbk);
     QVERIFY(built);
-    QString error;
-    const QString path =
-        tables::writeTableImage(home.path(), tables::TableKind::Default2, built.value(), &error);
-    QVERIFY2(!path.isEmpty(), qPrintable(error));
-    QCOMPARE(path, QDir(home.path()).filePath(u"Data/Default2.hex"_s));
-    QFile file(path);
+    const codec::Result<QString> path =
+        tables::writeTableImage(home.path(), tables::TableKind::Default2, built.value());
+    QVERIFY2(path, qPrintable(path.error()));
+    QCOMPARE(path.value(), QDir(home.path()).filePath(u"Data/Default2.hex"_s));
+    QFile file(path.value());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), built.value());
 }
@@ -221,9 +220,9 @@ void TestTableImages::writeFailureKeepsOldFile()
     QFile blocker(QDir(home.path()).filePath(u"Data"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QString error;
-    QVERIFY(tables::writeTableImage(home.path(), tables::TableKind::Clerk, "x", &error).isEmpty());
-    QVERIFY(!error.isEmpty());
+    const codec::Result<QString> path = tables::writeTableImage(home.path(), tables::TableKind::Clerk, "x");
+    QVERIFY(!path);
+    QVERIFY(!path.error().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTableImages)

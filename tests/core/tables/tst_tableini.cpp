@@ -135,11 +135,12 @@ void TestTableIni::saveKeepsOtherSections()
     file.close();
     tables::DivisionTable divisions;
     divisions[1].name = u"new"_s;
-    QString error;
-    QVERIFY2(tables::saveDivisions(path, divisions, &error), qPrintable(error));
+    const codec::Result<void> divisionsSaved = tables::saveDivisions(path, divisions);
+    QVERIFY2(divisionsSaved, qPrintable(divisionsSaved.error()));
     tables::PromoterTable promoters;
     promoters[3].name = u"P"_s;
-    QVERIFY2(tables::savePromoters(path, promoters, &error), qPrintable(error));
+    const codec::Result<void> promotersSaved = tables::savePromoters(path, promoters);
+    QVERIFY2(promotersSaved, qPrintable(promotersSaved.error()));
     app::IniFile ini(path);
     QVERIFY(ini.load());
     QCOMPARE(ini.value(u"DEPTATTRIBUTE", u"Count"), u"5"_s);
@@ -154,9 +155,9 @@ void TestTableIni::failedSaveKeepsOldFile()
     // The ini path is a folder: it cannot be read or replaced.
     const QString path = QDir(dir.path()).filePath(u"iap.ini"_s);
     QVERIFY(QDir().mkpath(path));
-    QString error;
-    QVERIFY(!tables::saveDivisions(path, tables::DivisionTable(), &error));
-    QVERIFY(!error.isEmpty());
+    const codec::Result<void> saved = tables::saveDivisions(path, tables::DivisionTable());
+    QVERIFY(!saved);
+    QVERIFY(!saved.error().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTableIni)

@@ -167,8 +167,7 @@ void TestSettingsTableModel::writersReportExactlyTheChangedCells_data()
         m.cutBlock({1, 4, 1, 4});
     }) << QSet<Cell>{{1, 4}};
     QTest::newRow("paste") << Writer([](SettingsTableModel& m) {
-        QString error;
-        m.pasteBlock({1, 2, {u"Xa"_s, u"Xb"_s}}, {2, 5, 2, 6}, &error);
+        (void)m.pasteBlock({1, 2, {u"Xa"_s, u"Xb"_s}}, {2, 5, 2, 6});
     }) << QSet<Cell>{{2, 5}, {2, 6}};
 }
 

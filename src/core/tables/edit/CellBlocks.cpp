@@ -72,24 +72,21 @@ std::optional<QByteArray> encodeCellBlock(const CellBlock& block)
     return bytes;
 }
 
-std::optional<CellBlock> decodeCellBlock(QByteArrayView bytes, QString* error)
+codec::Result<CellBlock> decodeCellBlock(QByteArrayView bytes)
 {
-    if (bytes.size() < 2) {
-        *error = u"The copied cells hold no column and row counts"_s;
-        return std::nullopt;
-    }
+    if (bytes.size() < 2)
+        return codec::Result<CellBlock>::failure(u"The copied cells hold no column and row counts"_s);
     CellBlock block;
     block.columns = quint8(bytes[0]);
     block.rows = quint8(bytes[1]);
     const qsizetype expected = 2 + qsizetype(block.columns) * block.rows * CellBytes;
     if (block.columns == 0 || block.rows == 0 || bytes.size() != expected) {
-        *error =
+        return codec::Result<CellBlock>::failure(
             u"The copied cells are garbled: %1 columns and %2 rows need %3 bytes, the clipboard holds %4"_s
                 .arg(block.columns)
                 .arg(block.rows)
                 .arg(expected)
-                .arg(bytes.size());
-        return std::nullopt;
+                .arg(bytes.size()));
     }
     for (qsizetype at = 2; at < bytes.size(); at += CellBytes) {
         QString cell(CellBlockChars, Qt::Uninitialized);
@@ -97,7 +94,7 @@ std::optional<CellBlock> decodeCellBlock(QByteArrayView bytes, QString* error)
             cell[i] = QChar(char16_t(quint8(bytes[at + 2 * i]) | quint8(bytes[at + 2 * i + 1]) << 8));
         block.cells.append(trimCell(cell));
     }
-    return block;
+    return codec::Result<CellBlock>::success(block);
 }
 
 QString cellBlockText(const CellBlock& block, const QList<bool>& passwordColumns)
@@ -130,14 +127,12 @@ std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& sele
     return target;
 }
 
-bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
-                const CellBlock& block, QString* error)
+codec::Result<void> pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
+                               const CellBlock& block)
 {
     if (target.columnCount() != block.columns || target.rowCount() != block.rows ||
-        block.cells.size() != qsizetype(block.columns) * block.rows) {
-        *error = u"The copied cells do not have the shape of the selection"_s;
-        return false;
-    }
+        block.cells.size() != qsizetype(block.columns) * block.rows)
+        return codec::Result<void>::failure(u"The copied cells do not have the shape of the selection"_s);
     // Every cell is tried on a copy first, so that a refused cell leaves the table untouched.
     SettingsTables trial = cells.tables();
     TableCells check(cells.kind(), trial);
@@ -153,14 +148,14 @@ bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRe
             const bool badPassword = field == FieldKind::Password && !isValidPassword(text);
             if (field != FieldKind::None &&
                 (tooLong || notNumber || badPassword || !check.storeText(field, row, text))) {
-                *error = u"Row %1, column %2: \"%3\" does not fit the column"_s.arg(row).arg(column).arg(
-                    field == FieldKind::Password ? codec::passwordMask(text) : text);
-                return false;
+                return codec::Result<void>::failure(
+                    u"Row %1, column %2: \"%3\" does not fit the column"_s.arg(row).arg(column).arg(
+                        field == FieldKind::Password ? codec::passwordMask(text) : text));
             }
         }
     }
     cells.tables() = trial;
-    return true;
+    return codec::Result<void>::success();
 }
 
 RangeTexts saveRange(TableCells& cells, const QList<FieldKind>& columns, const GridRect& rect, bool clear)

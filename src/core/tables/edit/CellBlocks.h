@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/plu/GridRect.h"
 #include "core/tables/edit/TableCells.h"
 
@@ -42,9 +43,9 @@ CellBlock copyCells(const TableCells& cells, const QList<FieldKind>& columns, co
 std::optional<QByteArray> encodeCellBlock(const CellBlock& block);
 
 /// Reads private clipboard bytes. A stream with 0 columns or 0 rows, or shorter or longer
-/// than its counts say, is refused (nothing, with the reason in *error). Each cell is
-/// trimmed of blanks and control characters at both ends.
-std::optional<CellBlock> decodeCellBlock(QByteArrayView bytes, QString* error);
+/// than its counts say, is refused with the reason. Each cell is trimmed of blanks and
+/// control characters at both ends.
+codec::Result<CellBlock> decodeCellBlock(QByteArrayView bytes);
 
 /// The plain-text form: each cell followed by a TAB (the last of a row too), each row ended
 /// by CR LF. Cells of password columns (passwordColumns[i] for column i of the block) are
@@ -60,9 +61,9 @@ std::optional<GridRect> pasteTarget(const CellBlock& block, const GridRect& sele
 /// Pastes block into target: every cell is first checked against its column (as
 /// TableCells::setEditText() stores it, the column's length cap, digits only in ID columns,
 /// the password characters and length); when any cell is
-/// refused nothing is written and false is returned with the row and column in *error.
-bool pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
-                const CellBlock& block, QString* error);
+/// refused nothing is written and the failure names its row and column.
+codec::Result<void> pasteCells(TableCells& cells, const QList<FieldKind>& columns, const GridRect& target,
+                               const CellBlock& block);
 
 /// The texts of a rectangle kept for undo: column by column, each column top to bottom.
 struct RangeTexts

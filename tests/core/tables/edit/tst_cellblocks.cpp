@@ -43,8 +43,7 @@ void TestCellBlocks::streamBytes()
     for (int i = 1; i < 20; ++i)
         expected += QByteArray::fromHex("2000");
     QCOMPARE(bytes->toHex(' '), expected.toHex(' '));
-    QString error;
-    QCOMPARE(tables::edit::decodeCellBlock(*bytes, &error), block);
+    QCOMPARE(tables::edit::decodeCellBlock(*bytes).value(), block);
 }
 
 void TestCellBlocks::streamCutsAt20()
@@ -53,8 +52,7 @@ void TestCellBlocks::streamCutsAt20()
     const auto bytes = tables::edit::encodeCellBlock({1, 1, {name}});
     QVERIFY(bytes);
     QCOMPARE(bytes->size(), 42);
-    QString error;
-    QCOMPARE(tables::edit::decodeCellBlock(*bytes, &error)->cells, QStringList{name.left(20)});
+    QCOMPARE(tables::edit::decodeCellBlock(*bytes).value().cells, QStringList{name.left(20)});
     QVERIFY(!tables::edit::encodeCellBlock({256, 1, QStringList(256)}));
 }
 
@@ -71,9 +69,9 @@ void TestCellBlocks::garbledStreams_data()
 void TestCellBlocks::garbledStreams()
 {
     QFETCH(QByteArray, bytes);
-    QString error;
-    QVERIFY(!tables::edit::decodeCellBlock(bytes, &error));
-    QVERIFY(!error.isEmpty());
+    const codec::Result<tables::edit::CellBlock> decoded = tables::edit::decodeCellBlock(bytes);
+    QVERIFY(!decoded);
+    QVERIFY(!decoded.error().isEmpty());
 }
 
 void TestCellBlocks::plainTextMasksPasswords()
@@ -122,21 +120,20 @@ void TestCellBlocks::pasteChecksEveryCell()
     tables::edit::TableCells cells(TableKind::Division, t);
     const QList<FieldKind> columns{FieldKind::None,  FieldKind::Id,         FieldKind::Name,
                                    FieldKind::Price, FieldKind::FiscalItem, FieldKind::Flags};
-    QString error;
     // The second cell is a flags value of 300: the whole paste is refused, nothing changes.
-    QVERIFY(
-        !tables::edit::pasteCells(cells, columns, GridRect{5, 1, 5, 2}, {1, 2, {u"9"_s, u"300"_s}}, &error));
-    QVERIFY2(error.contains(u"Row 2"_s), qPrintable(error));
+    const codec::Result<void> refused =
+        tables::edit::pasteCells(cells, columns, GridRect{5, 1, 5, 2}, {1, 2, {u"9"_s, u"300"_s}});
+    QVERIFY(!refused);
+    QVERIFY2(refused.error().contains(u"Row 2"_s), qPrintable(refused.error()));
     QCOMPARE(t.divisions[1], before.divisions[1]);
     // A name longer than its column.
-    QVERIFY(
-        !tables::edit::pasteCells(cells, columns, GridRect{2, 2, 2, 2}, {1, 1, {u"ABCDEFGHIJK"_s}}, &error));
+    QVERIFY(!tables::edit::pasteCells(cells, columns, GridRect{2, 2, 2, 2}, {1, 1, {u"ABCDEFGHIJK"_s}}));
     // A letter in an ID column.
-    QVERIFY(!tables::edit::pasteCells(cells, columns, GridRect{1, 2, 1, 2}, {1, 1, {u"x"_s}}, &error));
+    QVERIFY(!tables::edit::pasteCells(cells, columns, GridRect{1, 2, 1, 2}, {1, 1, {u"x"_s}}));
     QCOMPARE(t.divisions[2], before.divisions[2]);
-    QVERIFY2(
-        tables::edit::pasteCells(cells, columns, GridRect{2, 2, 3, 2}, {2, 1, {u"Fish"_s, u"3.5"_s}}, &error),
-        qPrintable(error));
+    const codec::Result<void> pasted =
+        tables::edit::pasteCells(cells, columns, GridRect{2, 2, 3, 2}, {2, 1, {u"Fish"_s, u"3.5"_s}});
+    QVERIFY2(pasted, qPrintable(pasted.error()));
     QCOMPARE(t.divisions[2].name, u"Fish"_s);
     QCOMPARE(t.divisions[2].unitPrice, qint64(35000));
 }
@@ -160,13 +157,13 @@ void TestCellBlocks::pasteChecksPasswords()
     t.clerks[1].password = u"old"_s;
     tables::edit::TableCells cells(TableKind::Clerk, t);
     const QList<FieldKind> columns{FieldKind::None, FieldKind::Id, FieldKind::Name, FieldKind::Password};
-    QString error;
-    QCOMPARE(tables::edit::pasteCells(cells, columns, GridRect{3, 1, 3, 1}, {1, 1, {password}}, &error),
-             pasted);
+    const codec::Result<void> outcome =
+        tables::edit::pasteCells(cells, columns, GridRect{3, 1, 3, 1}, {1, 1, {password}});
+    QCOMPARE(outcome.ok(), pasted);
     QCOMPARE(t.clerks[1].password, pasted ? password : u"old"_s);
     // The message never shows the password itself.
     if (!pasted)
-        QVERIFY2(!error.contains(password), qPrintable(error));
+        QVERIFY2(!outcome.error().contains(password), qPrintable(outcome.error()));
 }
 
 void TestCellBlocks::pasteBetweenLists()
@@ -180,10 +177,9 @@ void TestCellBlocks::pasteBetweenLists()
     const auto bytes =
         tables::edit::encodeCellBlock(tables::edit::copyCells(list1, columns, GridRect{2, 1, 2, 1}));
     QVERIFY(bytes);
-    QString error;
-    const auto block = tables::edit::decodeCellBlock(*bytes, &error);
+    const auto block = tables::edit::decodeCellBlock(*bytes);
     QVERIFY(block);
-    QVERIFY(tables::edit::pasteCells(list2, columns, GridRect{2, 3, 2, 3}, *block, &error));
+    QVERIFY(tables::edit::pasteCells(list2, columns, GridRect{2, 3, 2, 3}, block.value()));
     QCOMPARE(t.defaults2[3].name, u"one"_s);
     // Cutting in a default list empties that list only.
     tables::edit::saveRange(list1, columns, GridRect{2, 1, 2, 1}, true);
