@@ -33,9 +33,8 @@ int DownloadCommand::run(CliContext& context, const QStringList& arguments)
     const bool plu = !words.isEmpty() && words.front() == u"--plu"_s;
     if (plu)
         words.removeFirst();
-    QString error;
-    if (!linkcommon::checkCommandWords(words, 3, 1, &error)) {
-        context.fail(error + u"\nusage:\n"_s + usage());
+    if (const codec::Result<void> checked = linkcommon::checkCommandWords(words, 3, 1); !checked) {
+        context.fail(checked.error() + u"\nusage:\n"_s + usage());
         return 2;
     }
     QList<comm::TableTransfer> tables;

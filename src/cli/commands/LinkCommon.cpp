@@ -25,26 +25,21 @@ comm::LinkSettings settingsFor(CliContext& context)
     return settings;
 }
 
-bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex, QString* error)
+codec::Result<void> checkCommandWords(const QStringList& words, int groupSize, int commandIndex)
 {
-    if (words.isEmpty() || words.size() % groupSize != 0) {
-        *error = u"the arguments come in groups of %1"_s.arg(groupSize);
-        return false;
-    }
+    using Checked = codec::Result<void>;
+    if (words.isEmpty() || words.size() % groupSize != 0)
+        return Checked::failure(u"the arguments come in groups of %1"_s.arg(groupSize));
     for (qsizetype i = 0; i < words.size(); i += groupSize) {
         const QString& command = words[i + commandIndex];
         const auto cmd = comm::parseListValue(command);
-        if (!cmd || *cmd > 0xFF) {
-            *error = u"not a command code: "_s + command;
-            return false;
-        }
+        if (!cmd || *cmd > 0xFF)
+            return Checked::failure(u"not a command code: "_s + command);
         const QString& p1 = words[i + commandIndex + 1];
-        if (!comm::parseListValue(p1)) {
-            *error = u"not a P1 value: "_s + p1;
-            return false;
-        }
+        if (!comm::parseListValue(p1))
+            return Checked::failure(u"not a P1 value: "_s + p1);
     }
-    return true;
+    return Checked::success();
 }
 
 JobRunner::Outcome askHashSizes(comm::CommThread& worker, JobRunner& runner,

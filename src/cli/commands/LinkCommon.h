@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/JobRunner.h"
+#include "core/codec/Result.h"
 #include "core/comm/LinkSettings.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ QString linkOptionsHelp();
 comm::LinkSettings settingsFor(CliContext& context);
 
 /// Checks that words are a command ("$xx", decimal or 0x..) and a P1 value in each of
-/// their groups; on failure says which word is wrong in error.
-bool checkCommandWords(const QStringList& words, int groupSize, int commandIndex, QString* error);
+/// their groups; a failure says which word is wrong.
+codec::Result<void> checkCommandWords(const QStringList& words, int groupSize, int commandIndex);
 
 /// Asks the scale for its two hash-table sizes (getEcrHashSize, always afresh) through runner;
 /// on success they are worker.pluHashSize() and worker.batchHashSize().

@@ -43,9 +43,8 @@ QString UploadCommand::usage() const
 
 int UploadCommand::run(CliContext& context, const QStringList& arguments)
 {
-    QString error;
-    if (!linkcommon::checkCommandWords(arguments, 2, 0, &error)) {
-        context.fail(error + u"\nusage:\n"_s + usage());
+    if (const codec::Result<void> checked = linkcommon::checkCommandWords(arguments, 2, 0); !checked) {
+        context.fail(checked.error() + u"\nusage:\n"_s + usage());
         return 2;
     }
     QList<comm::TableTransfer> tables;

@@ -75,17 +75,15 @@ comm::LinkSettings Workspace::resolve() const
     return link;
 }
 
-bool Workspace::chooseScale(const comm::ScaleRow& row, QString* error)
+codec::Result<void> Workspace::chooseScale(const comm::ScaleRow& row)
 {
     m_settings.scale_NO = row.scaleNo;
     m_settings.comm_IP = row.ipAddress;
     m_settings.comm_port = row.ipPort;
     comm::ScaleList list(m_databases.mainConnection());
-    if (!list.setCurrent(row.index)) {
-        *error = list.errorString();
-        return false;
-    }
-    return true;
+    if (!list.setCurrent(row.index))
+        return codec::Result<void>::failure(list.errorString());
+    return codec::Result<void>::success();
 }
 
 bool Workspace::adoptOldSerialIndex()
@@ -96,13 +94,12 @@ bool Workspace::adoptOldSerialIndex()
     return m_settings.adoptOldIndex(config, serialPorts());
 }
 
-bool Workspace::storeSettings(QString* error)
+codec::Result<void> Workspace::storeSettings()
 {
     Config config = m_databases.config();
-    if (m_settings.save(config))
-        return true;
-    *error = config.errorString();
-    return false;
+    if (!m_settings.save(config))
+        return codec::Result<void>::failure(config.errorString());
+    return codec::Result<void>::success();
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "core/app/CommSettings.h"
 #include "core/app/HomeDatabases.h"
 #include "core/app/JobState.h"
+#include "core/codec/Result.h"
 #include "core/comm/LinkSettings.h"
 
 #include <QString>
@@ -107,16 +108,16 @@ public:
     comm::LinkSettings resolve() const;
 
     /// Makes the scale of row (of the scale list) the current scale: its number, address and
-    /// port become the settings at once, and IsCurrent marks its row alone. False with error
-    /// when the scale list cannot be changed (the settings are changed all the same).
-    bool chooseScale(const comm::ScaleRow& row, QString* error);
+    /// port become the settings at once, and IsCurrent marks its row alone. Fails when the
+    /// scale list cannot be changed (the settings are changed all the same).
+    codec::Result<void> chooseScale(const comm::ScaleRow& row);
 
     /// A serial home saved before SERIALPORT: stores the port its old index names today
     /// (CommSettings::adoptOldIndex) while iap.ini is there. True when it stored one.
     bool adoptOldSerialIndex();
 
-    /// Writes the settings back to Config (CommSettings::save). False with error on failure.
-    bool storeSettings(QString* error);
+    /// Writes the settings back to Config (CommSettings::save).
+    codec::Result<void> storeSettings();
 
     /// LastSavedTable: the table a window saved last in this run, which the download window
     /// ticks: 0 at start and after a PLU download, 1 clerks, 2 promoters, 3 divisions,

@@ -9,15 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace plu {
 
-void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QString& codePage, QString* error)
+void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QString& codePage,
+                         const std::function<void(const QString& error)>& onDecodeError)
 {
     worker.dispatcher().registerDecoder(
-        0x82, [&worker, &table, codePage, error](const QByteArray& reply, int payloadLength) {
+        0x82, [&worker, &table, codePage, onDecodeError](const QByteArray& reply, int payloadLength) {
             const DecodeResult result = decodePluReply(table, reply, payloadLength, codePage);
             if (result.noData)
                 worker.setNoDataFlag(true);
-            if (error && error->isEmpty() && !result.error.isEmpty())
-                *error = result.error;
+            if (onDecodeError && !result.error.isEmpty())
+                onDecodeError(result.error);
         });
 }
 
@@ -55,7 +56,11 @@ bool PluUpload::start(const comm::LinkSettings& link)
     if (m_running || m_worker.isBusy())
         return false;
     m_decodeError.clear();
-    registerPluDecoders(m_worker, m_table, m_codePage, &m_decodeError);
+    // The first decoding error is the one reported.
+    registerPluDecoders(m_worker, m_table, m_codePage, [this](const QString& error) {
+        if (m_decodeError.isEmpty())
+            m_decodeError = error;
+    });
     m_running = m_worker.start(
         comm::TransferJob::upload(
             {comm::TableTransfer::upload(0x82, 0x1000001, lang::UiText::text(lang::key::STR_PLU_DATA)),

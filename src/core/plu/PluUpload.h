@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace comm {
@@ -17,9 +18,10 @@ namespace plu {
 
 /// Registers decodePluReply for replies to $82 with the worker's dispatcher: every block is
 /// decoded into table (on the main thread), an empty first block sets the worker's
-/// noDataFlag, and the first decoding error is kept in *error (when not null).
+/// noDataFlag, and a block that cannot be decoded is handed to onDecodeError (when set)
+/// with the reason.
 void registerPluDecoders(comm::CommThread& worker, PluTable& table, const QString& codePage,
-                         QString* error = nullptr);
+                         const std::function<void(const QString& error)>& onDecodeError = {});
 
 /// The PLU upload as one operation: $82 with P1 $1000001 (the PLU table) and $2000001 (the
 /// stock), job 2, decoded into table as the blocks arrive. The rows the scale does not

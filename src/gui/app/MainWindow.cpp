@@ -657,9 +657,8 @@ void MainWindow::writeBackSettings()
     if (m_listLoaded)
         m_workspace.settings().PluNum = pluNum();
     QStringList errors;
-    QString saveError;
-    if (!m_workspace.storeSettings(&saveError))
-        errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + saveError);
+    if (const codec::Result<void> saved = m_workspace.storeSettings(); !saved)
+        errors.append(lang::UiText::text(lang::key::STR_SAVE_FAIL) + u"\n"_s + saved.error());
     // The column layout is stored only when it was loaded; otherwise it is unchanged.
     if (m_listLoaded) {
         const codec::Result<void> stored =

@@ -254,9 +254,9 @@ void ConnectionDialog::pickCurrentScale()
     const std::optional<comm::ScaleRow> chosen = list->pickScale();
     if (!chosen)
         return;
-    QString error;
-    if (!m_workspace.chooseScale(*chosen, &error))
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
+    if (const codec::Result<void> chose = m_workspace.chooseScale(*chosen); !chose)
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
+                         chose.error());
     // The picked scale stays when the window is cancelled: the scale list marks it already.
     const app::CommSettings& settings = m_workspace.settings();
     m_shownWith.scale_NO = settings.scale_NO;

@@ -144,8 +144,8 @@ void TestWorkspace::resolve()
         chosen.ipAddress = u"127.0.0.42"_s;
         chosen.ipPort = u"5142"_s;
         chosen.index = list.add(chosen);
-        QString error;
-        QVERIFY2(workspace.chooseScale(chosen, &error), qPrintable(error));
+        const codec::Result<void> chose = workspace.chooseScale(chosen);
+        QVERIFY2(chose, qPrintable(chose.error()));
         QCOMPARE(list.current()->index, chosen.index);
     }
 
@@ -183,8 +183,8 @@ void TestWorkspace::storedSettingsComeBack()
         QCOMPARE(workspace.settings().scale_NO, 1);
         workspace.settings().scale_NO = 12;
         workspace.settings().comm_IP = u"127.0.0.12"_s;
-        QString error;
-        QVERIFY2(workspace.storeSettings(&error), qPrintable(error));
+        const codec::Result<void> stored = workspace.storeSettings();
+        QVERIFY2(stored, qPrintable(stored.error()));
     }
     app::Workspace again(app::AppHome(home.path(), app::AppHome::Source::Option), u"test.store"_s);
     QVERIFY(again.open());
