@@ -58,13 +58,12 @@ void PtyEndpoint::closeAll()
     m_slave = m_master = -1;
 }
 
-bool PtyEndpoint::open(QString* error)
+codec::Result<void> PtyEndpoint::open()
 {
     const auto fail = [&](const QString& what) {
-        if (error)
-            *error = systemError(what);
+        const QString error = systemError(what);
         closeAll();
-        return false;
+        return codec::Result<void>::failure(error);
     };
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0)
@@ -87,7 +86,7 @@ bool PtyEndpoint::open(QString* error)
         return fail(u"cannot make the pseudo-terminal non-blocking"_s);
     m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &PtyEndpoint::readMaster);
-    return true;
+    return codec::Result<void>::success();
 }
 
 void PtyEndpoint::readMaster()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "sim/SerialRequestAssembler.h"
 #include "sim/SimFrame.h"
 
@@ -27,8 +28,8 @@ public:
     PtyEndpoint(SimScale& scale, QObject* parent = nullptr);
     ~PtyEndpoint() override;
 
-    /// Creates the pty pair. False with a reason on failure.
-    bool open(QString* error);
+    /// Creates the pty pair; a failure says why.
+    codec::Result<void> open();
     /// The slave device path, e.g. /dev/pts/7.
     QString devicePath() const { return m_devicePath; }
 

@@ -43,13 +43,11 @@ ScaleState::ScaleState(QString dir, quint8 pluCommand)
     , m_pluCommand(pluCommand)
 {}
 
-bool ScaleState::prepare(QString* error) const
+codec::Result<void> ScaleState::prepare() const
 {
     if (QDir().mkpath(m_dir))
-        return true;
-    if (error)
-        *error = u"cannot create the state folder "_s + m_dir;
-    return false;
+        return codec::Result<void>::success();
+    return codec::Result<void>::failure(u"cannot create the state folder "_s + m_dir);
 }
 
 QString ScaleState::filePath(const QString& name) const

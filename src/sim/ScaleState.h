@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -28,8 +30,8 @@ public:
     /// stock and the two hash tables (parts 1 to 4).
     ScaleState(QString dir, quint8 pluCommand);
 
-    /// Creates the folder when missing. Returns false with a reason otherwise.
-    bool prepare(QString* error) const;
+    /// Creates the folder when missing; a failure says why.
+    codec::Result<void> prepare() const;
 
     QString dir() const { return m_dir; }
     QString filePath(const QString& name) const;

@@ -17,15 +17,13 @@ UdpEndpoint::UdpEndpoint(SimScale& scale, QObject* parent)
     connect(&m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::readDatagrams);
 }
 
-bool UdpEndpoint::listen(const QHostAddress& address, quint16 port, QString* error)
+codec::Result<void> UdpEndpoint::listen(const QHostAddress& address, quint16 port)
 {
     // Not shared: a second simulator on the same port must fail, not split the traffic.
     if (m_socket.bind(address, port, QAbstractSocket::DontShareAddress))
-        return true;
-    if (error)
-        *error = u"cannot listen on UDP "_s + address.toString() + u':' + QString::number(port) + u": "_s +
-                 m_socket.errorString();
-    return false;
+        return codec::Result<void>::success();
+    return codec::Result<void>::failure(u"cannot listen on UDP "_s + address.toString() + u':' +
+                                        QString::number(port) + u": "_s + m_socket.errorString());
 }
 
 void UdpEndpoint::readDatagrams()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "sim/SimFrame.h"
 
 #include <QHostAddress>
@@ -19,8 +20,8 @@ class UdpEndpoint : public QObject
 public:
     UdpEndpoint(SimScale& scale, QObject* parent = nullptr);
 
-    /// Binds the socket (port 0: a free port). False with a reason on failure.
-    bool listen(const QHostAddress& address, quint16 port, QString* error);
+    /// Binds the socket (port 0: a free port); a failure says why.
+    codec::Result<void> listen(const QHostAddress& address, quint16 port);
     QHostAddress address() const { return m_socket.localAddress(); }
     quint16 port() const { return m_socket.localPort(); }
 

@@ -59,20 +59,17 @@ QByteArray UsbExport::commandFile(quint8 command) const
     return out;
 }
 
-QByteArray UsbExport::journalFile(QString* error) const
+codec::Result<QByteArray> UsbExport::journalFile() const
 {
     const QByteArray index = m_responder.uploadData(JournalIndex, 0x01);
     QByteArray out;
     if (index.size() < 8)
-        return out;
+        return codec::Result<QByteArray>::success(out);
     const quint32 first = qFromBigEndian<quint32>(index.constData());
     const quint32 end = qFromBigEndian<quint32>(index.constData() + 4);
-    if (end > first && end - first > MaxJournalEntries) {
-        if (error)
-            *error =
-                u"the journal index covers more than "_s + QString::number(MaxJournalEntries) + u" entries"_s;
-        return {};
-    }
+    if (end > first && end - first > MaxJournalEntries)
+        return codec::Result<QByteArray>::failure(u"the journal index covers more than "_s +
+                                                  QString::number(MaxJournalEntries) + u" entries"_s);
     for (quint32 entry = first; entry < end; ++entry) {
         SimRequest request;
         request.command = JournalEntry;
@@ -82,16 +79,13 @@ QByteArray UsbExport::journalFile(QString* error) const
         qToBigEndian(entry, request.payload.data());
         appendBlocks(out, request);
     }
-    return out;
+    return codec::Result<QByteArray>::success(out);
 }
 
-bool UsbExport::write(const QString& folder, const QList<quint8>& extraCommands, QStringList* written,
-                      QString* error) const
+codec::Result<QStringList> UsbExport::write(const QString& folder, const QList<quint8>& extraCommands) const
 {
-    const auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
+    const auto fail = [](const QString& text) {
+        return codec::Result<QStringList>::failure(text);
     };
     if (!QDir().mkpath(folder))
         return fail(u"cannot create "_s + folder);
@@ -117,12 +111,12 @@ bool UsbExport::write(const QString& folder, const QList<quint8>& extraCommands,
             files.append({command, commandFile(command)});
     }
     files.append({JournalIndex, commandFile(JournalIndex)});
-    QString journalError;
-    const QByteArray entries = journalFile(&journalError);
-    if (!journalError.isEmpty())
-        return fail(journalError);
-    files.append({JournalEntry, entries});
+    const codec::Result<QByteArray> entries = journalFile();
+    if (!entries)
+        return fail(entries.error());
+    files.append({JournalEntry, entries.value()});
 
+    QStringList written;
     for (const File& file : files) {
         const QString path = QDir(folder).filePath(fileName(m_scaleNumber, file.command));
         QSaveFile out(path);
@@ -131,10 +125,9 @@ bool UsbExport::write(const QString& folder, const QList<quint8>& extraCommands,
         out.write(file.bytes);
         if (!out.commit())
             return fail(u"cannot write "_s + path);
-        if (written)
-            written->append(path);
+        written.append(path);
     }
-    return true;
+    return codec::Result<QStringList>::success(written);
 }
 
 } // namespace sim

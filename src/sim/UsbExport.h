@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "sim/Responder.h"
 
 #include <QByteArray>
@@ -26,12 +27,12 @@ public:
 
     /// The file contents for one command (the frames of its first request's blocks).
     QByteArray commandFile(quint8 command) const;
-    /// The journal-entry file: the frames of every entry of the index range.
-    QByteArray journalFile(QString* error) const;
+    /// The journal-entry file: the frames of every entry of the index range; an index of
+    /// more than MaxJournalEntries entries fails.
+    codec::Result<QByteArray> journalFile() const;
 
-    /// Writes the files into folder (created if missing); written gets their paths.
-    bool write(const QString& folder, const QList<quint8>& extraCommands, QStringList* written,
-               QString* error) const;
+    /// Writes the files into folder (created if missing); gives their paths.
+    codec::Result<QStringList> write(const QString& folder, const QList<quint8>& extraCommands) const;
 
 private:
     /// Appends the frames the manager's block loop would receive for a first request.

@@ -68,18 +68,17 @@ int main(int argc, char* argv[])
     }
 
     const sim::ScaleState state(QDir(options.stateDir).absolutePath(), options.pluCommand);
-    QString error;
-    if (!state.prepare(&error))
-        return failure(error);
+    if (const codec::Result<void> prepared = state.prepare(); !prepared)
+        return failure(prepared.error());
     const sim::JournalStore journal(state.filePath(u"journal"_s));
     const sim::Responder responder(state, journal, options.pluHashSize, options.batchHashSize);
 
     if (options.outcome == sim::SimOptions::Outcome::WriteUsb) {
         const sim::UsbExport usb(responder, journal, options.scaleNumber);
-        QStringList written;
-        if (!usb.write(options.usbFolder, state.overrideCommands(), &written, &error))
-            return failure(error);
-        for (const QString& path : written)
+        const codec::Result<QStringList> written = usb.write(options.usbFolder, state.overrideCommands());
+        if (!written)
+            return failure(written.error());
+        for (const QString& path : written.value())
             out << "usb " << path << '\n';
         out << Qt::flush;
         return 0;
@@ -94,12 +93,14 @@ int main(int argc, char* argv[])
 
     sim::UdpEndpoint udp(scale);
     sim::PtyEndpoint pty(scale);
-    if (options.useUdp && !udp.listen(options.udpAddress, options.udpPort, &error))
-        return failure(error);
+    if (options.useUdp) {
+        if (const codec::Result<void> listening = udp.listen(options.udpAddress, options.udpPort); !listening)
+            return failure(listening.error());
+    }
     const bool usePty = !options.ptyLinkFile.isEmpty();
     if (usePty) {
-        if (!pty.open(&error))
-            return failure(error);
+        if (const codec::Result<void> opened = pty.open(); !opened)
+            return failure(opened.error());
         if (!writeLinkFile(options.ptyLinkFile, pty.devicePath()))
             return failure(u"cannot write "_s + options.ptyLinkFile);
     }
