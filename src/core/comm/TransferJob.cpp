@@ -3,14 +3,25 @@
 
 namespace comm {
 
-TableTransfer TableTransfer::download(quint8 command, quint32 firstAddress, QString label, QByteArray image,
-                                      TableKind kind)
+namespace {
+
+/// A transfer of one table with what every kind of transfer names.
+TableTransfer tableTransfer(quint8 command, quint32 firstAddress, QString label, TableKind kind)
 {
     TableTransfer table;
     table.command = command;
     table.firstAddress = firstAddress;
     table.kind = kind;
     table.label = std::move(label);
+    return table;
+}
+
+} // namespace
+
+TableTransfer TableTransfer::download(quint8 command, quint32 firstAddress, QString label, QByteArray image,
+                                      TableKind kind)
+{
+    TableTransfer table = tableTransfer(command, firstAddress, std::move(label), kind);
     table.image = std::move(image);
     return table;
 }
@@ -18,22 +29,14 @@ TableTransfer TableTransfer::download(quint8 command, quint32 firstAddress, QStr
 TableTransfer TableTransfer::downloadFile(quint8 command, quint32 firstAddress, QString label, QString path,
                                           TableKind kind)
 {
-    TableTransfer table;
-    table.command = command;
-    table.firstAddress = firstAddress;
-    table.kind = kind;
-    table.label = std::move(label);
+    TableTransfer table = tableTransfer(command, firstAddress, std::move(label), kind);
     table.file = std::move(path);
     return table;
 }
 
 TableTransfer TableTransfer::upload(quint8 command, quint32 firstAddress, QString label)
 {
-    TableTransfer table;
-    table.command = command;
-    table.firstAddress = firstAddress;
-    table.label = std::move(label);
-    return table;
+    return tableTransfer(command, firstAddress, std::move(label), TableKind::Plain);
 }
 
 TableTransfer TableTransfer::journalRecord(quint8 command, quint32 firstAddress, QString label,

@@ -66,19 +66,18 @@ private:
     QString m_error;
 };
 
-/// An image of rows 1 to rows records of recordSize bytes, zero-filled.
-QByteArray zeroImage(int rows, int recordSize)
+/// The image of rows 1 to Table::ShownRows of table, recordSize bytes a record, zero-filled
+/// before fill(fields, out, record, row) writes each record at out. The rows stop at the
+/// first failure, which the result then carries.
+template <typename Table, typename Fill>
+codec::Result<QByteArray> buildImage(const Table& table, int recordSize, const QString& codePage, Fill fill)
 {
-    return QByteArray(qsizetype(rows) * recordSize, '\0');
-}
-
-quint8* recordAt(QByteArray& image, int row, int recordSize)
-{
-    return reinterpret_cast<quint8*>(image.data()) + qsizetype(row - 1) * recordSize;
-}
-
-codec::Result<QByteArray> finish(const TextFields& fields, QByteArray image)
-{
+    TextFields fields(codePage);
+    QByteArray image(qsizetype(Table::ShownRows) * recordSize, '\0');
+    for (int row = 1; row <= Table::ShownRows && fields.ok(); ++row) {
+        quint8* out = reinterpret_cast<quint8*>(image.data()) + qsizetype(row - 1) * recordSize;
+        fill(fields, out, table[row], row);
+    }
     if (!fields.ok())
         return codec::Result<QByteArray>::failure(fields.error());
     return codec::Result<QByteArray>::success(std::move(image));
@@ -93,91 +92,71 @@ QString imageFileName(TableKind kind)
 
 codec::Result<QByteArray> buildClerkImage(const ClerkTable& clerks, const QString& codePage)
 {
-    TextFields fields(codePage);
-    QByteArray image = zeroImage(ClerkTable::ShownRows, ClerkRecordSize);
-    for (int row = 1; row <= ClerkTable::ShownRows; ++row) {
-        const ClerkRecord& clerk = clerks[row];
-        quint8* out = recordAt(image, row, ClerkRecordSize);
-        out[0] = clerk.name.isEmpty() ? 0 : quint8(row);
-        fields.put(out + 2, 10, clerk.name, row, u"Name");
-        fields.put(out + 12, 8, clerk.password, row, u"Password");
-        out[20] = quint8(clerk.purview & 0xFF);
-        out[21] = quint8(clerk.purview >> 8);
-    }
-    return finish(fields, image);
+    return buildImage(clerks, ClerkRecordSize, codePage,
+                      [](TextFields& fields, quint8* out, const ClerkRecord& clerk, int row) {
+                          out[0] = clerk.name.isEmpty() ? 0 : quint8(row);
+                          fields.put(out + 2, 10, clerk.name, row, u"Name");
+                          fields.put(out + 12, 8, clerk.password, row, u"Password");
+                          out[20] = quint8(clerk.purview & 0xFF);
+                          out[21] = quint8(clerk.purview >> 8);
+                      });
 }
 
 codec::Result<QByteArray> buildDeptImage(const DeptTable& departments, const QString& codePage)
 {
-    TextFields fields(codePage);
-    QByteArray image = zeroImage(DeptTable::ShownRows, DeptRecordSize);
-    for (int row = 1; row <= DeptTable::ShownRows; ++row) {
-        const DeptRecord& dept = departments[row];
-        quint8* out = recordAt(image, row, DeptRecordSize);
-        out[0] = quint8(row);
-        if (dept.name.isEmpty())
-            continue; // a department without a name goes without its reserved text
-        fields.put(out + 1, 10, dept.name, row, u"Name");
-        fields.put(out + 11, 5, dept.reserved, row, u"RESERVED");
-    }
-    return finish(fields, image);
+    return buildImage(departments, DeptRecordSize, codePage,
+                      [](TextFields& fields, quint8* out, const DeptRecord& dept, int row) {
+                          out[0] = quint8(row);
+                          if (dept.name.isEmpty())
+                              return; // a department without a name goes without its reserved text
+                          fields.put(out + 1, 10, dept.name, row, u"Name");
+                          fields.put(out + 11, 5, dept.reserved, row, u"RESERVED");
+                      });
 }
 
 codec::Result<QByteArray> buildDivisionImage(const DivisionTable& divisions, const QString& codePage)
 {
-    TextFields fields(codePage);
-    QByteArray image = zeroImage(DivisionTable::ShownRows, DivisionRecordSize);
-    for (int row = 1; row <= DivisionTable::ShownRows; ++row) {
-        const DivisionRecord& division = divisions[row];
-        if (division.name.isEmpty())
-            continue; // sent as 64 zero bytes
-        quint8* out = recordAt(image, row, DivisionRecordSize);
-        const qint64 hundredths = priceToHundredths(division.unitPrice);
-        if (division.unitPrice < 0 || hundredths > qint64(0xFFFFFFFF)) {
-            fields.fail(
-                u"Division %1: the price %2 cannot be sent"_s.arg(row).arg(priceToText(division.unitPrice)));
-            break;
-        }
-        codec::writeBigEndian32(out, quint32(hundredths));
-        fields.put(out + 4, 20, division.name, row, u"DeptName");
-        out[24] = quint8(row);
-        out[25] = division.fiscalItem;
-        out[26] = division.flags;
-        out[27] = division.decimals;
-        fields.put(out + 28, 36, division.reserve, row, u"Reserve");
-    }
-    return finish(fields, image);
+    return buildImage(divisions, DivisionRecordSize, codePage,
+                      [](TextFields& fields, quint8* out, const DivisionRecord& division, int row) {
+                          if (division.name.isEmpty())
+                              return; // sent as 64 zero bytes
+                          const qint64 hundredths = priceToHundredths(division.unitPrice);
+                          if (division.unitPrice < 0 || hundredths > qint64(0xFFFFFFFF)) {
+                              fields.fail(u"Division %1: the price %2 cannot be sent"_s.arg(row).arg(
+                                  priceToText(division.unitPrice)));
+                              return;
+                          }
+                          codec::writeBigEndian32(out, quint32(hundredths));
+                          fields.put(out + 4, 20, division.name, row, u"DeptName");
+                          out[24] = quint8(row);
+                          out[25] = division.fiscalItem;
+                          out[26] = division.flags;
+                          out[27] = division.decimals;
+                          fields.put(out + 28, 36, division.reserve, row, u"Reserve");
+                      });
 }
 
 codec::Result<QByteArray> buildPromoterImage(const PromoterTable& promoters, const QString& codePage)
 {
-    TextFields fields(codePage);
-    QByteArray image = zeroImage(PromoterTable::ShownRows, PromoterRecordSize);
-    for (int row = 1; row <= PromoterTable::ShownRows; ++row) {
-        const PromoterRecord& promoter = promoters[row];
-        quint8* out = recordAt(image, row, PromoterRecordSize);
-        out[0] = promoter.name.isEmpty() ? 0 : quint8(row);
-        fields.put(out + 1, 10, promoter.name, row, u"BusinName");
-        fields.put(out + 11, 5, promoter.reserve, row, u"BusinReserve");
-    }
-    return finish(fields, image);
+    return buildImage(promoters, PromoterRecordSize, codePage,
+                      [](TextFields& fields, quint8* out, const PromoterRecord& promoter, int row) {
+                          out[0] = promoter.name.isEmpty() ? 0 : quint8(row);
+                          fields.put(out + 1, 10, promoter.name, row, u"BusinName");
+                          fields.put(out + 11, 5, promoter.reserve, row, u"BusinReserve");
+                      });
 }
 
 codec::Result<QByteArray> buildDefaultImage(const DefaultTable& entries, const QString& codePage)
 {
-    TextFields fields(codePage);
-    QByteArray image = zeroImage(DefaultTable::ShownRows, DefaultRecordSize);
-    for (int row = 1; row <= DefaultTable::ShownRows; ++row) {
-        const DefaultRecord& entry = entries[row];
-        quint8* out = recordAt(image, row, DefaultRecordSize);
-        if (entry.name.isEmpty()) {
-            out[20] = 0xFF; // marks the entry empty; its reserved text is not sent
-            continue;
-        }
-        fields.put(out, 20, entry.name, row, u"Name");
-        fields.put(out + 21, 11, entry.reserved, row, u"RESERVED");
-    }
-    return finish(fields, image);
+    return buildImage(entries, DefaultRecordSize, codePage,
+                      [](TextFields& fields, quint8* out, const DefaultRecord& entry, int row) {
+                          if (entry.name.isEmpty()) {
+                              out[20] = 0xFF; // marks the entry empty; its reserved text is not sent
+                              return;
+                          }
+                          fields.put(out, 20, entry.name, row, u"Name");
+                          fields.put(out + 21, 11, entry.reserved, row, u"RESERVED");
+                      });
 }
 
 codec::Result<QByteArray> buildTableImage(TableKind kind, const SettingsTables& tables,

@@ -38,6 +38,15 @@ QString iniText(QString text)
     return text;
 }
 
+/// Calls visit(section, record) for records FirstRecord to LastRecord of table, each with the
+/// name of its ini section.
+template <typename Table, typename Visit>
+void forEachSection(Table& table, QString (*sectionOf)(int), Visit visit)
+{
+    for (int record = Table::FirstRecord; record <= Table::LastRecord; ++record)
+        visit(sectionOf(record), table[record]);
+}
+
 template <typename Write> codec::Result<void> updateIni(const QString& iniPath, Write write)
 {
     app::IniFile ini(iniPath);
@@ -54,9 +63,7 @@ template <typename Write> codec::Result<void> updateIni(const QString& iniPath, 
 DivisionTable readDivisions(const app::IniFile& ini)
 {
     DivisionTable divisions;
-    for (int record = DivisionTable::FirstRecord; record <= DivisionTable::LastRecord; ++record) {
-        const QString section = divisionSection(record);
-        DivisionRecord& division = divisions[record];
+    forEachSection(divisions, divisionSection, [&](const QString& section, DivisionRecord& division) {
         division.number = ini.value(section, u"DeptNum");
         division.name = ini.value(section, u"DeptName");
         division.reserve = ini.value(section, u"Reserve");
@@ -64,15 +71,13 @@ DivisionTable readDivisions(const app::IniFile& ini)
         division.flags = byteValue(ini, section, u"Flags");
         division.decimals = byteValue(ini, section, u"Decimal");
         division.unitPrice = priceFromText(ini.value(section, u"UintPrice")).value_or(0);
-    }
+    });
     return divisions;
 }
 
 void writeDivisions(app::IniFile& ini, const DivisionTable& divisions)
 {
-    for (int record = DivisionTable::FirstRecord; record <= DivisionTable::LastRecord; ++record) {
-        const QString section = divisionSection(record);
-        const DivisionRecord& division = divisions[record];
+    forEachSection(divisions, divisionSection, [&](const QString& section, const DivisionRecord& division) {
         ini.setValue(section, u"DeptNum", iniText(division.number));
         ini.setValue(section, u"DeptName", iniText(division.name));
         ini.setValue(section, u"Reserve", iniText(division.reserve));
@@ -80,31 +85,27 @@ void writeDivisions(app::IniFile& ini, const DivisionTable& divisions)
         ini.setValue(section, u"Flags", QString::number(division.flags));
         ini.setValue(section, u"Decimal", QString::number(division.decimals));
         ini.setValue(section, u"uintPrice", priceToText(division.unitPrice));
-    }
+    });
 }
 
 PromoterTable readPromoters(const app::IniFile& ini)
 {
     PromoterTable promoters;
-    for (int record = PromoterTable::FirstRecord; record <= PromoterTable::LastRecord; ++record) {
-        const QString section = promoterSection(record);
-        PromoterRecord& promoter = promoters[record];
+    forEachSection(promoters, promoterSection, [&](const QString& section, PromoterRecord& promoter) {
         promoter.id = ini.value(section, u"BusinID");
         promoter.name = ini.value(section, u"BusinName");
         promoter.reserve = ini.value(section, u"BusinReserve");
-    }
+    });
     return promoters;
 }
 
 void writePromoters(app::IniFile& ini, const PromoterTable& promoters)
 {
-    for (int record = PromoterTable::FirstRecord; record <= PromoterTable::LastRecord; ++record) {
-        const QString section = promoterSection(record);
-        const PromoterRecord& promoter = promoters[record];
+    forEachSection(promoters, promoterSection, [&](const QString& section, const PromoterRecord& promoter) {
         ini.setValue(section, u"BusinID", iniText(promoter.id));
         ini.setValue(section, u"BusinName", iniText(promoter.name));
         ini.setValue(section, u"BusinReserve", iniText(promoter.reserve));
-    }
+    });
 }
 
 codec::Result<void> saveDivisions(const QString& iniPath, const DivisionTable& divisions)

@@ -4,6 +4,8 @@
 #include "core/plu/FieldRules.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -52,45 +54,31 @@ QString priceCellText(qint64 tenThousandths)
 
 FieldKind fieldKindOf(TableKind table, int typeCode)
 {
+    using enum FieldKind;
+    // The field of each type code, the code being the index; other codes mean no field.
+    static constexpr std::array<FieldKind, 5> ClerkCodes{None, Id, Name, Password, Purview};
+    static constexpr std::array<FieldKind, 9> DivisionCodes{None, Id,   Name,       Price, None,
+                                                            None, None, FiscalItem, Flags};
+    static constexpr std::array<FieldKind, 4> PromoterCodes{None, Id, Name, Reserve};
+    static constexpr std::array<FieldKind, 3> ListCodes{None, Id, Name};
+    std::span<const FieldKind> codes;
     switch (table) {
     case TableKind::Clerk:
-        switch (typeCode) {
-        case 1:
-            return FieldKind::Id;
-        case 2:
-            return FieldKind::Name;
-        case 3:
-            return FieldKind::Password;
-        case 4:
-            return FieldKind::Purview;
-        default:
-            return FieldKind::None;
-        }
+        codes = ClerkCodes;
+        break;
     case TableKind::Division:
-        switch (typeCode) {
-        case 1:
-            return FieldKind::Id;
-        case 2:
-            return FieldKind::Name;
-        case 3:
-            return FieldKind::Price;
-        case 7:
-            return FieldKind::FiscalItem;
-        case 8:
-            return FieldKind::Flags;
-        default:
-            return FieldKind::None;
-        }
+        codes = DivisionCodes;
+        break;
     case TableKind::Promoter:
-        if (typeCode == 3)
-            return FieldKind::Reserve;
-        [[fallthrough]];
+        codes = PromoterCodes;
+        break;
     case TableKind::Dept:
     case TableKind::Default1:
     case TableKind::Default2:
-        return typeCode == 1 ? FieldKind::Id : typeCode == 2 ? FieldKind::Name : FieldKind::None;
+        codes = ListCodes;
+        break;
     }
-    return FieldKind::None;
+    return typeCode >= 0 && size_t(typeCode) < codes.size() ? codes[size_t(typeCode)] : None;
 }
 
 bool isPasswordCharacter(QChar c)
