@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/tables/TableStore.h"
 
+#include "core/codec/Result.h"
 #include "core/codec/Scramble.h"
 #include "core/storage/Database.h"
 
@@ -17,49 +18,40 @@ namespace {
 
 /// Deletes the rows selected by deleteSql and inserts the columns (one list per column,
 /// one entry per row) with insertSql, in one transaction.
-bool replaceRows(const QString& connectionName, const QString& deleteSql, const QVariantList& deleteValues,
-                 const QString& insertSql, const std::vector<QVariantList>& columns, QString* error)
+codec::Result<void> replaceRows(const QString& connectionName, const QString& deleteSql,
+                                const QVariantList& deleteValues, const QString& insertSql,
+                                const std::vector<QVariantList>& columns)
 {
+    using Replaced = codec::Result<void>;
     QSqlDatabase db = app::Database::connection(connectionName);
     app::Transaction transaction(db);
-    if (!transaction.isActive()) {
-        *error = transaction.errorString();
-        return false;
-    }
+    if (!transaction.isActive())
+        return Replaced::failure(transaction.errorString());
     QSqlQuery query(db);
-    if (!app::Database::exec(query, deleteSql, deleteValues)) {
-        *error = app::Database::errorText(query);
-        return false;
-    }
+    if (!app::Database::exec(query, deleteSql, deleteValues))
+        return Replaced::failure(app::Database::errorText(query));
     QSqlQuery insert(db);
-    if (!insert.prepare(insertSql)) {
-        *error = app::Database::errorText(insert);
-        return false;
-    }
+    if (!insert.prepare(insertSql))
+        return Replaced::failure(app::Database::errorText(insert));
     for (const QVariantList& column : columns)
         insert.addBindValue(column);
-    if (!insert.execBatch()) {
-        *error = app::Database::errorText(insert);
-        return false;
-    }
-    if (!transaction.commit()) {
-        *error = transaction.errorString();
-        return false;
-    }
-    return true;
+    if (!insert.execBatch())
+        return Replaced::failure(app::Database::errorText(insert));
+    if (!transaction.commit())
+        return Replaced::failure(transaction.errorString());
+    return Replaced::success();
 }
 
-/// Runs a select and hands each row with a valid ID (first column) to take(id, query).
+/// Runs a select and hands each row with a valid ID (first column) to take(id, query); the
+/// rows with another ID are named in warnings.
 template <typename Take>
-bool readRows(const QString& connectionName, const QString& sql, const QVariantList& values, int firstId,
-              int lastId, QStringView table, QStringList* warnings, QString* error, Take take)
+codec::Result<void> readRows(const QString& connectionName, const QString& sql, const QVariantList& values,
+                             int firstId, int lastId, QStringView table, QStringList* warnings, Take take)
 {
     QSqlQuery query(app::Database::connection(connectionName));
     query.setForwardOnly(true);
-    if (!app::Database::exec(query, sql, values)) {
-        *error = app::Database::errorText(query);
-        return false;
-    }
+    if (!app::Database::exec(query, sql, values))
+        return codec::Result<void>::failure(app::Database::errorText(query));
     while (query.next()) {
         bool ok = false;
         const int id = query.value(0).toInt(&ok);
@@ -72,7 +64,14 @@ bool readRows(const QString& connectionName, const QString& sql, const QVariantL
         }
         take(id, query);
     }
-    return true;
+    return codec::Result<void>::success();
+}
+
+/// The outcome as the store reports it: true, or false with the reason in error.
+bool keepError(const codec::Result<void>& outcome, QString& error)
+{
+    error = outcome.error();
+    return outcome.ok();
 }
 
 } // namespace
@@ -86,24 +85,27 @@ std::optional<ClerkTable> TableStore::loadClerks(int scaleNo)
     m_error.clear();
     m_warnings.clear();
     ClerkTable clerks;
-    const bool ok = readRows(
-        m_connectionName,
-        uR"(SELECT "ID", "Name", "Password", "Purview" FROM "Clerk" WHERE "ScaleNo" = ? ORDER BY "ID")"_s,
-        {scaleNo}, ClerkTable::FirstRecord, ClerkTable::LastRecord, u"Clerk", &m_warnings, &m_error,
-        [&](int id, const QSqlQuery& row) {
-            ClerkRecord& clerk = clerks[id];
-            clerk.id = QString::number(id);
-            clerk.name = row.value(1).toString();
-            clerk.password = codec::scrambleText(row.value(2).toString());
-            bool number = false;
-            const int purview = row.value(3).toInt(&number);
-            if (number && purview >= 0 && purview <= 0xFFFF) {
-                clerk.purview = quint16(purview);
-            } else if (!row.value(3).isNull()) {
-                m_warnings.append(u"Clerk %1: the Purview %2 is not 0 to 65535 and reads as 0"_s.arg(id).arg(
-                    row.value(3).toString()));
-            }
-        });
+    const bool ok = keepError(
+        readRows(
+            m_connectionName,
+            uR"(SELECT "ID", "Name", "Password", "Purview" FROM "Clerk" WHERE "ScaleNo" = ? ORDER BY "ID")"_s,
+            {scaleNo}, ClerkTable::FirstRecord, ClerkTable::LastRecord, u"Clerk", &m_warnings,
+            [&](int id, const QSqlQuery& row) {
+                ClerkRecord& clerk = clerks[id];
+                clerk.id = QString::number(id);
+                clerk.name = row.value(1).toString();
+                clerk.password = codec::scrambleText(row.value(2).toString());
+                bool number = false;
+                const int purview = row.value(3).toInt(&number);
+                if (number && purview >= 0 && purview <= 0xFFFF) {
+                    clerk.purview = quint16(purview);
+                } else if (!row.value(3).isNull()) {
+                    m_warnings.append(
+                        u"Clerk %1: the Purview %2 is not 0 to 65535 and reads as 0"_s.arg(id).arg(
+                            row.value(3).toString()));
+                }
+            }),
+        m_error);
     return ok ? std::optional<ClerkTable>(clerks) : std::nullopt;
 }
 
@@ -119,10 +121,11 @@ bool TableStore::saveClerks(int scaleNo, const ClerkTable& clerks)
         columns[3].append(codec::scrambleText(clerk.password));
         columns[4].append(int(clerk.purview));
     }
-    return replaceRows(m_connectionName, uR"(DELETE FROM "Clerk" WHERE "ScaleNo" = ?)"_s, {scaleNo},
-                       uR"(INSERT INTO "Clerk" ("ID", "ScaleNo", "Name", "Password", "Purview")
+    return keepError(replaceRows(m_connectionName, uR"(DELETE FROM "Clerk" WHERE "ScaleNo" = ?)"_s, {scaleNo},
+                                 uR"(INSERT INTO "Clerk" ("ID", "ScaleNo", "Name", "Password", "Purview")
                            VALUES (?, ?, ?, ?, ?))"_s,
-                       columns, &m_error);
+                                 columns),
+                     m_error);
 }
 
 std::optional<DeptTable> TableStore::loadDepartments(int scaleNo)
@@ -130,15 +133,17 @@ std::optional<DeptTable> TableStore::loadDepartments(int scaleNo)
     m_error.clear();
     m_warnings.clear();
     DeptTable departments;
-    const bool ok = readRows(
-        m_connectionName,
-        uR"(SELECT "ID", "Name", "RESERVED" FROM "DEPT" WHERE "ScaleNo" = ? ORDER BY "ID")"_s, {scaleNo}, 1,
-        DeptTable::ShownRows, u"DEPT", &m_warnings, &m_error, [&](int id, const QSqlQuery& row) {
-            DeptRecord& dept = departments[id];
-            dept.id = QString::number(id);
-            dept.name = row.value(1).toString();
-            dept.reserved = row.value(2).toString();
-        });
+    const bool ok = keepError(
+        readRows(m_connectionName,
+                 uR"(SELECT "ID", "Name", "RESERVED" FROM "DEPT" WHERE "ScaleNo" = ? ORDER BY "ID")"_s,
+                 {scaleNo}, 1, DeptTable::ShownRows, u"DEPT", &m_warnings,
+                 [&](int id, const QSqlQuery& row) {
+                     DeptRecord& dept = departments[id];
+                     dept.id = QString::number(id);
+                     dept.name = row.value(1).toString();
+                     dept.reserved = row.value(2).toString();
+                 }),
+        m_error);
     return ok ? std::optional<DeptTable>(departments) : std::nullopt;
 }
 
@@ -152,9 +157,11 @@ bool TableStore::saveDepartments(int scaleNo, const DeptTable& departments)
         columns[2].append(departments[id].name);
         columns[3].append(departments[id].reserved);
     }
-    return replaceRows(m_connectionName, uR"(DELETE FROM "DEPT" WHERE "ScaleNo" = ?)"_s, {scaleNo},
-                       uR"(INSERT INTO "DEPT" ("ID", "ScaleNo", "Name", "RESERVED") VALUES (?, ?, ?, ?))"_s,
-                       columns, &m_error);
+    return keepError(
+        replaceRows(m_connectionName, uR"(DELETE FROM "DEPT" WHERE "ScaleNo" = ?)"_s, {scaleNo},
+                    uR"(INSERT INTO "DEPT" ("ID", "ScaleNo", "Name", "RESERVED") VALUES (?, ?, ?, ?))"_s,
+                    columns),
+        m_error);
 }
 
 std::optional<DefaultTable> TableStore::loadDefaults(int scaleNo, int list)
@@ -162,16 +169,18 @@ std::optional<DefaultTable> TableStore::loadDefaults(int scaleNo, int list)
     m_error.clear();
     m_warnings.clear();
     DefaultTable entries;
-    const bool ok = readRows(
-        m_connectionName,
-        uR"(SELECT "ID", "Name", "RESERVED" FROM "DEFAULT" WHERE "Type" = ? AND "ScaleNo" = ? ORDER BY "ID")"_s,
-        {list, scaleNo}, 1, DefaultTable::ShownRows, u"DEFAULT", &m_warnings, &m_error,
-        [&](int id, const QSqlQuery& row) {
-            DefaultRecord& entry = entries[id];
-            entry.id = QString::number(id);
-            entry.name = row.value(1).toString();
-            entry.reserved = row.value(2).toString();
-        });
+    const bool ok = keepError(
+        readRows(
+            m_connectionName,
+            uR"(SELECT "ID", "Name", "RESERVED" FROM "DEFAULT" WHERE "Type" = ? AND "ScaleNo" = ? ORDER BY "ID")"_s,
+            {list, scaleNo}, 1, DefaultTable::ShownRows, u"DEFAULT", &m_warnings,
+            [&](int id, const QSqlQuery& row) {
+                DefaultRecord& entry = entries[id];
+                entry.id = QString::number(id);
+                entry.name = row.value(1).toString();
+                entry.reserved = row.value(2).toString();
+            }),
+        m_error);
     return ok ? std::optional<DefaultTable>(entries) : std::nullopt;
 }
 
@@ -186,11 +195,12 @@ bool TableStore::saveDefaults(int scaleNo, int list, const DefaultTable& entries
         columns[3].append(entries[id].name);
         columns[4].append(entries[id].reserved);
     }
-    return replaceRows(m_connectionName, uR"(DELETE FROM "DEFAULT" WHERE "Type" = ? AND "ScaleNo" = ?)"_s,
-                       {list, scaleNo},
-                       uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name", "RESERVED")
+    return keepError(
+        replaceRows(m_connectionName, uR"(DELETE FROM "DEFAULT" WHERE "Type" = ? AND "ScaleNo" = ?)"_s,
+                    {list, scaleNo}, uR"(INSERT INTO "DEFAULT" ("ID", "ScaleNo", "Type", "Name", "RESERVED")
                            VALUES (?, ?, ?, ?, ?))"_s,
-                       columns, &m_error);
+                    columns),
+        m_error);
 }
 
 } // namespace tables
