@@ -93,27 +93,39 @@ void TestCliComm::helpForEveryCommand()
 void TestCliComm::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("upload without P1") << QStringList{u"upload"_s, u"$95"_s};
-    QTest::newRow("upload, not a command") << QStringList{u"upload"_s, u"clerks"_s, u"$1000001"_s};
-    QTest::newRow("upload, command too large") << QStringList{u"upload"_s, u"$195"_s, u"$1000001"_s};
-    QTest::newRow("download, 2 words") << QStringList{u"download"_s, u"a.hex"_s, u"$0E"_s};
-    QTest::newRow("link-test with an argument") << QStringList{u"link-test"_s, u"now"_s};
-    QTest::newRow("--udp without port") << QStringList{u"--udp"_s, u"127.0.0.1"_s, u"link-test"_s};
-    QTest::newRow("--udp bad port") << QStringList{u"--udp"_s, u"127.0.0.1:99999"_s, u"link-test"_s};
-    QTest::newRow("--baud 1234") << QStringList{u"--baud"_s, u"1234"_s, u"link-test"_s};
-    QTest::newRow("--timeout x") << QStringList{u"--timeout"_s, u"x"_s, u"link-test"_s};
-    QTest::newRow("--scale x") << QStringList{u"--scale"_s, u"x"_s, u"link-test"_s};
+    QTest::addColumn<QString>("says"); // a text the error names; empty: any
+    QTest::newRow("upload without P1")
+        << QStringList{u"upload"_s, u"$95"_s} << u"the arguments come in groups of 2"_s;
+    QTest::newRow("upload, not a command")
+        << QStringList{u"upload"_s, u"clerks"_s, u"$1000001"_s} << u"not a command code: clerks"_s;
+    QTest::newRow("upload, command too large")
+        << QStringList{u"upload"_s, u"$195"_s, u"$1000001"_s} << u"not a command code: $195"_s;
+    QTest::newRow("download, 2 words")
+        << QStringList{u"download"_s, u"a.hex"_s, u"$0E"_s} << u"the arguments come in groups of 3"_s;
+    QTest::newRow("download, not a P1")
+        << QStringList{u"download"_s, u"a.hex"_s, u"$0E"_s, u"first"_s} << u"not a P1 value: first"_s;
+    QTest::newRow("link-test with an argument") << QStringList{u"link-test"_s, u"now"_s} << QString();
+    QTest::newRow("--udp without port")
+        << QStringList{u"--udp"_s, u"127.0.0.1"_s, u"link-test"_s} << QString();
+    QTest::newRow("--udp bad port") << QStringList{u"--udp"_s, u"127.0.0.1:99999"_s, u"link-test"_s}
+                                    << QString();
+    QTest::newRow("--baud 1234") << QStringList{u"--baud"_s, u"1234"_s, u"link-test"_s} << QString();
+    QTest::newRow("--timeout x") << QStringList{u"--timeout"_s, u"x"_s, u"link-test"_s} << QString();
+    QTest::newRow("--scale x") << QStringList{u"--scale"_s, u"x"_s, u"link-test"_s} << QString();
     QTest::newRow("--udp and --serial")
-        << QStringList{u"--udp"_s, u"127.0.0.1:5"_s, u"--serial"_s, u"/dev/ttyS0"_s, u"link-test"_s};
+        << QStringList{u"--udp"_s, u"127.0.0.1:5"_s, u"--serial"_s, u"/dev/ttyS0"_s, u"link-test"_s}
+        << QString();
 }
 
 void TestCliComm::usageErrors()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
     testsupport::TestHome home;
     const Run run = cli(QStringList{u"--home"_s, home.path()} + arguments);
     QCOMPARE(run.status, 2);
     QVERIFY(!run.err.isEmpty());
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
 }
 
 void TestCliComm::linkTest_data()

@@ -20,6 +20,8 @@ class TestSimFiles : public QObject
 private slots:
     void usbFilesOfScale26();
     void usbFilesOfAnEmptyScale();
+    void foldersThatCannotBeMadeAreNamed_data();
+    void foldersThatCannotBeMadeAreNamed();
     void usageErrors_data();
     void usageErrors();
     void helpDescribesTheRules();
@@ -131,6 +133,29 @@ void TestSimFiles::usbFilesOfAnEmptyScale()
     QCOMPARE(QDir(usb).entryList(QDir::Files), QStringList({u"00000001.M98"_s, u"00000001.M99"_s}));
     QCOMPARE(readAll(usb + u"/00000001.M98"_s).mid(16), QByteArray(8, '\0'));
     QCOMPARE(readAll(usb + u"/00000001.M99"_s), QByteArray());
+}
+
+void TestSimFiles::foldersThatCannotBeMadeAreNamed_data()
+{
+    QTest::addColumn<bool>("blockState"); // else the USB folder is blocked
+    QTest::addColumn<QString>("message");
+    QTest::newRow("state") << true << u"cannot create the state folder"_s;
+    QTest::newRow("usb") << false << u"cannot create"_s;
+}
+
+void TestSimFiles::foldersThatCannotBeMadeAreNamed()
+{
+    QFETCH(bool, blockState);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    // A plain file where the folder belongs.
+    QFile blocker(dir.filePath(blockState ? u"state"_s : u"usb"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const SimProcess::Run run =
+        SimProcess::run({u"--state"_s, dir.filePath(u"state"_s), u"--write-usb"_s, dir.filePath(u"usb"_s)});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message + u' ' + blocker.fileName()), qPrintable(run.err));
 }
 
 void TestSimFiles::usageErrors_data()
