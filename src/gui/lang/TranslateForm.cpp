@@ -131,6 +131,9 @@ public:
 
     void walk(const QString& prefix, QObject* parent)
     {
+        // A copy: the rules that rebuild a group's items create and delete objects while the
+        // walk runs, and it must never iterate a list that changes under it.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const QObjectList children = parent->children();
         for (QObject* child : children) {
             if (failed())
