@@ -40,26 +40,26 @@ bool CliContext::openHome()
 
 bool CliContext::useShippedLanguage()
 {
-    QString error;
-    const std::optional<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load(&error);
-    const auto texts = shipped && langOption ? shipped->uiTexts(*langOption) : std::nullopt;
+    const codec::Result<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load();
+    const auto texts = shipped && langOption ? shipped.value().uiTexts(*langOption) : std::nullopt;
     return texts && lang::UiText::install(*texts);
 }
 
 bool CliContext::loadLanguage()
 {
     lang::Language& language = m_workspace->databases().language();
-    QString error;
     // Like the windows: a default language that cannot be used is reported, "001" serves.
-    if (!language.init(&error))
-        fail(error);
+    const codec::Result<void> initialised = language.init();
+    if (!initialised)
+        fail(initialised.error());
     const QString code = langOption.value_or(language.code());
     if (!language.db().hasLanguage(code)) {
         fail(u"--lang: the language database of this home has no language \"%1\""_s.arg(code));
         return false;
     }
-    if (!lang::readConstString(language.db(), code, &error)) {
-        fail(error);
+    const codec::Result<void> texts = lang::readConstString(language.db(), code);
+    if (!texts) {
+        fail(texts.error());
         return false;
     }
     return true;

@@ -106,8 +106,8 @@ void TestCli::setHomeLanguage(const QString& homePath, const QString& code)
 {
     app::HomeDatabases dm(app::AppHome(homePath, app::AppHome::Source::Option), u"setup"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
-    QString error;
-    QVERIFY2(dm.language().switchTo(code, &error), qPrintable(error));
+    const auto switched = dm.language().switchTo(code);
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
 }
 
 void TestCli::messagesFollowTheLanguage_data()

@@ -10,9 +10,9 @@ namespace testsupport {
 
 TestHome::TestHome(const QString& datafile)
 {
-    QString error;
-    if (!app::AppHome::seed(m_dir.path(), shippedDataDir(), &error))
-        qFatal("cannot seed a test home: %s", qUtf8Printable(error));
+    const codec::Result<void> seeded = app::AppHome::seed(m_dir.path(), shippedDataDir());
+    if (!seeded)
+        qFatal("cannot seed a test home: %s", qUtf8Printable(seeded.error()));
     if (!datafile.isEmpty()) {
         app::IniFile ini(m_dir.filePath(u"iap.ini"_s));
         ini.load();

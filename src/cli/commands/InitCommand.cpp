@@ -23,9 +23,10 @@ int InitCommand::run(CliContext& context, const QStringList& arguments)
         return 2;
     }
     const app::AppHome home = context.home();
-    QString error;
-    if (!app::AppHome::seed(home.path(), app::AppHome::installedDataDir(context.executableDir), &error)) {
-        context.fail(error);
+    const codec::Result<void> seeded =
+        app::AppHome::seed(home.path(), app::AppHome::installedDataDir(context.executableDir));
+    if (!seeded) {
+        context.fail(seeded.error());
         return 1;
     }
     if (!context.openHome())

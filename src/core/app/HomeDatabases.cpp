@@ -31,10 +31,15 @@ bool HomeDatabases::open()
     language.filePath = m_home.filePath(u"Language.db");
     if (!openDatabase(languageConnection(), language, Schema::Kind::Language))
         return false;
-    QString error;
-    const std::optional<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load(&error);
-    if (!shipped || !shipped->apply(Database::connection(languageConnection()), QLocale(), &error)) {
-        m_error = error;
+    const codec::Result<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load();
+    if (!shipped) {
+        m_error = shipped.error();
+        return false;
+    }
+    const codec::Result<void> applied =
+        shipped.value().apply(Database::connection(languageConnection()), QLocale());
+    if (!applied) {
+        m_error = applied.error();
         return false;
     }
     m_language = std::make_unique<lang::Language>(languageConnection());

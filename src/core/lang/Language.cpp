@@ -27,7 +27,7 @@ QString Language::codeFromMenuItemName(QStringView name)
     return name.right(3).toString();
 }
 
-QList<LanguageEntry> Language::readMenu(const QString& connectionName, bool enabledOnly, QString* error)
+codec::Result<QList<LanguageEntry>> Language::readMenu(const QString& connectionName, bool enabledOnly)
 {
     QList<LanguageEntry> entries;
     QSqlDatabase db = app::Database::connection(connectionName);
@@ -41,10 +41,9 @@ QList<LanguageEntry> Language::readMenu(const QString& connectionName, bool enab
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const QVariantList values = enabledOnly ? QVariantList{0} : QVariantList{};
-    if (!app::Database::exec(query, sql, values)) {
-        *error = u"Cannot read the languages: "_s + app::Database::errorText(query);
-        return {};
-    }
+    if (!app::Database::exec(query, sql, values))
+        return codec::Result<QList<LanguageEntry>>::failure(u"Cannot read the languages: "_s +
+                                                            app::Database::errorText(query));
     while (query.next()) {
         LanguageEntry entry;
         entry.code = query.value(0).toString();
@@ -56,57 +55,50 @@ QList<LanguageEntry> Language::readMenu(const QString& connectionName, bool enab
         entry.helpFile = query.value(6).toString();
         entries.append(entry);
     }
-    return entries;
+    return codec::Result<QList<LanguageEntry>>::success(std::move(entries));
 }
 
-bool Language::init(QString* error)
+codec::Result<void> Language::init()
 {
     m_state = LanguageState{};
-    QString readError;
-    m_entries = readMenu(m_db.connectionName(), true, &readError);
-    if (!readError.isEmpty()) {
-        *error = readError;
-        return false;
-    }
+    const codec::Result<QList<LanguageEntry>> menu = readMenu(m_db.connectionName(), true);
+    m_entries = menu.valueOr({});
+    if (!menu)
+        return codec::Result<void>::failure(menu.error());
     for (const LanguageEntry& entry : std::as_const(m_entries)) {
         if (entry.isDefault)
             m_state = LanguageState{entry.code, entry.isDotHave, entry.rightToLeft, entry.helpFile};
     }
     if (!m_db.hasLanguage(m_state.code)) {
-        *error = u"The language \"%1\" marked default has no column in the table languageItem; "
-                 "the built-in texts are used."_s.arg(m_state.code);
+        const QString code = m_state.code;
         m_state = LanguageState{};
-        return false;
+        return codec::Result<void>::failure(
+            u"The language \"%1\" marked default has no column in the table languageItem; "
+            "the built-in texts are used."_s.arg(code));
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
-bool Language::switchTo(QStringView code, QString* error)
+codec::Result<void> Language::switchTo(QStringView code)
 {
-    if (!m_db.hasLanguage(code)) {
-        *error =
-            u"Unknown language code \"%1\": the table languageItem has no column of that name."_s.arg(code);
-        return false;
-    }
+    if (!m_db.hasLanguage(code))
+        return codec::Result<void>::failure(
+            u"Unknown language code \"%1\": the table languageItem has no column of that name."_s.arg(code));
     QSqlDatabase db = app::Database::connection(m_db.connectionName());
     {
         app::Transaction transaction(db);
-        if (!transaction.isActive()) {
-            *error = transaction.errorString();
-            return false;
-        }
+        if (!transaction.isActive())
+            return codec::Result<void>::failure(transaction.errorString());
         QSqlQuery query(db);
         if (!app::Database::exec(
                 query, uR"(UPDATE "languageMenu" SET "IsDefault" = ? WHERE "IsDefault" <> ?)"_s, {0, 0}) ||
             !app::Database::exec(query, uR"(UPDATE "languageMenu" SET "IsDefault" = ? WHERE "Code" = ?)"_s,
-                                 {1, code.toString()})) {
-            *error = u"Cannot store the language choice: "_s + app::Database::errorText(query);
-            return false;
-        }
-        if (!transaction.commit()) {
-            *error = u"Cannot store the language choice: "_s + transaction.errorString();
-            return false;
-        }
+                                 {1, code.toString()}))
+            return codec::Result<void>::failure(u"Cannot store the language choice: "_s +
+                                                app::Database::errorText(query));
+        if (!transaction.commit())
+            return codec::Result<void>::failure(u"Cannot store the language choice: "_s +
+                                                transaction.errorString());
     }
 
     LanguageState state;
@@ -115,10 +107,9 @@ bool Language::switchTo(QStringView code, QString* error)
     query.setForwardOnly(true);
     if (!app::Database::exec(
             query, uR"(SELECT "IsDotHave", "RightToLeft", "HelpFile" FROM "languageMenu" WHERE "Code" = ?)"_s,
-            {state.code})) {
-        *error = u"Cannot read the language flags: "_s + app::Database::errorText(query);
-        return false;
-    }
+            {state.code}))
+        return codec::Result<void>::failure(u"Cannot read the language flags: "_s +
+                                            app::Database::errorText(query));
     if (query.next()) {
         state.isDotHave = query.value(0).toInt() != 0;
         state.rightToLeft = query.value(1).toInt() != 0;
@@ -127,31 +118,27 @@ bool Language::switchTo(QStringView code, QString* error)
     m_state = state;
     for (LanguageEntry& entry : m_entries)
         entry.isDefault = entry.code == m_state.code;
-    return true;
+    return codec::Result<void>::success();
 }
 
-bool Language::readConstString(QString* error)
+codec::Result<void> Language::readConstString()
 {
-    return lang::readConstString(m_db, m_state.code, error);
+    return lang::readConstString(m_db, m_state.code);
 }
 
-bool readConstString(LanguageDb& db, QStringView langCode, QString* error)
+codec::Result<void> readConstString(LanguageDb& db, QStringView langCode)
 {
     UiText::Table table = UiText::defaults();
     const QStringList keys = UiText::keys();
     for (const QString& key : keys) {
         const QString text = db.readLangItem(ItemCode::constant(key), langCode, table.value(key));
-        if (db.hasError()) {
-            *error = u"Cannot load the interface texts: "_s + db.errorString();
-            return false;
-        }
+        if (db.hasError())
+            return codec::Result<void>::failure(u"Cannot load the interface texts: "_s + db.errorString());
         table.insert(key, text);
     }
-    if (!UiText::install(table)) {
-        *error = u"Cannot load the interface texts: the table is incomplete."_s;
-        return false;
-    }
-    return true;
+    if (!UiText::install(table))
+        return codec::Result<void>::failure(u"Cannot load the interface texts: the table is incomplete."_s);
+    return codec::Result<void>::success();
 }
 
 } // namespace lang

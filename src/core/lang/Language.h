@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/lang/LanguageDb.h"
 
 #include <QList>
@@ -65,17 +66,17 @@ public:
     /// Reads the enabled languages and makes the one marked default current, with its
     /// flags (when several are marked, the last one wins). Without a default the code is
     /// "001" and the flags are off. A default whose code has no column in languageItem is
-    /// refused: the state falls back likewise and false is returned with error set.
-    bool init(QString* error);
+    /// refused: the state falls back likewise and the result is a failure.
+    codec::Result<void> init();
 
     /// Makes code the current language and the default kept for the next start, and reads
     /// its flags (a code without a languageMenu row gives the flags off). A code without a
-    /// column in languageItem is refused with error set, and nothing changes.
-    bool switchTo(QStringView code, QString* error);
+    /// column in languageItem is refused, and nothing changes.
+    codec::Result<void> switchTo(QStringView code);
 
     /// Replaces the whole interface text table (UiText) by the current language's texts:
     /// see lang::readConstString().
-    bool readConstString(QString* error);
+    codec::Result<void> readConstString();
 
     /// One lookup in the current language (see LanguageDb::readLangItem()).
     QString readLangItem(QStringView itemCode, const QString& defaultText)
@@ -89,7 +90,7 @@ public:
     static QString codeFromMenuItemName(QStringView name);
 
     /// Every row of languageMenu in table order, or only the enabled ones.
-    static QList<LanguageEntry> readMenu(const QString& connectionName, bool enabledOnly, QString* error);
+    static codec::Result<QList<LanguageEntry>> readMenu(const QString& connectionName, bool enabledOnly);
 
 private:
     LanguageDb m_db;
@@ -101,7 +102,7 @@ private:
 /// order, takes the text of the row "Const.<key>" (an empty cell gives the empty text, a
 /// missing row the built-in default) and the complete table is installed at once. When
 /// a lookup fails (an unknown language code, a database error) nothing is installed, the
-/// texts in use stay as they were, and false is returned with error set.
-bool readConstString(LanguageDb& db, QStringView langCode, QString* error);
+/// texts in use stay as they were, and the result is a failure.
+codec::Result<void> readConstString(LanguageDb& db, QStringView langCode);
 
 } // namespace lang

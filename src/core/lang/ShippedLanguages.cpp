@@ -55,36 +55,33 @@ bool unescape(QStringView field, QString* out)
     return true;
 }
 
-bool readResource(const QString& name, QByteArray* bytes, QString* error)
+using TableResult = codec::Result<TsvTable>;
+
+codec::Result<QByteArray> readResource(const QString& name)
 {
     QFile file(resourceDir + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = u"The shipped language file %1 is missing from the program."_s.arg(name);
-        return false;
-    }
-    *bytes = file.readAll();
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return codec::Result<QByteArray>::failure(
+            u"The shipped language file %1 is missing from the program."_s.arg(name));
+    return codec::Result<QByteArray>::success(file.readAll());
 }
 
-std::optional<TsvTable> readTable(const QString& name, QCryptographicHash& hash, QString* error)
+TableResult readTable(const QString& name, QCryptographicHash& hash)
 {
-    QByteArray bytes;
-    if (!readResource(name, &bytes, error))
-        return std::nullopt;
+    const codec::Result<QByteArray> bytes = readResource(name);
+    if (!bytes)
+        return TableResult::failure(bytes.error());
     hash.addData(name.toUtf8());
-    hash.addData(bytes);
-    return TsvTable::parse(QString::fromUtf8(bytes), name, error);
+    hash.addData(bytes.value());
+    return TsvTable::parse(QString::fromUtf8(bytes.value()), name);
 }
 
 /// readTable(), and its header must be the given one.
-std::optional<TsvTable> readTable(const QString& name, const QStringList& header, QCryptographicHash& hash,
-                                  QString* error)
+TableResult readTable(const QString& name, const QStringList& header, QCryptographicHash& hash)
 {
-    std::optional<TsvTable> table = readTable(name, hash, error);
-    if (table && table->header != header) {
-        *error = name + u": the header must be "_s + header.join(u' ');
-        return std::nullopt;
-    }
+    TableResult table = readTable(name, hash);
+    if (table && table.value().header != header)
+        return TableResult::failure(name + u": the header must be "_s + header.join(u' '));
     return table;
 }
 
@@ -126,7 +123,7 @@ QString quoted(const QString& name)
 
 } // namespace
 
-std::optional<TsvTable> TsvTable::parse(QStringView text, const QString& name, QString* error)
+codec::Result<TsvTable> TsvTable::parse(QStringView text, const QString& name)
 {
     TsvTable table;
     int lineNo = 0;
@@ -139,33 +136,28 @@ std::optional<TsvTable> TsvTable::parse(QStringView text, const QString& name, Q
         QStringList fields;
         for (QStringView raw : line.split(u'\t')) {
             QString field;
-            if (!unescape(raw, &field)) {
-                *error = u"%1:%2: unknown escape (only \\r \\n \\t \\\\ are known)"_s.arg(name).arg(lineNo);
-                return std::nullopt;
-            }
+            if (!unescape(raw, &field))
+                return TableResult::failure(
+                    u"%1:%2: unknown escape (only \\r \\n \\t \\\\ are known)"_s.arg(name).arg(lineNo));
             fields.append(field);
         }
         if (table.header.isEmpty()) {
             table.header = fields;
             continue;
         }
-        if (fields.size() > table.header.size()) {
-            *error = u"%1:%2: %3 fields, but the header names %4 columns"_s.arg(name)
-                         .arg(lineNo)
-                         .arg(fields.size())
-                         .arg(table.header.size());
-            return std::nullopt;
-        }
+        if (fields.size() > table.header.size())
+            return TableResult::failure(u"%1:%2: %3 fields, but the header names %4 columns"_s.arg(name)
+                                            .arg(lineNo)
+                                            .arg(fields.size())
+                                            .arg(table.header.size()));
         while (fields.size() < table.header.size())
             fields.append(QString());
         table.records.append(fields);
         table.lines.append(lineNo);
     }
-    if (table.header.isEmpty()) {
-        *error = name + u": no header line"_s;
-        return std::nullopt;
-    }
-    return table;
+    if (table.header.isEmpty())
+        return TableResult::failure(name + u": no header line"_s);
+    return TableResult::success(std::move(table));
 }
 
 QString ShippedLanguages::defaultCodeFor(const QLocale& locale)
@@ -173,8 +165,9 @@ QString ShippedLanguages::defaultCodeFor(const QLocale& locale)
     return locale.language() == QLocale::Chinese ? u"001"_s : u"002"_s;
 }
 
-std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
+codec::Result<ShippedLanguages> ShippedLanguages::load()
 {
+    using Loaded = codec::Result<ShippedLanguages>;
     ShippedLanguages shipped;
     QCryptographicHash hash(QCryptographicHash::Sha1);
 
@@ -182,31 +175,28 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
     const QString menuFile = u"languages.tsv"_s;
     const QStringList menuHeader{u"Code"_s,      u"Title"_s,       u"IsEnable"_s,
                                  u"IsDotHave"_s, u"RightToLeft"_s, u"HelpFile"_s};
-    const std::optional<TsvTable> menu = readTable(menuFile, menuHeader, hash, error);
-    if (!menu)
-        return std::nullopt;
+    const TableResult menuRead = readTable(menuFile, menuHeader, hash);
+    if (!menuRead)
+        return Loaded::failure(menuRead.error());
+    const TsvTable& menu = menuRead.value();
     QStringList codes;
-    for (int r = 0; r < menu->records.size(); ++r) {
+    for (int r = 0; r < menu.records.size(); ++r) {
         LanguageEntry entry;
-        entry.code = at(*menu, r, 0);
-        entry.title = at(*menu, r, 1);
-        entry.helpFile = at(*menu, r, 5);
-        if (!isLanguageCode(entry.code) || codes.contains(entry.code)) {
-            *error = where(menuFile, *menu, r) + u": a language code is three letters or digits, once"_s;
-            return std::nullopt;
-        }
-        if (!isYesNo(at(*menu, r, 2), &entry.isEnable) || !isYesNo(at(*menu, r, 3), &entry.isDotHave) ||
-            !isYesNo(at(*menu, r, 4), &entry.rightToLeft)) {
-            *error = where(menuFile, *menu, r) + u": IsEnable, IsDotHave and RightToLeft are 0 or 1"_s;
-            return std::nullopt;
-        }
+        entry.code = at(menu, r, 0);
+        entry.title = at(menu, r, 1);
+        entry.helpFile = at(menu, r, 5);
+        if (!isLanguageCode(entry.code) || codes.contains(entry.code))
+            return Loaded::failure(where(menuFile, menu, r) +
+                                   u": a language code is three letters or digits, once"_s);
+        if (!isYesNo(at(menu, r, 2), &entry.isEnable) || !isYesNo(at(menu, r, 3), &entry.isDotHave) ||
+            !isYesNo(at(menu, r, 4), &entry.rightToLeft))
+            return Loaded::failure(where(menuFile, menu, r) +
+                                   u": IsEnable, IsDotHave and RightToLeft are 0 or 1"_s);
         codes.append(entry.code);
         shipped.m_languages.append(entry);
     }
-    if (!codes.contains(builtInCode())) {
-        *error = menuFile + u": the built-in language "_s + builtInCode() + u" is missing"_s;
-        return std::nullopt;
-    }
+    if (!codes.contains(builtInCode()))
+        return Loaded::failure(menuFile + u": the built-in language "_s + builtInCode() + u" is missing"_s);
 
     // The interface texts: the built-in defaults, then uitext-<code>.tsv of each other language.
     const QStringList keys = UiText::keys();
@@ -226,25 +216,20 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
     for (const QString& code : std::as_const(codes)) {
         const bool builtIn = code == builtInCode();
         const QString file = u"uitext-%1.tsv"_s.arg(code);
-        const std::optional<TsvTable> texts = readTable(file, hash, error);
-        if (!texts)
-            return std::nullopt;
-        if (texts->header != QStringList{u"key"_s, code}) {
-            *error = file + u": the header must be \"key<TAB>"_s + code + u"\""_s;
-            return std::nullopt;
-        }
+        const TableResult textsRead = readTable(file, hash);
+        if (!textsRead)
+            return Loaded::failure(textsRead.error());
+        const TsvTable& texts = textsRead.value();
+        if (texts.header != QStringList{u"key"_s, code})
+            return Loaded::failure(file + u": the header must be \"key<TAB>"_s + code + u"\""_s);
         QSet<QString> seen;
-        for (int r = 0; r < texts->records.size(); ++r) {
-            const QString key = at(*texts, r, 0);
+        for (int r = 0; r < texts.records.size(); ++r) {
+            const QString key = at(texts, r, 0);
             const auto found = keyIndex.constFind(key);
-            if (found == keyIndex.cend()) {
-                *error = where(file, *texts, r) + u": unknown interface text key "_s + key;
-                return std::nullopt;
-            }
-            if (seen.contains(key)) {
-                *error = where(file, *texts, r) + u": duplicate key "_s + key;
-                return std::nullopt;
-            }
+            if (found == keyIndex.cend())
+                return Loaded::failure(where(file, texts, r) + u": unknown interface text key "_s + key);
+            if (seen.contains(key))
+                return Loaded::failure(where(file, texts, r) + u": duplicate key "_s + key);
             seen.insert(key);
             ShippedItem& item = shipped.m_items[found.value()];
             if (builtIn) {
@@ -252,15 +237,13 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
                 shipped.m_superseded.append(
                     {SupersededText::Table::LanguageItem, item.itemCode, code, defaults.value(key)});
             }
-            item.texts.insert(code, at(*texts, r, 1));
+            item.texts.insert(code, at(texts, r, 1));
         }
         if (builtIn)
             continue;
         for (const QString& key : keys) {
-            if (!seen.contains(key)) {
-                *error = file + u": no text for the key "_s + key;
-                return std::nullopt;
-            }
+            if (!seen.contains(key))
+                return Loaded::failure(file + u": no text for the key "_s + key);
         }
     }
 
@@ -272,51 +255,52 @@ std::optional<ShippedLanguages> ShippedLanguages::load(QString* error)
     QSet<QString> seenCodes;
     const QStringList formFiles = QDir(resourceDir).entryList({u"forms*.tsv"_s}, QDir::Files, QDir::Name);
     for (const QString& formsFile : formFiles) {
-        const std::optional<TsvTable> forms = readTable(formsFile, expected, hash, error);
-        if (!forms)
-            return std::nullopt;
-        for (int r = 0; r < forms->records.size(); ++r) {
+        const TableResult formsRead = readTable(formsFile, expected, hash);
+        if (!formsRead)
+            return Loaded::failure(formsRead.error());
+        const TsvTable& forms = formsRead.value();
+        for (int r = 0; r < forms.records.size(); ++r) {
             ShippedItem item;
-            item.itemCode = at(*forms, r, 0);
+            item.itemCode = at(forms, r, 0);
             if (item.itemCode.isEmpty() || item.itemCode.startsWith(u"Const."_s) ||
-                seenCodes.contains(item.itemCode)) {
-                *error = where(formsFile, *forms, r) +
-                         u": an item code is given once, and Const. codes belong to the uitext files"_s;
-                return std::nullopt;
-            }
+                seenCodes.contains(item.itemCode))
+                return Loaded::failure(
+                    where(formsFile, forms, r) +
+                    u": an item code is given once, and Const. codes belong to the uitext files"_s);
             seenCodes.insert(item.itemCode);
             for (qsizetype c = 0; c < codes.size(); ++c)
-                item.texts.insert(codes[c], at(*forms, r, int(1 + c)));
+                item.texts.insert(codes[c], at(forms, r, int(1 + c)));
             for (int n = 0; n < 5; ++n)
-                item.values.append(at(*forms, r, int(1 + codes.size() + n)));
+                item.values.append(at(forms, r, int(1 + codes.size() + n)));
             shipped.m_items.append(item);
         }
     }
 
-    if (!shipped.readSuperseded(codes, hash, error))
-        return std::nullopt;
+    const codec::Result<void> superseded = shipped.readSuperseded(codes, hash);
+    if (!superseded)
+        return Loaded::failure(superseded.error());
 
     shipped.m_checksum = hash.result().toHex();
-    return shipped;
+    return Loaded::success(std::move(shipped));
 }
 
-bool ShippedLanguages::readSuperseded(const QStringList& codes, QCryptographicHash& hash, QString* error)
+codec::Result<void> ShippedLanguages::readSuperseded(const QStringList& codes, QCryptographicHash& hash)
 {
     QSet<QString> itemCodes;
     for (const ShippedItem& item : std::as_const(m_items))
         itemCodes.insert(item.itemCode);
     const QString file = u"superseded.tsv"_s;
-    const std::optional<TsvTable> table =
-        readTable(file, {u"Table"_s, u"Key"_s, u"Column"_s, u"Text"_s}, hash, error);
-    if (!table)
-        return false;
+    const TableResult tableRead = readTable(file, {u"Table"_s, u"Key"_s, u"Column"_s, u"Text"_s}, hash);
+    if (!tableRead)
+        return codec::Result<void>::failure(tableRead.error());
+    const TsvTable& table = tableRead.value();
     // Keys and columns name shipped items and languages only, so apply() may quote them.
-    for (int r = 0; r < table->records.size(); ++r) {
+    for (int r = 0; r < table.records.size(); ++r) {
         SupersededText old;
-        old.key = at(*table, r, 1);
-        old.column = at(*table, r, 2);
-        old.text = at(*table, r, 3);
-        const QString tableName = at(*table, r, 0);
+        old.key = at(table, r, 1);
+        old.column = at(table, r, 2);
+        old.text = at(table, r, 3);
+        const QString tableName = at(table, r, 0);
         bool known = false;
         if (tableName == u"languageItem"_s) {
             known = itemCodes.contains(old.key) && codes.contains(old.column);
@@ -324,15 +308,14 @@ bool ShippedLanguages::readSuperseded(const QStringList& codes, QCryptographicHa
             old.table = SupersededText::Table::LanguageMenu;
             known = codes.contains(old.key) && (old.column == u"Title"_s || old.column == u"HelpFile"_s);
         }
-        if (!known) {
-            *error = where(file, *table, r) +
-                     u": names no shipped cell (languageItem ItemCode and language, or languageMenu Code and "
-                     "Title or HelpFile)"_s;
-            return false;
-        }
+        if (!known)
+            return codec::Result<void>::failure(
+                where(file, table, r) +
+                u": names no shipped cell (languageItem ItemCode and language, or languageMenu Code and "
+                "Title or HelpFile)"_s);
         m_superseded.append(old);
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 std::optional<UiText::Table> ShippedLanguages::uiTexts(QStringView code) const
@@ -351,26 +334,24 @@ std::optional<UiText::Table> ShippedLanguages::uiTexts(QStringView code) const
     return table;
 }
 
-bool ShippedLanguages::apply(const QSqlDatabase& db, const QLocale& locale, QString* error) const
+codec::Result<void> ShippedLanguages::apply(const QSqlDatabase& db, const QLocale& locale) const
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const auto failed = [&](const QString& what) {
-        *error = u"Language.db: cannot %1: %2"_s.arg(what, app::Database::errorText(query));
-        return false;
+        return codec::Result<void>::failure(
+            u"Language.db: cannot %1: %2"_s.arg(what, app::Database::errorText(query)));
     };
 
     if (!app::Database::exec(query, uR"(SELECT "Checksum" FROM "ScaleDeskLanguageData")"_s))
         return failed(u"read the version of its languages"_s);
     if (query.next() && query.value(0).toString().toLatin1() == m_checksum)
-        return true;
+        return codec::Result<void>::success();
     query.finish();
 
     app::Transaction transaction(db);
-    if (!transaction.isActive()) {
-        *error = u"Language.db: "_s + transaction.errorString();
-        return false;
-    }
+    if (!transaction.isActive())
+        return codec::Result<void>::failure(u"Language.db: "_s + transaction.errorString());
 
     if (!app::Database::exec(query, uR"(SELECT COUNT(*) FROM "languageMenu")"_s) || !query.next())
         return failed(u"count its languages"_s);
@@ -473,11 +454,9 @@ bool ShippedLanguages::apply(const QSqlDatabase& db, const QLocale& locale, QStr
         !app::Database::exec(query, uR"(INSERT INTO "ScaleDeskLanguageData" ("Checksum") VALUES (?))"_s,
                              {QString::fromLatin1(m_checksum)}))
         return failed(u"record the version of its languages"_s);
-    if (!transaction.commit()) {
-        *error = u"Language.db: "_s + transaction.errorString();
-        return false;
-    }
-    return true;
+    if (!transaction.commit())
+        return codec::Result<void>::failure(u"Language.db: "_s + transaction.errorString());
+    return codec::Result<void>::success();
 }
 
 } // namespace lang

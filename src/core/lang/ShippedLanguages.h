@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/lang/Language.h"
 #include "core/lang/UiText.h"
 
@@ -28,9 +29,8 @@ struct TsvTable
     /// The line number (from 1) of each record, for messages.
     QList<int> lines;
 
-    /// Parses text; name is used in messages. On a malformed line returns nothing and
-    /// sets error.
-    static std::optional<TsvTable> parse(QStringView text, const QString& name, QString* error);
+    /// Parses text; name is used in messages. Fails on a malformed line.
+    static codec::Result<TsvTable> parse(QStringView text, const QString& name);
 };
 
 /// One row of languageItem as shipped: its item code, its text per language code and
@@ -71,9 +71,9 @@ public:
     /// The code of the language whose interface texts are the built-in defaults.
     static QString builtInCode() { return QStringLiteral("001"); }
 
-    /// Reads the compiled-in files. Fails with error when one is malformed, incomplete
-    /// (a UiText key without a text) or names an unknown key or language.
-    static std::optional<ShippedLanguages> load(QString* error);
+    /// Reads the compiled-in files. Fails when one is malformed, incomplete (a UiText key
+    /// without a text) or names an unknown key or language.
+    static codec::Result<ShippedLanguages> load();
 
     /// The languages in shipping order (their isDefault is false).
     const QList<LanguageEntry>& languages() const { return m_languages; }
@@ -99,11 +99,11 @@ public:
     /// - a cell that still holds a text shipped before (superseded()) gets the text shipped
     ///   now; every other cell is never changed, so edits made with the language editor stay;
     /// - on a new home (no languageMenu rows before) the language of locale becomes default.
-    bool apply(const QSqlDatabase& db, const QLocale& locale, QString* error) const;
+    codec::Result<void> apply(const QSqlDatabase& db, const QLocale& locale) const;
 
 private:
     /// Reads superseded.tsv, whose cells must name a shipped item code or language.
-    bool readSuperseded(const QStringList& codes, QCryptographicHash& hash, QString* error);
+    codec::Result<void> readSuperseded(const QStringList& codes, QCryptographicHash& hash);
 
     QList<LanguageEntry> m_languages;
     QList<ShippedItem> m_items;

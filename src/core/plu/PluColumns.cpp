@@ -28,14 +28,12 @@ QList<PluColumn> defaultPluColumns()
     };
 }
 
-QList<PluColumn> loadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error)
+codec::Result<QList<PluColumn>> loadGridTitle(lang::LanguageDb& db, QStringView langCode)
 {
+    using Columns = codec::Result<QList<PluColumn>>;
     const auto rows = db.visibleGridColumns(PluGridPrefix, langCode);
-    if (db.hasError()) {
-        if (error)
-            *error = db.errorString();
-        return defaultPluColumns();
-    }
+    if (db.hasError())
+        return Columns::failure(db.errorString());
     QList<PluColumn> columns;
     for (const auto& row : rows) {
         bool ok = false;
@@ -43,7 +41,7 @@ QList<PluColumn> loadGridTitle(lang::LanguageDb& db, QStringView langCode, QStri
         if (ok && isValidFieldCode(code))
             columns.append({row.text, FieldCode(code)});
     }
-    return columns.isEmpty() ? defaultPluColumns() : columns;
+    return Columns::success(columns.isEmpty() ? defaultPluColumns() : columns);
 }
 
 codec::Result<void> storeGridTitle(lang::LanguageDb& db, QStringView langCode,

@@ -33,9 +33,9 @@ QList<PluColumn> defaultPluColumns();
 /// loadGridTitle: the visible columns of the PLU grid in langCode, from the rows
 /// 'FrmMain.DGPluData.%' with Value3 '1' in Value2 order: the title from the language's
 /// column, the field code from Value1. Rows whose Value1 is not a field code are left out;
-/// with no usable row the default layout is returned. On a lookup error the default
-/// layout is returned and error is set.
-QList<PluColumn> loadGridTitle(lang::LanguageDb& db, QStringView langCode, QString* error = nullptr);
+/// with no usable row the default layout is returned. Fails on a lookup error (the caller
+/// then shows the default layout).
+codec::Result<QList<PluColumn>> loadGridTitle(lang::LanguageDb& db, QStringView langCode);
 
 /// Stores the layout: for column i the row whose Value1 is its field code gets the title in
 /// langCode's column and Value2 = i + 1 as two digits ("01", "02", ...). Fails on a

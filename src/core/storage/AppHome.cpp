@@ -29,10 +29,10 @@ AppHome AppHome::resolve(const QString& homeOption, const QString& executableDir
     // First start: give the user a working home made from the installed defaults. A
     // folder that exists already is left alone, so a lost iap.ini is reported, not masked.
     if (!QFileInfo::exists(userData)) {
-        QString error;
-        if (!seed(userData, installedDataDir(executableDir), &error))
+        const codec::Result<void> seeded = seed(userData, installedDataDir(executableDir));
+        if (!seeded)
             qWarning("Cannot prepare the home folder %s: %s", qUtf8Printable(userData),
-                     qUtf8Printable(error));
+                     qUtf8Printable(seeded.error()));
     }
     return AppHome(userData, Source::UserData);
 }
@@ -57,29 +57,25 @@ QString AppHome::installedDataDir(const QString& executableDir)
     return installed;
 }
 
-bool AppHome::seed(const QString& folder, const QString& dataDir, QString* error)
+codec::Result<void> AppHome::seed(const QString& folder, const QString& dataDir)
 {
     const QDir source(dataDir);
-    if (!source.exists(u"iap.ini"_s)) {
-        *error = u"no installed iap.ini in "_s + QDir::toNativeSeparators(dataDir);
-        return false;
-    }
-    if (!QDir().mkpath(folder)) {
-        *error = u"cannot create "_s + QDir::toNativeSeparators(folder);
-        return false;
-    }
+    if (!source.exists(u"iap.ini"_s))
+        return codec::Result<void>::failure(u"no installed iap.ini in "_s +
+                                            QDir::toNativeSeparators(dataDir));
+    if (!QDir().mkpath(folder))
+        return codec::Result<void>::failure(u"cannot create "_s + QDir::toNativeSeparators(folder));
     const QStringList files = source.entryList(QDir::Files);
     for (const QString& name : files) {
         const QString target = QDir(folder).filePath(name);
         if (QFileInfo::exists(target))
             continue;
-        if (!QFile::copy(source.filePath(name), target)) {
-            *error = u"cannot copy "_s + name + u" to "_s + QDir::toNativeSeparators(folder);
-            return false;
-        }
+        if (!QFile::copy(source.filePath(name), target))
+            return codec::Result<void>::failure(u"cannot copy "_s + name + u" to "_s +
+                                                QDir::toNativeSeparators(folder));
         QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 QString AppHome::filePath(QStringView name) const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QString>
 
 namespace app {
@@ -34,8 +36,8 @@ public:
     static QString installedDataDir(const QString& executableDir);
 
     /// Copies the installed top-level data files into folder, creating it; files already
-    /// there are kept. Returns false with a message in error when a copy fails.
-    static bool seed(const QString& folder, const QString& dataDir, QString* error);
+    /// there are kept. Fails when a copy fails.
+    static codec::Result<void> seed(const QString& folder, const QString& dataDir);
 
     QString path() const { return m_path; }
     Source source() const { return m_source; }

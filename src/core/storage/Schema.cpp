@@ -18,7 +18,7 @@ namespace app::Schema {
 namespace {
 
 /// Moves rows from one layout to the next after a step's statements, in its transaction.
-using RowMigration = bool (*)(QSqlDatabase& db, QString* error);
+using RowMigration = codec::Result<void> (*)(QSqlDatabase& db);
 
 struct Step
 {
@@ -121,14 +121,12 @@ bool parseExtraFields(const QString& reserved, int* number, QString* code)
     return *number <= 0xFFFF;
 }
 
-bool moveExtraFields(QSqlDatabase& db, QString* error)
+codec::Result<void> moveExtraFields(QSqlDatabase& db)
 {
     QSqlQuery select(db);
     select.setForwardOnly(true);
-    if (!select.exec(uR"(SELECT "ID", "RESERVED" FROM "PLU" WHERE "RESERVED" LIKE 'X:%')"_s)) {
-        *error = Database::errorText(select);
-        return false;
-    }
+    if (!select.exec(uR"(SELECT "ID", "RESERVED" FROM "PLU" WHERE "RESERVED" LIKE 'X:%')"_s))
+        return codec::Result<void>::failure(Database::errorText(select));
     QVariantList ids;
     QVariantList numbers;
     QVariantList codes;
@@ -143,21 +141,17 @@ bool moveExtraFields(QSqlDatabase& db, QString* error)
     }
     select.finish();
     if (ids.isEmpty())
-        return true;
+        return codec::Result<void>::success();
     QSqlQuery update(db);
     if (!update.prepare(
-            uR"(UPDATE "PLU" SET "ExtraNumber" = ?, "ExtraCode" = ?, "RESERVED" = '' WHERE "ID" = ?)"_s)) {
-        *error = Database::errorText(update);
-        return false;
-    }
+            uR"(UPDATE "PLU" SET "ExtraNumber" = ?, "ExtraCode" = ?, "RESERVED" = '' WHERE "ID" = ?)"_s))
+        return codec::Result<void>::failure(Database::errorText(update));
     update.addBindValue(numbers);
     update.addBindValue(codes);
     update.addBindValue(ids);
-    if (!update.execBatch()) {
-        *error = Database::errorText(update);
-        return false;
-    }
-    return true;
+    if (!update.execBatch())
+        return codec::Result<void>::failure(Database::errorText(update));
+    return codec::Result<void>::success();
 }
 
 /// The Config rows a new main database starts with: a first connection test must wait for
@@ -176,7 +170,7 @@ constexpr ConfigRow newDatabaseConfig[] = {
 
 /// Adds the rows of newDatabaseConfig that the Config table does not have yet (a table
 /// taken over from elsewhere keeps its values).
-bool seedConfig(QSqlDatabase& db, QString* error)
+codec::Result<void> seedConfig(QSqlDatabase& db)
 {
     const QString countRows =
         uR"(SELECT COUNT(*) FROM "Config" WHERE lower("CType") = lower(?) AND lower("CKey") = lower(?))"_s;
@@ -184,19 +178,15 @@ bool seedConfig(QSqlDatabase& db, QString* error)
     for (const ConfigRow& row : newDatabaseConfig) {
         const QString type = QString::fromUtf16(row.type);
         const QString key = QString::fromUtf16(row.key);
-        if (!Database::exec(query, countRows, {type, key}) || !query.next()) {
-            *error = Database::errorText(query);
-            return false;
-        }
+        if (!Database::exec(query, countRows, {type, key}) || !query.next())
+            return codec::Result<void>::failure(Database::errorText(query));
         if (query.value(0).toInt() > 0)
             continue;
         if (!Database::exec(query, uR"(INSERT INTO "Config" ("CType", "CKey", "CValue") VALUES (?, ?, ?))"_s,
-                            {type, key, QString::fromUtf16(row.value)})) {
-            *error = Database::errorText(query);
-            return false;
-        }
+                            {type, key, QString::fromUtf16(row.value)}))
+            return codec::Result<void>::failure(Database::errorText(query));
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 /// The settings tables keep one row per number: (ScaleNo, ID) in Clerk and DEPT, (ScaleNo,
@@ -210,12 +200,12 @@ struct NumberedTable
     std::array<const char16_t*, 3> keys; ///< unused entries are null
 };
 
-bool mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered, QString* error)
+codec::Result<void> mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered)
 {
     const QString table = QString::fromUtf16(numbered.table);
     // A database that never had the table has nothing to merge or index.
     if (!db.tables().contains(table, Qt::CaseInsensitive))
-        return true;
+        return codec::Result<void>::success();
     QStringList keys;
     for (const char16_t* key : numbered.keys) {
         if (key)
@@ -230,10 +220,8 @@ bool mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered, QString
     QSqlQuery duplicates(db);
     duplicates.setForwardOnly(true);
     // The names come from the fixed list above; only the values are bound.
-    if (!duplicates.exec(u"SELECT %1 FROM \"%2\" GROUP BY %1 HAVING COUNT(*) > 1"_s.arg(keyList, table))) {
-        *error = Database::errorText(duplicates);
-        return false;
-    }
+    if (!duplicates.exec(u"SELECT %1 FROM \"%2\" GROUP BY %1 HAVING COUNT(*) > 1"_s.arg(keyList, table)))
+        return codec::Result<void>::failure(Database::errorText(duplicates));
     QList<QVariantList> keyValues;
     while (duplicates.next()) {
         QVariantList values;
@@ -245,16 +233,12 @@ bool mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered, QString
     QSqlQuery query(db);
     for (const QVariantList& values : keyValues) {
         if (!Database::exec(query, u"SELECT * FROM \"%1\" WHERE %2"_s.arg(table, where), values) ||
-            !query.next()) {
-            *error = Database::errorText(query);
-            return false;
-        }
+            !query.next())
+            return codec::Result<void>::failure(Database::errorText(query));
         const QSqlRecord kept = query.record();
         query.finish();
-        if (!Database::exec(query, u"DELETE FROM \"%1\" WHERE %2"_s.arg(table, where), values)) {
-            *error = Database::errorText(query);
-            return false;
-        }
+        if (!Database::exec(query, u"DELETE FROM \"%1\" WHERE %2"_s.arg(table, where), values))
+            return codec::Result<void>::failure(Database::errorText(query));
         QStringList columns;
         QStringList marks;
         QVariantList columnValues;
@@ -266,20 +250,16 @@ bool mergeDuplicateRows(QSqlDatabase& db, const NumberedTable& numbered, QString
         if (!Database::exec(query,
                             u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s),
                                                                          marks.join(u", "_s)),
-                            columnValues)) {
-            *error = Database::errorText(query);
-            return false;
-        }
+                            columnValues))
+            return codec::Result<void>::failure(Database::errorText(query));
     }
     if (!query.exec(u"CREATE UNIQUE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)"_s.arg(
-            QString::fromUtf16(numbered.index), table, keyList))) {
-        *error = Database::errorText(query);
-        return false;
-    }
-    return true;
+            QString::fromUtf16(numbered.index), table, keyList)))
+        return codec::Result<void>::failure(Database::errorText(query));
+    return codec::Result<void>::success();
 }
 
-bool uniqueTableNumbers(QSqlDatabase& db, QString* error)
+codec::Result<void> uniqueTableNumbers(QSqlDatabase& db)
 {
     const NumberedTable tables[] = {
         {u"Clerk", u"Clerk_Number", {u"ScaleNo", u"ID", nullptr}},
@@ -287,10 +267,11 @@ bool uniqueTableNumbers(QSqlDatabase& db, QString* error)
         {u"DEFAULT", u"DEFAULT_Number", {u"ScaleNo", u"Type", u"ID"}},
     };
     for (const NumberedTable& numbered : tables) {
-        if (!mergeDuplicateRows(db, numbered, error))
-            return false;
+        codec::Result<void> merged = mergeDuplicateRows(db, numbered);
+        if (!merged)
+            return merged;
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 constexpr Step mainSteps[] = {
@@ -307,51 +288,47 @@ bool hasVersionTable(const QSqlDatabase& db)
     return db.tables().contains(u"ScaleDeskSchema"_s, Qt::CaseInsensitive);
 }
 
-bool runStep(QSqlDatabase db, const Step& step, int fromVersion, QString* error)
+codec::Result<void> runStep(QSqlDatabase db, const Step& step, int fromVersion)
 {
     const DbEngine engine = Database::engineOf(db);
     Transaction transaction(db);
-    if (!transaction.isActive()) {
-        *error = transaction.errorString();
-        return false;
-    }
+    if (!transaction.isActive())
+        return codec::Result<void>::failure(transaction.errorString());
     QSqlQuery query(db);
     if (engine == DbEngine::PostgreSQL) {
         // Two PCs starting at once against a shared server must not both migrate.
-        if (!query.exec(u"SELECT pg_advisory_xact_lock(4242001)"_s)) {
-            *error = Database::errorText(query);
-            return false;
-        }
+        if (!query.exec(u"SELECT pg_advisory_xact_lock(4242001)"_s))
+            return codec::Result<void>::failure(Database::errorText(query));
         // The other PC may have finished this step while we waited for the lock.
-        if (currentVersion(db) >= step.version)
-            return transaction.commit();
+        const codec::Result<int> reached = currentVersion(db);
+        if (!reached)
+            return codec::Result<void>::failure(reached.error());
+        if (reached.value() >= step.version) {
+            if (!transaction.commit())
+                return codec::Result<void>::failure(transaction.errorString());
+            return codec::Result<void>::success();
+        }
     }
     if (fromVersion == 0 &&
-        !query.exec(u"CREATE TABLE IF NOT EXISTS \"ScaleDeskSchema\" (\"Version\" INTEGER NOT NULL)"_s)) {
-        *error = Database::errorText(query);
-        return false;
-    }
+        !query.exec(u"CREATE TABLE IF NOT EXISTS \"ScaleDeskSchema\" (\"Version\" INTEGER NOT NULL)"_s))
+        return codec::Result<void>::failure(Database::errorText(query));
     for (const char* statement : step.statements) {
-        if (!query.exec(dialect(statement, engine))) {
-            *error = u"schema version %1: %2"_s.arg(step.version).arg(Database::errorText(query));
-            return false;
-        }
+        if (!query.exec(dialect(statement, engine)))
+            return codec::Result<void>::failure(
+                u"schema version %1: %2"_s.arg(step.version).arg(Database::errorText(query)));
     }
-    if (step.rows && !step.rows(db, error)) {
-        *error = u"schema version %1: %2"_s.arg(step.version).arg(*error);
-        return false;
+    if (step.rows) {
+        const codec::Result<void> moved = step.rows(db);
+        if (!moved)
+            return codec::Result<void>::failure(
+                u"schema version %1: %2"_s.arg(step.version).arg(moved.error()));
     }
     query.exec(u"DELETE FROM \"ScaleDeskSchema\""_s);
-    if (!Database::exec(query, u"INSERT INTO \"ScaleDeskSchema\" (\"Version\") VALUES (?)"_s,
-                        {step.version})) {
-        *error = Database::errorText(query);
-        return false;
-    }
-    if (!transaction.commit()) {
-        *error = transaction.errorString();
-        return false;
-    }
-    return true;
+    if (!Database::exec(query, u"INSERT INTO \"ScaleDeskSchema\" (\"Version\") VALUES (?)"_s, {step.version}))
+        return codec::Result<void>::failure(Database::errorText(query));
+    if (!transaction.commit())
+        return codec::Result<void>::failure(transaction.errorString());
+    return codec::Result<void>::success();
 }
 
 } // namespace
@@ -361,22 +338,22 @@ int latestVersion(Kind kind)
     return stepsOf(kind).back().version;
 }
 
-int currentVersion(const QSqlDatabase& db, QString* error)
+codec::Result<int> currentVersion(const QSqlDatabase& db)
 {
     if (!hasVersionTable(db))
-        return 0;
+        return codec::Result<int>::success(0);
     QSqlQuery query(db);
-    if (!query.exec(u"SELECT MAX(\"Version\") FROM \"ScaleDeskSchema\""_s) || !query.next()) {
-        if (error)
-            *error = Database::errorText(query);
-        return 0;
-    }
-    return query.value(0).toInt();
+    if (!query.exec(u"SELECT MAX(\"Version\") FROM \"ScaleDeskSchema\""_s) || !query.next())
+        return codec::Result<int>::failure(Database::errorText(query));
+    return codec::Result<int>::success(query.value(0).toInt());
 }
 
 codec::Result<void> migrate(const QSqlDatabase& db, Kind kind)
 {
-    const int version = currentVersion(db);
+    const codec::Result<int> stored = currentVersion(db);
+    if (!stored)
+        return codec::Result<void>::failure(stored.error());
+    const int version = stored.value();
     if (version > latestVersion(kind))
         return codec::Result<void>::failure(
             u"The database %1 has schema version %2, newer than this ScaleDesk knows (%3). "
@@ -386,9 +363,9 @@ codec::Result<void> migrate(const QSqlDatabase& db, Kind kind)
     for (const Step& step : stepsOf(kind)) {
         if (step.version <= version)
             continue;
-        QString error;
-        if (!runStep(db, step, version, &error))
-            return codec::Result<void>::failure(error);
+        codec::Result<void> ran = runStep(db, step, version);
+        if (!ran)
+            return ran;
     }
     return codec::Result<void>::success();
 }

@@ -25,8 +25,9 @@ enum class Kind
 
 /// The newest version of each kind of database this build knows.
 int latestVersion(Kind kind);
-/// The version stored in db, 0 for a database without ScaleDesk's tables.
-int currentVersion(const QSqlDatabase& db, QString* error = nullptr);
+/// The version stored in db, 0 for a database without ScaleDesk's tables. Fails when the
+/// stored version cannot be read.
+codec::Result<int> currentVersion(const QSqlDatabase& db);
 /// Brings db to the latest version. Refuses a database newer than this build.
 codec::Result<void> migrate(const QSqlDatabase& db, Kind kind);
 

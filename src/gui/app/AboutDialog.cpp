@@ -55,7 +55,7 @@ AboutDialog::AboutDialog(lang::Language& language, const QString& picturePath, Q
         m_image->setPixmap(QPixmap::fromImage(picture));
     }
 
-    lang::translateForm(language, objectName(), this);
+    lang::translateFormOrWarn(language, objectName(), this);
     // The labels show the interface texts whatever the window rows say.
     m_version->setText(lang::UiText::text(lang::key::STR_VERSION));
     m_build->setText(lang::UiText::text(lang::key::STR_BUILD_DATETIME));

@@ -276,11 +276,12 @@ void MainWindow::loadLanguage()
 {
     // A default language that cannot be used falls back to "001"; its texts still load.
     QStringList errors;
-    QString error;
-    if (!language().init(&error))
-        errors.append(error);
-    if (!language().readConstString(&error))
-        errors.append(error);
+    const codec::Result<void> initialised = language().init();
+    if (!initialised)
+        errors.append(initialised.error());
+    const codec::Result<void> texts = language().readConstString();
+    if (!texts)
+        errors.append(texts.error());
     if (!errors.isEmpty())
         Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
                          errors.join(u'\n'));
@@ -298,10 +299,14 @@ void MainWindow::buildLanguageMenu()
 
 bool MainWindow::switchLanguage(const QString& code)
 {
-    QString error;
-    if (!language().switchTo(code, &error) || !lang::translateForm(language(), objectName(), this, &error) ||
-        !language().readConstString(&error)) {
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), error);
+    codec::Result<void> switched = language().switchTo(code);
+    if (switched)
+        switched = lang::translateForm(language(), objectName(), this);
+    if (switched)
+        switched = language().readConstString();
+    if (!switched) {
+        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
+                         switched.error());
         return false;
     }
     lang::checkLanguageItem(m_menus->languageMenu(), language().code());
@@ -319,11 +324,12 @@ void MainWindow::applyLanguageToGrid(bool reloadTitles)
     if (reloadTitles) {
         // The titles of the new language, in the order the grid has now: a column order or
         // PLU count changed in the attribute window and not yet stored is kept.
-        QString error;
-        const QList<plu::PluColumn> stored = plu::loadGridTitle(language().db(), language().code(), &error);
-        if (!error.isEmpty())
+        const codec::Result<QList<plu::PluColumn>> loaded =
+            plu::loadGridTitle(language().db(), language().code());
+        if (!loaded)
             Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                             error);
+                             loaded.error());
+        const QList<plu::PluColumn> stored = loaded.valueOr(plu::defaultPluColumns());
         QList<plu::PluColumn> columns = m_model->columns();
         for (plu::PluColumn& column : columns) {
             for (const plu::PluColumn& translated : stored) {
@@ -497,7 +503,7 @@ void MainWindow::showConnectionDialog()
 {
     // The window is centred by its size before it is shown and translates itself when shown:
     // translate it first, so that it is centred with its final size.
-    lang::translateForm(language(), m_commSet->objectName(), m_commSet);
+    lang::translateFormOrWarn(language(), m_commSet->objectName(), m_commSet);
     m_commSet->ensurePolished();
     m_commSet->adjustSize();
     m_commSet->showModal();
@@ -568,18 +574,19 @@ void MainWindow::loadListAndLayout()
         return;
     m_listLoaded = true;
 
-    QString error;
-    m_model->setColumns(plu::loadGridTitle(language().db(), language().code(), &error));
+    const codec::Result<QList<plu::PluColumn>> titles =
+        plu::loadGridTitle(language().db(), language().code());
+    m_model->setColumns(titles.valueOr(plu::defaultPluColumns()));
     // This read decides the row count (its default differs from the start-up read).
     app::CommSettings& settings = m_workspace.settings();
     settings.PluNum = m_dm.config().readConfigInt(u"PLUATTRIBUTE", u"PluNum", 10000);
     m_model->setPluNum(settings.PluNum);
     QStringList errors;
-    if (!error.isEmpty())
-        errors.append(error);
-    QString translateError;
-    if (!lang::translateForm(language(), objectName(), this, &translateError))
-        errors.append(translateError);
+    if (!titles)
+        errors.append(titles.error());
+    const codec::Result<void> translated = lang::translateForm(language(), objectName(), this);
+    if (!translated)
+        errors.append(translated.error());
 
     const codec::Result<void> copies =
         plu::uploadUSBPlus(pluTable(), m_dm.home().path(), m_dm.flags().codepage);

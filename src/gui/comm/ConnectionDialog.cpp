@@ -193,7 +193,7 @@ int ConnectionDialog::showModal()
 {
     showSettings();
     // Centred by its size, so it takes its final size (in the current language) first.
-    lang::translateForm(m_workspace.databases().language(), u"FrmCommSet", this);
+    lang::translateFormOrWarn(m_workspace.databases().language(), u"FrmCommSet", this);
     ensurePolished();
     adjustSize();
     roundfrmRect(this, parentWidget());
@@ -203,7 +203,7 @@ int ConnectionDialog::showModal()
 void ConnectionDialog::showEvent(QShowEvent* event)
 {
     m_shownWith = m_workspace.settings();
-    lang::translateForm(m_workspace.databases().language(), u"FrmCommSet", this);
+    lang::translateFormOrWarn(m_workspace.databases().language(), u"FrmCommSet", this);
     QDialog::showEvent(event);
 }
 

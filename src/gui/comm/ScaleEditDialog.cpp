@@ -78,7 +78,7 @@ ScaleEditDialog::ScaleEditDialog(comm::ScaleList& list, lang::Language& language
 
 void ScaleEditDialog::showEvent(QShowEvent* event)
 {
-    lang::translateForm(m_language, u"editcom_Form", this);
+    lang::translateFormOrWarn(m_language, u"editcom_Form", this);
     QDialog::showEvent(event);
 }
 

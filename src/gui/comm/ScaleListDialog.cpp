@@ -94,7 +94,7 @@ void ScaleListDialog::setPickMode(bool pick)
 int ScaleListDialog::showList()
 {
     setPickMode(false);
-    lang::translateForm(m_dm.language(), u"setcom_Form", this);
+    lang::translateFormOrWarn(m_dm.language(), u"setcom_Form", this);
     roundfrmRect(this, parentWidget());
     return exec();
 }
@@ -102,7 +102,7 @@ int ScaleListDialog::showList()
 std::optional<comm::ScaleRow> ScaleListDialog::pickScale()
 {
     setPickMode(true);
-    lang::translateForm(m_dm.language(), u"setcom_Form", this);
+    lang::translateFormOrWarn(m_dm.language(), u"setcom_Form", this);
     roundfrmRect(this, parentWidget());
     const int result = exec();
     std::optional<comm::ScaleRow> chosen;
@@ -116,7 +116,7 @@ void ScaleListDialog::showEvent(QShowEvent* event)
 {
     // FormShow: the query is opened again, then the window and the grid titles translated.
     refresh();
-    lang::translateForm(m_dm.language(), u"setcom_Form", this);
+    lang::translateFormOrWarn(m_dm.language(), u"setcom_Form", this);
     loadTitles();
     QDialog::showEvent(event);
 }
@@ -186,7 +186,7 @@ void ScaleListDialog::addScale()
     comm::ScaleRow fresh;
     fresh.ipPort = comm::ScaleList::DefaultPort.toString();
     detail.setRow(fresh);
-    lang::translateForm(m_dm.language(), u"editcom_Form", &detail);
+    lang::translateFormOrWarn(m_dm.language(), u"editcom_Form", &detail);
     detail.ensurePolished();
     detail.adjustSize();
     roundfrmRect(&detail, this);
@@ -207,7 +207,7 @@ void ScaleListDialog::editScale()
         return;
     ScaleEditDialog detail(m_list, m_dm.language(), this);
     detail.setRow(*selected);
-    lang::translateForm(m_dm.language(), u"editcom_Form", &detail);
+    lang::translateFormOrWarn(m_dm.language(), u"editcom_Form", &detail);
     detail.ensurePolished();
     detail.adjustSize();
     roundfrmRect(&detail, this);

@@ -121,7 +121,7 @@ void TransferProgressDialog::translate()
 {
     // FormShow: the text already put into LblInfo survives the translation.
     const QString info = m_lblInfo->text();
-    lang::translateForm(m_language, u"FrmProcessBar", this);
+    lang::translateFormOrWarn(m_language, u"FrmProcessBar", this);
     m_lblInfo->setText(info);
 }
 

@@ -131,6 +131,9 @@ public:
 
     void walk(const QString& prefix, QObject* parent)
     {
+        // A copy: the rules that rebuild a group's items create and delete objects while the
+        // walk runs, and it must never iterate a list that changes under it.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const QObjectList children = parent->children();
         for (QObject* child : children) {
             if (failed())
@@ -152,6 +155,15 @@ public:
     }
 
 private:
+    /// The text and the hint of an action or a tool button: each only with a text.
+    template <typename T> void translateCaptionAndHint(T* target, const QString& p, const QString& c)
+    {
+        if (const auto caption = translation(ItemCode::caption(p, c)))
+            target->setText(*caption);
+        if (const auto hint = translation(ItemCode::hint(p, c)))
+            applyHint(target, *hint);
+    }
+
     void apply(const QString& p, const QString& c, QObject* object)
     {
         if (isExactly<QPushButton>(object)) {
@@ -167,11 +179,7 @@ private:
             if (const auto title = translation(ItemCode::component(p, c)))
                 static_cast<QGroupBox*>(object)->setTitle(*title);
         } else if (isExactly<QAction>(object)) {
-            auto* action = static_cast<QAction*>(object);
-            if (const auto caption = translation(ItemCode::caption(p, c)))
-                action->setText(*caption);
-            if (const auto hint = translation(ItemCode::hint(p, c)))
-                applyHint(action, *hint);
+            translateCaptionAndHint(static_cast<QAction*>(object), p, c);
         } else if (isExactly<QMenu>(object)) {
             auto* menu = static_cast<QMenu*>(object);
             if (const auto caption = translation(ItemCode::caption(p, c)))
@@ -179,11 +187,7 @@ private:
             if (const auto hint = translation(ItemCode::hint(p, c)))
                 applyHint(menu->menuAction(), *hint);
         } else if (isExactly<QToolButton>(object)) {
-            auto* button = static_cast<QToolButton*>(object);
-            if (const auto caption = translation(ItemCode::caption(p, c)))
-                button->setText(*caption);
-            if (const auto hint = translation(ItemCode::hint(p, c)))
-                applyHint(button, *hint);
+            translateCaptionAndHint(static_cast<QToolButton*>(object), p, c);
         } else if (isExactly<QWidget>(object)) {
             auto* page = static_cast<QWidget*>(object);
             if (QTabWidget* tabs = tabWidgetOf(page)) {
@@ -258,14 +262,14 @@ private:
     QString m_error;
 };
 
-bool refuseUnknownLanguage(Language& language, QString* error)
+/// Fails when the current language has no column in languageItem.
+codec::Result<void> refuseUnknownLanguage(Language& language)
 {
     if (language.db().hasLanguage(language.code()))
-        return false;
-    if (error)
-        *error = u"Unknown language code \"%1\": the table languageItem has no column of that name."_s.arg(
-            language.code());
-    return true;
+        return codec::Result<void>::success();
+    return codec::Result<void>::failure(
+        u"Unknown language code \"%1\": the table languageItem has no column of that name."_s.arg(
+            language.code()));
 }
 
 } // namespace
@@ -280,10 +284,11 @@ bool isSubForm(const QObject* object)
     return object->property(subFormProperty).toBool();
 }
 
-bool translateForm(Language& language, QStringView prefix, QObject* component, QString* error)
+codec::Result<void> translateForm(Language& language, QStringView prefix, QObject* component)
 {
-    if (refuseUnknownLanguage(language, error))
-        return false;
+    codec::Result<void> known = refuseUnknownLanguage(language);
+    if (!known)
+        return known;
     Translator translator(language);
     if (component->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(component);
@@ -291,60 +296,64 @@ bool translateForm(Language& language, QStringView prefix, QObject* component, Q
             translator.translateWindowTitle(prefix, widget);
     }
     translator.walk(prefix.toString(), component);
-    if (translator.failed()) {
-        if (error)
-            *error = translator.error();
-        return false;
-    }
-    return true;
+    if (translator.failed())
+        return codec::Result<void>::failure(translator.error());
+    return codec::Result<void>::success();
+}
+
+void translateFormOrWarn(Language& language, QStringView prefix, QObject* component)
+{
+    const codec::Result<void> translated = translateForm(language, prefix, component);
+    if (!translated)
+        qWarning("Cannot translate %s: %s", qUtf8Printable(prefix.toString()),
+                 qUtf8Printable(translated.error()));
 }
 
 namespace {
 
-/// The field names of model's columns and their displays, or false after setting error.
-bool fieldDisplays(Language& language, QStringView prefix, QSqlQueryModel* model,
-                   QList<FieldDisplay>* displays, QString* error)
+/// The displays of the fields of model's columns, one per column.
+codec::Result<QList<FieldDisplay>> fieldDisplays(Language& language, QStringView prefix,
+                                                 QSqlQueryModel* model)
 {
-    if (refuseUnknownLanguage(language, error))
-        return false;
+    using Displays = codec::Result<QList<FieldDisplay>>;
+    const codec::Result<void> known = refuseUnknownLanguage(language);
+    if (!known)
+        return Displays::failure(known.error());
     const QSqlRecord record = model->record();
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields.append(record.fieldName(i));
-    *displays = language.db().fieldDisplays(prefix, fields, language.code());
-    if (language.db().hasError()) {
-        if (error)
-            *error = language.db().errorString();
-        return false;
-    }
-    return true;
+    QList<FieldDisplay> displays = language.db().fieldDisplays(prefix, fields, language.code());
+    if (language.db().hasError())
+        return Displays::failure(language.db().errorString());
+    return Displays::success(std::move(displays));
 }
 
 } // namespace
 
-bool translateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error)
+codec::Result<void> translateFields(Language& language, QStringView prefix, QSqlQueryModel* model)
 {
-    QList<FieldDisplay> displays;
-    if (!fieldDisplays(language, prefix, model, &displays, error))
-        return false;
+    const codec::Result<QList<FieldDisplay>> read = fieldDisplays(language, prefix, model);
+    if (!read)
+        return codec::Result<void>::failure(read.error());
+    const QList<FieldDisplay>& displays = read.value();
     for (int column = 0; column < displays.size(); ++column) {
         if (displays[column].found)
             model->setHeaderData(column, Qt::Horizontal, displays[column].label);
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
-bool translateFields(Language& language, QStringView prefix, QTableView* view, QString* error)
+codec::Result<void> translateFields(Language& language, QStringView prefix, QTableView* view)
 {
     auto* model = qobject_cast<QSqlQueryModel*>(view->model());
-    if (!model) {
-        if (error)
-            *error = u"TranslateFields: the view %1 does not show a SQL model."_s.arg(view->objectName());
-        return false;
-    }
-    QList<FieldDisplay> displays;
-    if (!fieldDisplays(language, prefix, model, &displays, error))
-        return false;
+    if (!model)
+        return codec::Result<void>::failure(
+            u"TranslateFields: the view %1 does not show a SQL model."_s.arg(view->objectName()));
+    const codec::Result<QList<FieldDisplay>> read = fieldDisplays(language, prefix, model);
+    if (!read)
+        return codec::Result<void>::failure(read.error());
+    const QList<FieldDisplay>& displays = read.value();
     const int digit = view->fontMetrics().horizontalAdvance(u'0');
     constexpr int margin = 8;
     for (int column = 0; column < displays.size(); ++column) {
@@ -355,7 +364,7 @@ bool translateFields(Language& language, QStringView prefix, QTableView* view, Q
         view->setColumnHidden(column, !display.visible);
         view->setColumnWidth(column, display.width * digit + margin);
     }
-    return true;
+    return codec::Result<void>::success();
 }
 
 } // namespace lang

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -27,9 +29,14 @@ class Language;
 /// owned by it) are left alone. A named widget marked with setSubForm() gives the
 /// objects inside it the prefix P.<its name>.
 ///
-/// Returns false, with error set when given, when the current language has no column in
-/// languageItem (nothing is changed) or a lookup fails (translation stops there).
-bool translateForm(Language& language, QStringView prefix, QObject* component, QString* error = nullptr);
+/// Fails when the current language has no column in languageItem (nothing is changed) or a
+/// lookup fails (translation stops there).
+codec::Result<void> translateForm(Language& language, QStringView prefix, QObject* component);
+
+/// translateForm() for a window that has no place to show a failure (it translates itself
+/// as it is created or shown): a failure is logged with qWarning() and the window keeps the
+/// texts it has.
+void translateFormOrWarn(Language& language, QStringView prefix, QObject* component);
 
 /// Marks widget (which must have an objectName) as a sub-form, or unmarks it: the objects
 /// inside it are translated with the prefix of its window followed by "." and its name.
@@ -40,11 +47,11 @@ bool isSubForm(const QObject* object);
 /// Sets the column titles of a SQL model from the rows P.F (F the name of each field of
 /// the model's record) in the current language; a field without a row keeps its title.
 /// Fails, changing nothing, when a row's Value4 is not a whole number or a lookup fails.
-bool translateFields(Language& language, QStringView prefix, QSqlQueryModel* model, QString* error = nullptr);
+codec::Result<void> translateFields(Language& language, QStringView prefix, QSqlQueryModel* model);
 
 /// As above for the model of view, which must be a QSqlQueryModel, and also shows a column
 /// exactly when its row's Value3 is "1" and sets its width to Value4 characters (the
 /// width of "0" in the view's font, plus a margin).
-bool translateFields(Language& language, QStringView prefix, QTableView* view, QString* error = nullptr);
+codec::Result<void> translateFields(Language& language, QStringView prefix, QTableView* view);
 
 } // namespace lang

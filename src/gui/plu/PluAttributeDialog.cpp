@@ -109,7 +109,7 @@ void PluAttributeDialog::fill()
 void PluAttributeDialog::showEvent(QShowEvent* event)
 {
     if (lang::Language* language = m_view.language())
-        lang::translateForm(*language, objectName(), this);
+        lang::translateFormOrWarn(*language, objectName(), this);
     fill();
     roundfrmRect(this, parentWidget() ? parentWidget()->window() : nullptr);
     QDialog::showEvent(event);

@@ -62,7 +62,7 @@ PluFindDialog::PluFindDialog(PluGridView& view, QWidget* parent)
 void PluFindDialog::showEvent(QShowEvent* event)
 {
     if (lang::Language* language = m_view.language())
-        lang::translateForm(*language, objectName(), this);
+        lang::translateFormOrWarn(*language, objectName(), this);
     m_cmSearch->setCurrentIndex(0);
     roundfrmRect(this, parentWidget() ? parentWidget()->window() : nullptr);
     QDialog::showEvent(event);

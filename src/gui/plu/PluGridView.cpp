@@ -481,7 +481,7 @@ void PluGridView::editCellByDialog()
     case plu::FieldCode::Flags: {
         PluFlagsDialog dialog(m_model.record(row), this);
         if (m_language)
-            lang::translateForm(*m_language, u"FrmPara", &dialog);
+            lang::translateFormOrWarn(*m_language, u"FrmPara", &dialog);
         roundfrmRect(&dialog, window());
         if (dialog.exec() != QDialog::Accepted)
             return;

@@ -21,7 +21,7 @@ std::unique_ptr<PluFlagsDialog> makeDivisionFlagsDialog(const tables::DivisionRe
     record.DECIMAL = division.decimals;
     auto dialog = std::make_unique<PluFlagsDialog>(record, parent);
     if (language)
-        lang::translateForm(*language, dialog->objectName(), dialog.get());
+        lang::translateFormOrWarn(*language, dialog->objectName(), dialog.get());
     // The discount group: the kind, both rates and their labels.
     dialog->discountMode()->hide();
     dialog->discountEdit()->hide();

@@ -82,7 +82,7 @@ PasswordDialog::PasswordDialog(lang::Language* language, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &PasswordDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
     if (language)
-        lang::translateForm(*language, objectName(), this);
+        lang::translateFormOrWarn(*language, objectName(), this);
 }
 
 QString PasswordDialog::password() const

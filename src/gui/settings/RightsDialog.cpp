@@ -48,7 +48,7 @@ RightsDialog::RightsDialog(const QString& name, const QString& title, const QStr
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (language)
-        lang::translateForm(*language, objectName(), this);
+        lang::translateFormOrWarn(*language, objectName(), this);
     for (int bit = 0; bit < m_group->count(); ++bit)
         m_group->setChecked(bit, (purview >> bit) & 1u);
 }
@@ -83,7 +83,7 @@ PreviewRightsDialog::PreviewRightsDialog(const QStringList& items, quint16 purvi
     // that a group without item rows keeps its items.
     if (language) {
         const QStringList texts = group()->items();
-        lang::translateForm(*language, objectName(), this);
+        lang::translateFormOrWarn(*language, objectName(), this);
         group()->setItems(texts);
         for (int bit = 0; bit < group()->count(); ++bit)
             group()->setChecked(bit, (purview >> bit) & 1u);

@@ -57,7 +57,7 @@ SettingsTableDialog::SettingsTableDialog(app::Workspace& workspace, TransferProg
     setObjectName(description.windowName);
     setWindowTitle(description.title);
     buildControls();
-    lang::translateForm(language(), objectName(), this);
+    lang::translateFormOrWarn(language(), objectName(), this);
     loadRows();
 
     connect(&m_worker, &comm::CommThread::jobFinished, this,

@@ -290,10 +290,9 @@ void TestScaleList::messagesFollowTheLanguage()
     QFETCH(QString, numberUsed);
     QFETCH(QString, noSuchScale);
     if (!language.isEmpty()) {
-        QString error;
-        const auto shipped = lang::ShippedLanguages::load(&error);
-        QVERIFY2(shipped, qPrintable(error));
-        QVERIFY(lang::UiText::install(*shipped->uiTexts(language)));
+        const auto shipped = lang::ShippedLanguages::load();
+        QVERIFY2(shipped.ok(), qPrintable(shipped.error()));
+        QVERIFY(lang::UiText::install(*shipped.value().uiTexts(language)));
     }
     QVERIFY(openEngine(u"sqlite"_s));
     ScaleList list(m_connection);

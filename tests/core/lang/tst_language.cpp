@@ -65,8 +65,8 @@ void TestLanguage::initWithoutDefault()
 {
     m_db->addLanguage(u"002"_s, u"English"_s, true, false, true, true, u"x.chm"_s);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY2(language.init(&error), qPrintable(error));
+    const auto initialised = language.init();
+    QVERIFY2(initialised.ok(), qPrintable(initialised.error()));
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(!language.isDotHave());
     QVERIFY(!language.rightToLeft());
@@ -93,8 +93,8 @@ void TestLanguage::initTakesDefaultAndFlags()
     QFETCH(QString, help);
     m_db->addTestLanguages(code);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY2(language.init(&error), qPrintable(error));
+    const auto initialised = language.init();
+    QVERIFY2(initialised.ok(), qPrintable(initialised.error()));
     QCOMPARE(language.code(), code);
     QCOMPARE(language.isDotHave(), dot);
     QCOMPARE(language.rightToLeft(), rtl);
@@ -117,8 +117,7 @@ void TestLanguage::initLastDefaultWins()
     m_db->addLanguage(u"001"_s, u"简体中文"_s, true, true, true, false);
     m_db->addLanguage(u"002"_s, u"English"_s, true, false, true, false);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
+    QVERIFY(language.init());
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(!language.rightToLeft());
     // Table order is the order the rows were added.
@@ -130,8 +129,7 @@ void TestLanguage::initIgnoresDisabledLanguages()
     m_db->addLanguage(u"001"_s, u"简体中文"_s, true, false, true, false);
     m_db->addLanguage(u"003"_s, u"Right To Left"_s, false, true, false, true);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
+    QVERIFY(language.init());
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(!language.rightToLeft());
     QCOMPARE(language.menuEntries().size(), 1);
@@ -142,9 +140,9 @@ void TestLanguage::initRefusesDefaultWithoutColumn()
     m_db->addLanguage(u"001"_s, u"简体中文"_s, true, false, true, false);
     m_db->addLanguage(u"009"_s, u"Nine"_s, true, true, false, true, u"nine.chm"_s);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(!language.init(&error));
-    QVERIFY2(error.contains(u"\"009\""_s), qPrintable(error));
+    const auto initialised = language.init();
+    QVERIFY(!initialised);
+    QVERIFY2(initialised.error().contains(u"\"009\""_s), qPrintable(initialised.error()));
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(!language.rightToLeft());
     QCOMPARE(language.helpFile(), u""_s);
@@ -155,9 +153,9 @@ void TestLanguage::switchPersistsAndReadsFlags()
 {
     m_db->addTestLanguages(u"002"_s);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
-    QVERIFY2(language.switchTo(u"003", &error), qPrintable(error));
+    QVERIFY(language.init());
+    const auto switched = language.switchTo(u"003");
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     QCOMPARE(language.code(), u"003"_s);
     QVERIFY(!language.isDotHave());
     QVERIFY(language.rightToLeft());
@@ -172,16 +170,15 @@ void TestLanguage::switchAndBack()
     m_db->addTestLanguages(u"001"_s);
     m_db->addItem(u"Const.STR_SYSTEM_MSG"_s, u"系统提示"_s, u"System Message"_s, u"رسالة"_s);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
-    QVERIFY(language.readConstString(&error));
+    QVERIFY(language.init());
+    QVERIFY(language.readConstString());
     QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
-    QVERIFY(language.switchTo(u"002", &error));
-    QVERIFY(language.readConstString(&error));
+    QVERIFY(language.switchTo(u"002"));
+    QVERIFY(language.readConstString());
     QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
     QCOMPARE(language.readLangItem(u"Const.STR_SYSTEM_MSG", {}), u"System Message"_s);
-    QVERIFY(language.switchTo(u"001", &error));
-    QVERIFY(language.readConstString(&error));
+    QVERIFY(language.switchTo(u"001"));
+    QVERIFY(language.readConstString());
     QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
     QCOMPARE(language.code(), u"001"_s);
     QVERIFY(language.isDotHave());
@@ -194,12 +191,11 @@ void TestLanguage::switchToUnknownCodeChangesNothing()
     m_db->addTestLanguages(u"003"_s);
     m_db->addLanguage(u"009"_s, u"No column"_s, true, false, true, false);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
+    QVERIFY(language.init());
     for (const QString& code : {u"009"_s, u"x'y"_s, u"ItemCode"_s, u""_s}) {
-        error.clear();
-        QVERIFY(!language.switchTo(code, &error));
-        QVERIFY2(error.contains(u"Unknown language code"_s), qPrintable(error));
+        const auto switched = language.switchTo(code);
+        QVERIFY(!switched);
+        QVERIFY2(switched.error().contains(u"Unknown language code"_s), qPrintable(switched.error()));
         QCOMPARE(language.code(), u"003"_s);
         QVERIFY(language.rightToLeft());
         QCOMPARE(m_db->defaults().value(u"003"_s), 1);
@@ -211,10 +207,9 @@ void TestLanguage::switchToCodeWithoutMenuRow()
 {
     m_db->addLanguage(u"001"_s, u"简体中文"_s, true, true, true, true, u"zh.chm"_s);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
+    QVERIFY(language.init());
     // 003 has a column but no languageMenu row: the flags are off and no row stays default.
-    QVERIFY(language.switchTo(u"003", &error));
+    QVERIFY(language.switchTo(u"003"));
     QCOMPARE(language.code(), u"003"_s);
     QVERIFY(!language.isDotHave());
     QVERIFY(!language.rightToLeft());
@@ -222,7 +217,7 @@ void TestLanguage::switchToCodeWithoutMenuRow()
     QCOMPARE(m_db->defaults(), (QMap<QString, int>{{u"001"_s, 0}}));
 
     Language restarted(m_db->connection());
-    QVERIFY(restarted.init(&error));
+    QVERIFY(restarted.init());
     QCOMPARE(restarted.code(), u"001"_s);
 }
 
@@ -231,13 +226,12 @@ void TestLanguage::fourCharacterCodeIsCut()
     m_db->addTestLanguages(u"001"_s);
     m_db->addLanguage(u"1002"_s, u"Long code"_s, true, false, false, true);
     Language language(m_db->connection());
-    QString error;
-    QVERIFY(language.init(&error));
+    QVERIFY(language.init());
     const lang::LanguageEntry entry = language.menuEntries().last();
     QCOMPARE(entry.code, u"1002"_s);
     const QString itemName = Language::menuItemName(entry.code);
     QCOMPARE(itemName, u"mnuLang1002"_s);
-    QVERIFY(language.switchTo(Language::codeFromMenuItemName(itemName), &error));
+    QVERIFY(language.switchTo(Language::codeFromMenuItemName(itemName)));
     QCOMPARE(language.code(), u"002"_s);
     // The flags are those of the row 002, not of the clicked row.
     QVERIFY(language.isDotHave());
@@ -252,30 +246,28 @@ void TestLanguage::choiceSurvivesRestart()
     {
         app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"first"_s);
         QVERIFY2(dm.open(), qPrintable(dm.errorString()));
-        QString error;
-        QVERIFY(dm.language().init(&error));
+        QVERIFY(dm.language().init());
         // The test environment runs in the C locale: a new home starts in English.
         QCOMPARE(dm.language().code(), u"002"_s);
-        QVERIFY2(dm.language().switchTo(u"001", &error), qPrintable(error));
+        const auto switched = dm.language().switchTo(u"001");
+        QVERIFY2(switched.ok(), qPrintable(switched.error()));
     }
     {
         app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"second"_s);
         QVERIFY2(dm.open(), qPrintable(dm.errorString()));
-        QString error;
-        QVERIFY(dm.language().init(&error));
+        QVERIFY(dm.language().init());
         QCOMPARE(dm.language().code(), u"001"_s);
         QVERIFY(dm.language().isDotHave());
-        QVERIFY(dm.language().readConstString(&error));
+        QVERIFY(dm.language().readConstString());
         QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"系统提示"_s);
-        QVERIFY(dm.language().switchTo(u"002", &error));
+        QVERIFY(dm.language().switchTo(u"002"));
     }
     {
         app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"third"_s);
         QVERIFY2(dm.open(), qPrintable(dm.errorString()));
-        QString error;
-        QVERIFY(dm.language().init(&error));
+        QVERIFY(dm.language().init());
         QCOMPARE(dm.language().code(), u"002"_s);
-        QVERIFY(dm.language().readConstString(&error));
+        QVERIFY(dm.language().readConstString());
         QCOMPARE(lang::UiText::text(lang::key::STR_SYSTEM_MSG), u"System Message"_s);
     }
 }

@@ -220,8 +220,8 @@ void TestLanguageDb::fieldDisplayWidthMustBeANumber()
 void TestLanguageDb::readConstStringOnEmptyTableKeepsDefaults()
 {
     LanguageDb db(m_db->connection());
-    QString error;
-    QVERIFY2(lang::readConstString(db, u"002", &error), qPrintable(error));
+    const auto texts = lang::readConstString(db, u"002");
+    QVERIFY2(texts.ok(), qPrintable(texts.error()));
     for (const QString& key : UiText::keys())
         QCOMPARE(UiText::textForKey(key), UiText::defaultText(key));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
@@ -233,8 +233,8 @@ void TestLanguageDb::readConstStringEmptyCellGivesEmptyText()
     m_db->addItem(u"Const.STR_SYSTEM_ERR"_s, u"系统错误！"_s, QVariant());
     m_db->addItem(u"Const.STR_OK"_s, u"通讯成功"_s, u"Link OK"_s);
     LanguageDb db(m_db->connection());
-    QString error;
-    QVERIFY2(lang::readConstString(db, u"002", &error), qPrintable(error));
+    const auto texts = lang::readConstString(db, u"002");
+    QVERIFY2(texts.ok(), qPrintable(texts.error()));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), u""_s);
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_ERR), u""_s);
     QCOMPARE(UiText::text(lang::key::STR_OK), u"Link OK"_s);
@@ -246,16 +246,15 @@ void TestLanguageDb::readConstStringSwitchAndBack()
     m_db->addItem(u"Const.STR_SYSTEM_TITLE"_s, u"Dudov收银秤管理软件"_s, u"Scale Manager"_s, u"مدير"_s);
     m_db->addItem(u"Const.PluTitle3"_s, u"单价"_s, u"Unit Price"_s, u"السعر"_s);
     LanguageDb db(m_db->connection());
-    QString error;
-    QVERIFY(lang::readConstString(db, u"002", &error));
+    QVERIFY(lang::readConstString(db, u"002"));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
     QCOMPARE(UiText::title(u"PluTitle", 3), u"Unit Price"_s);
-    QVERIFY(lang::readConstString(db, u"003", &error));
+    QVERIFY(lang::readConstString(db, u"003"));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"مدير"_s);
-    QVERIFY(lang::readConstString(db, u"001", &error));
+    QVERIFY(lang::readConstString(db, u"001"));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Dudov收银秤管理软件"_s);
     QCOMPARE(UiText::title(u"PluTitle", 3), u"单价"_s);
-    QVERIFY(lang::readConstString(db, u"002", &error));
+    QVERIFY(lang::readConstString(db, u"002"));
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
 }
 
@@ -263,10 +262,10 @@ void TestLanguageDb::readConstStringFailureChangesNothing()
 {
     m_db->addItem(u"Const.STR_SYSTEM_TITLE"_s, u"Dudov收银秤管理软件"_s, u"Scale Manager"_s);
     LanguageDb db(m_db->connection());
-    QString error;
-    QVERIFY(lang::readConstString(db, u"002", &error));
-    QVERIFY(!lang::readConstString(db, u"042", &error));
-    QVERIFY2(error.contains(u"\"042\""_s), qPrintable(error));
+    QVERIFY(lang::readConstString(db, u"002"));
+    const auto texts = lang::readConstString(db, u"042");
+    QVERIFY(!texts);
+    QVERIFY2(texts.error().contains(u"\"042\""_s), qPrintable(texts.error()));
     // The texts of the last good load stay, all of them.
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_TITLE), u"Scale Manager"_s);
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), UiText::defaultText(u"STR_SYSTEM_MSG"));
@@ -277,10 +276,9 @@ void TestLanguageDb::translatedPlaceholders()
     m_db->addItem(u"Const.STR_FINDDEVICE"_s, u"在端口%d上发现设备"_s, u"Device found on port %d"_s,
                   u"Device found"_s);
     LanguageDb db(m_db->connection());
-    QString error;
-    QVERIFY(lang::readConstString(db, u"002", &error));
+    QVERIFY(lang::readConstString(db, u"002"));
     QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), u"Device found on port 3"_s);
-    QVERIFY(lang::readConstString(db, u"003", &error));
+    QVERIFY(lang::readConstString(db, u"003"));
     QCOMPARE(UiText::format(lang::key::STR_FINDDEVICE, 3), u"Device found"_s);
 }
 

@@ -32,11 +32,10 @@ QStringList placeholders(const QString& text)
 const ShippedLanguages& shipped()
 {
     static const ShippedLanguages instance = [] {
-        QString error;
-        std::optional<ShippedLanguages> loaded = ShippedLanguages::load(&error);
+        const codec::Result<ShippedLanguages> loaded = ShippedLanguages::load();
         if (!loaded)
-            qFatal("the shipped languages do not load: %s", qUtf8Printable(error));
-        return *loaded;
+            qFatal("the shipped languages do not load: %s", qUtf8Printable(loaded.error()));
+        return loaded.value();
     }();
     return instance;
 }
@@ -130,11 +129,10 @@ void TestShippedLanguages::tsvParsing()
     QFETCH(QString, text);
     QFETCH(QStringList, header);
     QFETCH(QList<QStringList>, records);
-    QString error;
-    const std::optional<lang::TsvTable> table = lang::TsvTable::parse(text, u"test.tsv"_s, &error);
-    QVERIFY2(table, qPrintable(error));
-    QCOMPARE(table->header, header);
-    QCOMPARE(table->records, records);
+    const codec::Result<lang::TsvTable> table = lang::TsvTable::parse(text, u"test.tsv"_s);
+    QVERIFY2(table.ok(), qPrintable(table.error()));
+    QCOMPARE(table.value().header, header);
+    QCOMPARE(table.value().records, records);
 }
 
 void TestShippedLanguages::tsvErrors_data()
@@ -151,9 +149,9 @@ void TestShippedLanguages::tsvErrors()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    QString error;
-    QVERIFY(!lang::TsvTable::parse(text, u"test.tsv"_s, &error));
-    QVERIFY2(error.startsWith(message), qPrintable(error));
+    const auto parsed = lang::TsvTable::parse(text, u"test.tsv"_s);
+    QVERIFY(!parsed);
+    QVERIFY2(parsed.error().startsWith(message), qPrintable(parsed.error()));
 }
 
 void TestShippedLanguages::twoLanguagesEnabledWithDecimals()
@@ -275,8 +273,8 @@ void TestShippedLanguages::pluGridRows()
 
     // Through the database: eleven visible columns in the default order.
     LangTestDb db;
-    QString error;
-    QVERIFY2(shipped().apply(db.db(), QLocale::c(), &error), qPrintable(error));
+    const auto applied = shipped().apply(db.db(), QLocale::c());
+    QVERIFY2(applied.ok(), qPrintable(applied.error()));
     lang::LanguageDb lookups(db.connection());
     QList<int> order;
     for (const lang::LangRow& row : lookups.visibleGridColumns(u"FrmMain.DGPluData", u"002"))
@@ -298,8 +296,8 @@ void TestShippedLanguages::settingsGridRows()
     QFETCH(QString, grid);
     QFETCH(QList<int>, types);
     LangTestDb db;
-    QString error;
-    QVERIFY2(shipped().apply(db.db(), QLocale::c(), &error), qPrintable(error));
+    const auto applied = shipped().apply(db.db(), QLocale::c());
+    QVERIFY2(applied.ok(), qPrintable(applied.error()));
     lang::LanguageDb lookups(db.connection());
     for (const QString& language : {u"001"_s, u"002"_s}) {
         const QList<lang::LangRow> rows = lookups.rowsStartingWith(grid + u'.', language);
@@ -329,28 +327,28 @@ void TestShippedLanguages::newHomeFollowsLocale()
     QFETCH(QString, code);
     QCOMPARE(ShippedLanguages::defaultCodeFor(locale), code);
     LangTestDb db;
-    QString error;
-    QVERIFY2(shipped().apply(db.db(), locale, &error), qPrintable(error));
+    const auto applied = shipped().apply(db.db(), locale);
+    QVERIFY2(applied.ok(), qPrintable(applied.error()));
     const QMap<QString, int> defaults = db.defaults();
     QCOMPARE(defaults.size(), 2);
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         QCOMPARE(it.value(), it.key() == code ? 1 : 0);
 
     lang::Language language(db.connection());
-    QVERIFY(language.init(&error));
+    QVERIFY(language.init());
     QCOMPARE(language.code(), code);
-    QVERIFY(language.readConstString(&error));
+    QVERIFY(language.readConstString());
     QCOMPARE(UiText::text(lang::key::STR_SYSTEM_MSG), code == u"001"_s ? u"系统提示"_s : u"System Message"_s);
 }
 
 void TestShippedLanguages::applyIsIdempotent()
 {
     LangTestDb db;
-    QString error;
-    QVERIFY2(shipped().apply(db.db(), QLocale::c(), &error), qPrintable(error));
+    const auto applied = shipped().apply(db.db(), QLocale::c());
+    QVERIFY2(applied.ok(), qPrintable(applied.error()));
     const int rows = count(db.db(), uR"(SELECT COUNT(*) FROM "languageItem")"_s);
     QCOMPARE(rows, int(shipped().items().size()));
-    QVERIFY(shipped().apply(db.db(), QLocale(QLocale::Chinese), &error));
+    QVERIFY(shipped().apply(db.db(), QLocale(QLocale::Chinese)));
     QCOMPARE(count(db.db(), uR"(SELECT COUNT(*) FROM "languageItem")"_s), rows);
     // Not a new home any more: the locale no longer decides.
     QCOMPARE(db.defaults().value(u"002"_s), 1);
@@ -360,8 +358,7 @@ void TestShippedLanguages::applyIsIdempotent()
 void TestShippedLanguages::changedDataAddsOnlyMissingRows()
 {
     LangTestDb db;
-    QString error;
-    QVERIFY(shipped().apply(db.db(), QLocale::c(), &error));
+    QVERIFY(shipped().apply(db.db(), QLocale::c()));
     // A maintainer's edits: a changed text, a deleted row, a row of their own, another default.
     db.exec(uR"(UPDATE "languageItem" SET "002" = ? WHERE "ItemCode" = ?)"_s,
             {u"Notice"_s, u"Const.STR_SYSTEM_MSG"_s});
@@ -369,14 +366,15 @@ void TestShippedLanguages::changedDataAddsOnlyMissingRows()
     db.exec(uR"(DELETE FROM "languageMenu" WHERE "Code" = ?)"_s, {u"001"_s});
     db.addItem(u"FrmOwn.Label1.Caption"_s, u"自己"_s, u"Own"_s);
     // Unchanged shipped data: nothing happens.
-    QVERIFY(shipped().apply(db.db(), QLocale::c(), &error));
+    QVERIFY(shipped().apply(db.db(), QLocale::c()));
     QCOMPARE(count(db.db(), uR"(SELECT COUNT(*) FROM "languageItem" WHERE "ItemCode" = ?)"_s,
                    {u"FrmMain.F1.Caption"_s}),
              0);
 
     // A newer program ships other data: only what is missing comes in.
     db.exec(uR"(UPDATE "ScaleDeskLanguageData" SET "Checksum" = ?)"_s, {u"older"_s});
-    QVERIFY2(shipped().apply(db.db(), QLocale(QLocale::Chinese), &error), qPrintable(error));
+    const auto applied = shipped().apply(db.db(), QLocale(QLocale::Chinese));
+    QVERIFY2(applied.ok(), qPrintable(applied.error()));
     lang::LanguageDb lookups(db.connection());
     QCOMPARE(lookups.readLangItem(u"Const.STR_SYSTEM_MSG", u"002", {}), u"Notice"_s);
     QCOMPARE(lookups.readLangItem(u"FrmMain.F1.Caption", u"002", {}), u"&File"_s);
@@ -427,15 +425,15 @@ void TestShippedLanguages::updateReplacesOnlyTextsShippedBefore()
     QFETCH(QVariant, before);
     QFETCH(QString, after);
     LangTestDb db;
-    QString error;
-    QVERIFY(shipped().apply(db.db(), QLocale::c(), &error));
+    QVERIFY(shipped().apply(db.db(), QLocale::c()));
     // A home made by an older ScaleDesk: its cell as that one left it (or as the user edited it).
     const QString update = menu ? uR"(UPDATE "languageMenu" SET "%1" = ? WHERE "Code" = ?)"_s
                                 : uR"(UPDATE "languageItem" SET "%1" = ? WHERE "ItemCode" = ?)"_s;
     db.exec(update.arg(column), {before, key});
     db.exec(uR"(UPDATE "ScaleDeskLanguageData" SET "Checksum" = ?)"_s, {u"older"_s});
 
-    QVERIFY2(shipped().apply(db.db(), QLocale::c(), &error), qPrintable(error));
+    const auto applied = shipped().apply(db.db(), QLocale::c());
+    QVERIFY2(applied.ok(), qPrintable(applied.error()));
     QSqlQuery query(db.db());
     const QString select = menu ? uR"(SELECT "%1" FROM "languageMenu" WHERE "Code" = ?)"_s
                                 : uR"(SELECT "%1" FROM "languageItem" WHERE "ItemCode" = ?)"_s;
@@ -470,7 +468,6 @@ void TestShippedLanguages::missingLanguageColumnIsAdded()
     QTemporaryDir dir;
     app::DatabaseLocation location;
     location.filePath = dir.filePath(u"Language.db"_s);
-    QString error;
     const QString connection = u"test.old"_s;
     QVERIFY(app::Database::open(connection, location).ok());
     {
@@ -488,7 +485,8 @@ void TestShippedLanguages::missingLanguageColumnIsAdded()
                                     uR"(INSERT INTO "languageMenu" ("Code", "Title", "IsEnable", "IsDefault")
                                               VALUES (?, ?, ?, ?))"_s,
                                     {u"001"_s, u"中文"_s, 1, 1}));
-        QVERIFY2(shipped().apply(db, QLocale::c(), &error), qPrintable(error));
+        const auto applied = shipped().apply(db, QLocale::c());
+        QVERIFY2(applied.ok(), qPrintable(applied.error()));
         lang::LanguageDb lookups(connection);
         QVERIFY(lookups.hasLanguage(u"002"));
         QCOMPARE(lookups.readLangItem(u"Const.STR_SYSTEM_ERR", u"002", {}), u"System Error!"_s);
@@ -511,8 +509,7 @@ void TestShippedLanguages::dataModuleFillsNewHome()
     testsupport::TestHome home;
     app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"fill"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
-    QString error;
-    QVERIFY(dm.language().init(&error));
+    QVERIFY(dm.language().init());
     QCOMPARE(dm.language().code(), u"001"_s);
     QCOMPARE(dm.language().menuEntries().size(), 2);
     QCOMPARE(dm.language().readLangItem(u"FrmMain.DGPluData.BARCODE", {}), u"商品条码"_s);

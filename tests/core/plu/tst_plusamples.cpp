@@ -115,9 +115,9 @@ void TestPluSamples::columnsFromLanguageDb()
     app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"test.plucols"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     auto& db = dm.language().db();
-    QString error;
-    auto columns = plu::loadGridTitle(db, u"002", &error);
-    QVERIFY(error.isEmpty());
+    const codec::Result<QList<plu::PluColumn>> titles = plu::loadGridTitle(db, u"002");
+    QVERIFY(titles.error().isEmpty());
+    QList<plu::PluColumn> columns = titles.valueOr({});
     QVERIFY(columns.size() >= 10);
     QCOMPARE(columns[0], (plu::PluColumn{u"Barcode"_s, plu::FieldCode::Barcode}));
     QCOMPARE(columns[5].code, plu::FieldCode::WarnStock); // Value2 order, whatever the codes
@@ -128,7 +128,7 @@ void TestPluSamples::columnsFromLanguageDb()
     const codec::Result<void> stored = plu::storeGridTitle(db, u"002", columns);
     QVERIFY2(stored.ok(), qPrintable(stored.error()));
     const auto again = plu::loadGridTitle(db, u"002");
-    QCOMPARE(again.mid(0, 2), columns.mid(0, 2));
+    QCOMPARE(again.value().mid(0, 2), columns.mid(0, 2));
     const codec::Result<void> stored2 = plu::storeGridTitle(db, u"x\" OR 1=1 --", columns);
     QVERIFY(!stored2.ok());
 
@@ -137,7 +137,7 @@ void TestPluSamples::columnsFromLanguageDb()
     QVERIFY(app::Database::exec(query,
                                 uR"(UPDATE "languageItem" SET "Value3" = '0' WHERE "ItemCode" LIKE ?)"_s,
                                 {u"FrmMain.DGPluData.%"_s}));
-    QCOMPARE(plu::loadGridTitle(db, u"002"), plu::defaultPluColumns());
+    QCOMPARE(plu::loadGridTitle(db, u"002").value(), plu::defaultPluColumns());
 }
 
 void TestPluSamples::defaultColumns()

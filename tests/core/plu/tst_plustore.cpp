@@ -179,7 +179,8 @@ void TestPluStore::migratesPreviousVersion()
 
     const codec::Result<void> migrated = app::Schema::migrate(db, app::Schema::Kind::Main);
     QVERIFY2(migrated.ok(), qPrintable(migrated.error()));
-    QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(app::Schema::Kind::Main));
+    QCOMPARE(app::Schema::currentVersion(db).valueOr(-1),
+             app::Schema::latestVersion(app::Schema::Kind::Main));
 
     plu::PluStore store(m_connection);
     const auto rows = store.load(2);

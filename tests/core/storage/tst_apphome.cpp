@@ -115,9 +115,9 @@ void TestAppHome::installedProgramNeverReadsTheSourceTree()
     QVERIFY(QDir().mkpath(bin));
     const QString dataDir = AppHome::installedDataDir(bin);
     QCOMPARE(dataDir, m_dir.filePath(u"broken/usr/share/scaledesk"_s));
-    QString error;
-    QVERIFY(!AppHome::seed(m_dir.filePath(u"broken-home"_s), dataDir, &error));
-    QVERIFY2(error.contains(dataDir), qPrintable(error));
+    const auto seeded = AppHome::seed(m_dir.filePath(u"broken-home"_s), dataDir);
+    QVERIFY(!seeded);
+    QVERIFY2(seeded.error().contains(dataDir), qPrintable(seeded.error()));
     qputenv("SCALEDESK_DATA_DIR", dataEnvironment);
 }
 
@@ -135,8 +135,8 @@ void TestAppHome::seedsFromReadOnlyInstallation()
     QVERIFY(QFile::setPermissions(data, readOnlyFolder));
 
     const QString home = m_dir.filePath(u"readonly-home"_s);
-    QString error;
-    QVERIFY2(AppHome::seed(home, data, &error), qPrintable(error));
+    const auto seeded = AppHome::seed(home, data);
+    QVERIFY2(seeded.ok(), qPrintable(seeded.error()));
     for (const QString& name : {u"iap.ini"_s, u"ErrMsg.ini"_s}) {
         const QString copy = home + u'/' + name;
         QVERIFY2(QFile::permissions(copy).testFlag(QFileDevice::WriteOwner), qPrintable(copy));

@@ -75,11 +75,11 @@ void TestSchema::createsEveryTableOnce()
     QFETCH(QStringList, tables);
     SCALEDESK_REQUIRE_ENGINE(engine);
     QSqlDatabase db = open(engine);
-    QCOMPARE(app::Schema::currentVersion(db), 0);
+    QCOMPARE(app::Schema::currentVersion(db).valueOr(-1), 0);
 
     const codec::Result<void> migrated = app::Schema::migrate(db, Kind(kind));
     QVERIFY2(migrated.ok(), qPrintable(migrated.error()));
-    QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(Kind(kind)));
+    QCOMPARE(app::Schema::currentVersion(db).valueOr(-1), app::Schema::latestVersion(Kind(kind)));
     for (const QString& table : tables)
         QVERIFY2(db.tables().contains(table), qPrintable(table));
 

@@ -53,10 +53,9 @@ private slots:
 void TestTableCsv::initTestCase()
 {
     // The messages checked are the English ones.
-    QString error;
-    const auto shipped = lang::ShippedLanguages::load(&error);
-    QVERIFY2(shipped, qPrintable(error));
-    QVERIFY(lang::UiText::install(*shipped->uiTexts(u"002"_s)));
+    const auto shipped = lang::ShippedLanguages::load();
+    QVERIFY2(shipped.ok(), qPrintable(shipped.error()));
+    QVERIFY(lang::UiText::install(*shipped.value().uiTexts(u"002"_s)));
 }
 
 void TestTableCsv::columns_data()

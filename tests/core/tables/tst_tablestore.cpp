@@ -251,7 +251,8 @@ void TestTableStore::migrationMergesDuplicates()
 
     const codec::Result<void> migrated = app::Schema::migrate(db, app::Schema::Kind::Main);
     QVERIFY2(migrated.ok(), qPrintable(migrated.error()));
-    QCOMPARE(app::Schema::currentVersion(db), app::Schema::latestVersion(app::Schema::Kind::Main));
+    QCOMPARE(app::Schema::currentVersion(db).valueOr(-1),
+             app::Schema::latestVersion(app::Schema::Kind::Main));
     QCOMPARE(count(uR"(SELECT COUNT(*) FROM "Clerk" WHERE "ID" = ? AND "ScaleNo" = ?)"_s, {7, 1}), 1);
     QCOMPARE(count(uR"(SELECT COUNT(*) FROM "Clerk" WHERE "ID" = ?)"_s, {7}), 2);
     QCOMPARE(count(uR"(SELECT COUNT(*) FROM "DEFAULT")"_s, {}), 1);

@@ -611,8 +611,7 @@ void TestMainWindow::aboutPicture()
     }
     app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"about"_s);
     QVERIFY(dm.open());
-    QString error;
-    QVERIFY(dm.language().init(&error));
+    QVERIFY(dm.language().init());
     AboutDialog about(dm.language(), path);
     QCOMPARE(about.objectName(), u"AboutFrm"_s);
     QCOMPARE(about.hasPicture(), shown);

@@ -75,9 +75,8 @@ void TestConnectionDialog::init()
     m_workspace = std::make_unique<app::Workspace>(app::AppHome(m_home->path(), app::AppHome::Source::Option),
                                                    u"test.commset"_s);
     QVERIFY2(m_workspace->open(), qPrintable(m_workspace->errorString()));
-    QString error;
-    QVERIFY2(m_workspace->databases().language().switchTo(u"002", &error),
-             qPrintable(error)); // English captions
+    const auto switched = m_workspace->databases().language().switchTo(u"002"); // English captions
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     m_main = std::make_unique<QWidget>();
     m_main->resize(900, 700);
     m_workspace->settings() = app::CommSettings();
@@ -124,8 +123,8 @@ void TestConnectionDialog::captionsInBothLanguages()
     QFETCH(QString, ok);
     QFETCH(QString, pick);
     QFETCH(QString, address);
-    QString error;
-    QVERIFY2(m_workspace->databases().language().switchTo(code, &error), qPrintable(error));
+    const auto switched = m_workspace->databases().language().switchTo(code);
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     makeWindow({u"/dev/ttyS0"_s});
     whenModal(u"FrmCommSet"_s, [&](QDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), title);

@@ -100,8 +100,8 @@ void TestScaleListWindows::init()
     m_dm = std::make_unique<app::HomeDatabases>(app::AppHome(m_home->path(), app::AppHome::Source::Option),
                                                 u"test.scalelistwindows"_s);
     QVERIFY2(m_dm->open(), qPrintable(m_dm->errorString()));
-    QString error;
-    QVERIFY2(m_dm->language().switchTo(u"002", &error), qPrintable(error)); // English captions
+    const auto switched = m_dm->language().switchTo(u"002"); // English captions
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     m_list = std::make_unique<ScaleList>(m_dm->mainConnection());
     m_main = std::make_unique<QWidget>();
     m_main->resize(900, 700);

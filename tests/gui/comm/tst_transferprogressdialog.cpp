@@ -106,15 +106,16 @@ void TestTransferProgressDialog::captionsComeFromTheLanguage()
 {
     QCOMPARE(m_window->objectName(), u"FrmProcessBar"_s);
     QVERIFY(!button("BtnOK")->isEnabled());
-    QString error;
-    QVERIFY2(m_dm->language().switchTo(u"001", &error), qPrintable(error));
+    const auto switched = m_dm->language().switchTo(u"001");
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     m_window->showNonModal(u"info"_s);
     QCOMPARE(m_window->windowTitle(), u"数据进度"_s);
     QCOMPARE(button("BtnCancel")->text(), u"取消"_s);
     QCOMPARE(button("BtnOK")->text(), u"确定"_s);
     m_window->cancelTransfer();
 
-    QVERIFY2(m_dm->language().switchTo(u"002", &error), qPrintable(error));
+    const auto switched2 = m_dm->language().switchTo(u"002");
+    QVERIFY2(switched2.ok(), qPrintable(switched2.error()));
     m_window->showNonModal(u"info"_s);
     QCOMPARE(m_window->windowTitle(), u"Data Progress"_s);
     QCOMPARE(button("BtnCancel")->text(), u"Cancel"_s);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -224,6 +225,7 @@ private slots:
     void checkList();
     void emptyLanguage();
     void unknownLanguageChangesNothing();
+    void failureWithoutPlaceToShowIsLogged();
     void databaseFailureIsReported();
     void translateFieldsOfView();
     void translateFieldsOfModel();
@@ -239,11 +241,10 @@ private:
     }
     bool translate(QObject* component, const QString& prefix = u"FrmTest"_s)
     {
-        QString error;
-        const bool ok = lang::translateForm(*m_language, prefix, component, &error);
-        if (!ok)
-            m_error = error;
-        return ok;
+        const codec::Result<void> translated = lang::translateForm(*m_language, prefix, component);
+        if (!translated)
+            m_error = translated.error();
+        return translated.ok();
     }
 
     std::unique_ptr<LangTestDb> m_db;
@@ -256,8 +257,8 @@ void TestTranslateForm::init()
     m_db = std::make_unique<LangTestDb>();
     m_db->addTestLanguages(u"002"_s);
     m_language = std::make_unique<lang::Language>(m_db->connection());
-    QString error;
-    QVERIFY2(m_language->init(&error), qPrintable(error));
+    const auto initialised = m_language->init();
+    QVERIFY2(initialised.ok(), qPrintable(initialised.error()));
     m_error.clear();
 }
 
@@ -468,8 +469,7 @@ void TestTranslateForm::emptyLanguage()
           u"FrmTest.Label1.Caption"_s, u"FrmTest.GroupBox1"_s, u"FrmTest.MnuFile.Caption"_s,
           u"FrmTest.ActNew.Caption"_s, u"FrmTest.TabSheet1.Caption"_s, u"FrmTest.ToolBtn.Caption"_s})
         m_db->addItem(code, u"中文"_s, u"English"_s, u""_s);
-    QString error;
-    QVERIFY(m_language->switchTo(u"003", &error));
+    QVERIFY(m_language->switchTo(u"003"));
     TestForm form;
     QVERIFY(translate(&form));
     QCOMPARE(form.button->text(), u""_s);
@@ -484,7 +484,7 @@ void TestTranslateForm::emptyLanguage()
     QCOMPARE(form.toolButton->text(), u"old ToolBtn"_s);
 
     // The same window in another language.
-    QVERIFY(m_language->switchTo(u"002", &error));
+    QVERIFY(m_language->switchTo(u"002"));
     TestForm english;
     QVERIFY(translate(&english));
     QCOMPARE(english.button->text(), u"English"_s);
@@ -495,8 +495,7 @@ void TestTranslateForm::emptyLanguage()
 void TestTranslateForm::unknownLanguageChangesNothing()
 {
     addRows({{u"FrmTest.Label1.Caption"_s, u"Name:"_s}});
-    QString error;
-    QVERIFY(m_language->switchTo(u"003", &error));
+    QVERIFY(m_language->switchTo(u"003"));
     m_db->exec(uR"(ALTER TABLE "languageItem" DROP COLUMN "003")"_s);
     m_language->db().reset();
     TestForm form;
@@ -506,9 +505,26 @@ void TestTranslateForm::unknownLanguageChangesNothing()
     QCOMPARE(form.label->text(), u"old Label1"_s);
 }
 
+void TestTranslateForm::failureWithoutPlaceToShowIsLogged()
+{
+    addRows({{u"FrmTest.Label1.Caption"_s, u"Name:"_s}});
+    TestForm english;
+    QTest::failOnWarning(QRegularExpression(u"."_s));
+    lang::translateFormOrWarn(*m_language, u"FrmTest", &english);
+    QCOMPARE(english.label->text(), u"Name:"_s);
+
+    QVERIFY(m_language->switchTo(u"003"));
+    m_db->exec(uR"(ALTER TABLE "languageItem" DROP COLUMN "003")"_s);
+    m_language->db().reset();
+    TestForm form;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Cannot translate FrmTest: Unknown language code \"003\""_s));
+    lang::translateFormOrWarn(*m_language, u"FrmTest", &form);
+    QCOMPARE(form.label->text(), u"old Label1"_s);
+}
+
 void TestTranslateForm::databaseFailureIsReported()
 {
-    QString error;
     TestForm form;
     QVERIFY(translate(&form));
     // The table goes away under the open program.
@@ -528,8 +544,8 @@ void TestTranslateForm::translateFieldsOfView()
     QTableView view;
     view.setModel(&model);
     view.setColumnWidth(2, 77);
-    QString error;
-    QVERIFY2(lang::translateFields(*m_language, u"FrmReport.Grid", &view, &error), qPrintable(error));
+    const auto translated = lang::translateFields(*m_language, u"FrmReport.Grid", &view);
+    QVERIFY2(translated.ok(), qPrintable(translated.error()));
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"PLU No."_s);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"Amount"_s);
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), u"Extra"_s);
@@ -541,7 +557,8 @@ void TestTranslateForm::translateFieldsOfView()
     QCOMPARE(view.columnWidth(2), 77);
 
     QTableView plain;
-    QVERIFY(!lang::translateFields(*m_language, u"FrmReport.Grid", &plain, &error));
+    const auto refused = lang::translateFields(*m_language, u"FrmReport.Grid", &plain);
+    QVERIFY(!refused);
 }
 
 void TestTranslateForm::translateFieldsOfModel()
@@ -550,12 +567,11 @@ void TestTranslateForm::translateFieldsOfModel()
     m_db->addItem(u"FrmReport.Grid.Amt"_s, u"金额"_s, u"Amount"_s, {}, {{}, {}, u"1"_s, u"6"_s});
     QSqlQueryModel model;
     model.setQuery(uR"(SELECT "PluNo", "Amt" FROM "Report")"_s, m_db->db());
-    QString error;
-    QVERIFY(lang::translateFields(*m_language, u"FrmReport.Grid", &model, &error));
+    QVERIFY(lang::translateFields(*m_language, u"FrmReport.Grid", &model));
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"PluNo"_s);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"Amount"_s);
-    QVERIFY(m_language->switchTo(u"001", &error));
-    QVERIFY(lang::translateFields(*m_language, u"FrmReport.Grid", &model, &error));
+    QVERIFY(m_language->switchTo(u"001"));
+    QVERIFY(lang::translateFields(*m_language, u"FrmReport.Grid", &model));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"金额"_s);
 }
 
@@ -568,9 +584,10 @@ void TestTranslateForm::translateFieldsRefusesBadWidth()
     model.setQuery(uR"(SELECT "PluNo", "Amt" FROM "Report")"_s, m_db->db());
     QTableView view;
     view.setModel(&model);
-    QString error;
-    QVERIFY(!lang::translateFields(*m_language, u"FrmReport.Grid", &view, &error));
-    QVERIFY2(error.contains(u"FrmReport.Grid.Amt"_s) && error.contains(u"\"wide\""_s), qPrintable(error));
+    const auto refused = lang::translateFields(*m_language, u"FrmReport.Grid", &view);
+    QVERIFY(!refused);
+    QVERIFY2(refused.error().contains(u"FrmReport.Grid.Amt"_s) && refused.error().contains(u"\"wide\""_s),
+             qPrintable(refused.error()));
     // Nothing was applied, not even the good field before it.
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"PluNo"_s);
     QVERIFY(!view.isColumnHidden(0));
@@ -580,8 +597,7 @@ void TestTranslateForm::languageMenu()
 {
     m_db->addLanguage(u"1004"_s, u"Long"_s, true, false, true, false);
     m_db->addLanguage(u"005"_s, u"Disabled"_s, false, false, true, false);
-    QString error;
-    QVERIFY(m_language->init(&error));
+    QVERIFY(m_language->init());
     QMenu menu;
     menu.setObjectName(u"mnuLanguage"_s);
     QAction* editor = menu.addAction(u"Language Edit"_s);
@@ -601,7 +617,7 @@ void TestTranslateForm::languageMenu()
     QCOMPARE(lang::Language::codeFromMenuItemName(names.last()), u"004"_s);
 
     // Filling again replaces the language items and nothing else.
-    QVERIFY(m_language->switchTo(u"003", &error));
+    QVERIFY(m_language->switchTo(u"003"));
     lang::fillLanguageMenu(&menu, *m_language);
     QCOMPARE(menu.actions().size(), 5);
     QCOMPARE(menu.actions().first(), editor);

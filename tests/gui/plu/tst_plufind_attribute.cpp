@@ -321,8 +321,8 @@ void TestPluFindAttribute::translatedFromShippedRows()
     app::HomeDatabases dm(app::AppHome::resolve(home.path(), {}));
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
     lang::Language& language = dm.language();
-    QString error;
-    QVERIFY2(language.switchTo(u"002", &error), qPrintable(error));
+    const auto switched = language.switchTo(u"002");
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     m_view->setLanguage(&language);
 
     m_find->show();
@@ -342,7 +342,8 @@ void TestPluFindAttribute::translatedFromShippedRows()
     QCOMPARE(listed().first(), u"商品条码"_s);
     m_attribute->reject();
 
-    QVERIFY2(language.switchTo(u"001", &error), qPrintable(error));
+    const auto switched2 = language.switchTo(u"001");
+    QVERIFY2(switched2.ok(), qPrintable(switched2.error()));
     m_find->show();
     QCOMPARE(m_find->windowTitle(), u"查找"_s);
     QCOMPARE(m_find->fieldList()->itemText(2), u"货号"_s);

@@ -318,11 +318,10 @@ void TestPluGridDialogs::pictureOfNamelessRow()
 
 void TestPluGridDialogs::shippedTexts()
 {
-    QString error;
-    const std::optional<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load(&error);
-    QVERIFY2(shipped, qPrintable(error));
+    const codec::Result<lang::ShippedLanguages> shipped = lang::ShippedLanguages::load();
+    QVERIFY2(shipped.ok(), qPrintable(shipped.error()));
     QHash<QString, lang::ShippedItem> rows;
-    for (const lang::ShippedItem& item : shipped->items())
+    for (const lang::ShippedItem& item : shipped.value().items())
         rows.insert(item.itemCode, item);
 
     const QStringList codes{u"FrmPara"_s,
@@ -366,9 +365,10 @@ void TestPluGridDialogs::translatedInEnglish()
     testsupport::TestHome home;
     app::HomeDatabases dm(app::AppHome(home.path(), app::AppHome::Source::Option), u"gridtexts"_s);
     QVERIFY2(dm.open(), qPrintable(dm.errorString()));
-    QString error;
-    QVERIFY2(dm.language().init(&error), qPrintable(error));
-    QVERIFY2(dm.language().switchTo(u"002", &error), qPrintable(error));
+    const auto initialised = dm.language().init();
+    QVERIFY2(initialised.ok(), qPrintable(initialised.error()));
+    const auto switched = dm.language().switchTo(u"002");
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
 
     PluFlagsDialog dialog(plu::PluRecord{});
     QVERIFY(lang::translateForm(dm.language(), u"FrmPara", &dialog));
@@ -393,7 +393,8 @@ void TestPluGridDialogs::translatedInEnglish()
     auto* question = grid.view->findChild<QLabel*>(u"lblFileNameCheck"_s);
     QVERIFY(question);
     QCOMPARE(question->text(), u"A picture of this name is already there. Replace it?"_s);
-    QVERIFY2(dm.language().switchTo(u"001", &error), qPrintable(error));
+    const auto switched2 = dm.language().switchTo(u"001");
+    QVERIFY2(switched2.ok(), qPrintable(switched2.error()));
     QVERIFY(lang::translateForm(dm.language(), u"FrmMain", grid.window.get()));
     QCOMPARE(question->text(), u"已有同名的图片文件，是否替换？"_s);
 }

@@ -35,8 +35,8 @@ private slots:
     void init()
     {
         Dialogs::clearShownMessages();
-        QString error;
-        QVERIFY2(language().switchTo(u"001", &error), qPrintable(error));
+        const auto switched = language().switchTo(u"001");
+        QVERIFY2(switched.ok(), qPrintable(switched.error()));
     }
 
     void passwordKeyFilter_data();
@@ -70,8 +70,8 @@ void TestSettingsDialogs::initTestCase()
     m_workspace = std::make_unique<app::Workspace>(app::AppHome(m_home.path(), app::AppHome::Source::Option),
                                                    u"settingsdialogs"_s);
     QVERIFY2(m_workspace->open(), qPrintable(m_workspace->errorString()));
-    QString error;
-    QVERIFY2(language().init(&error), qPrintable(error));
+    const auto initialised = language().init();
+    QVERIFY2(initialised.ok(), qPrintable(initialised.error()));
 }
 
 void TestSettingsDialogs::passwordKeyFilter_data()
@@ -146,8 +146,8 @@ void TestSettingsDialogs::passwordMatchAccepts()
 
 void TestSettingsDialogs::passwordInEnglish()
 {
-    QString error;
-    QVERIFY2(language().switchTo(u"002", &error), qPrintable(error));
+    const auto switched = language().switchTo(u"002");
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     PasswordDialog dialog(&language());
     QCOMPARE(dialog.windowTitle(), u"Set Password"_s);
     QCOMPARE(dialog.okButton()->text(), u"OK"_s);
@@ -195,8 +195,8 @@ void TestSettingsDialogs::purviewBitsRoundTrip()
 
 void TestSettingsDialogs::purviewInEnglish()
 {
-    QString error;
-    QVERIFY2(language().switchTo(u"002", &error), qPrintable(error));
+    const auto switched = language().switchTo(u"002");
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     PurviewDialog dialog(0x0003, &language());
     QCOMPARE(dialog.windowTitle(), u"Rights"_s);
     QCOMPARE(dialog.group()->count(), 9);

@@ -70,9 +70,9 @@ struct Rig
                                                      u"settingswin%1"_s.arg(++instance));
         if (!workspace->open())
             qFatal("cannot open the test home: %s", qUtf8Printable(workspace->errorString()));
-        QString error;
-        if (!language().init(&error))
-            qFatal("no language: %s", qUtf8Printable(error));
+        const codec::Result<void> initialised = language().init();
+        if (!initialised)
+            qFatal("no language: %s", qUtf8Printable(initialised.error()));
         window.resize(800, 600);
         window.show();
         progress = new TransferProgressDialog(workspace->worker(), language(), &window);
@@ -175,8 +175,8 @@ void TestSettingsWindows::opensWithNamesAndTitles()
     QFETCH(QString, ok);
     QFETCH(QString, copy);
     Rig rig;
-    QString error;
-    QVERIFY2(rig.language().switchTo(code, &error), qPrintable(error));
+    const auto switched = rig.language().switchTo(code);
+    QVERIFY2(switched.ok(), qPrintable(switched.error()));
     const SettingsWindowDescription& description = settingsWindowOf(kind);
     const auto dialog = rig.open(kind);
     QCOMPARE(dialog->objectName(), description.windowName);
