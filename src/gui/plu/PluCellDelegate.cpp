@@ -10,10 +10,8 @@ PluCellDelegate::PluCellDelegate(PluTableModel& model, QObject* parent)
     , m_model(model)
 {}
 
-QWidget* PluCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                       const QModelIndex& index) const
+void PluCellDelegate::setUpEditor(QLineEdit* editor, const QModelIndex& index) const
 {
-    QLineEdit* editor = createLineEditor(parent, index);
     const plu::FieldCode code = m_model.fieldCode(index.column() + 1);
     // The key filters keep typed text inside the field; the length also bounds text that
     // arrives without keys (input methods), which only the free-text columns take.
@@ -39,7 +37,6 @@ QWidget* PluCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
             model->setData(cell, text, PluTableModel::TypingRole);
     });
     emit editorCreated(editor, index);
-    return editor;
 }
 
 void PluCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

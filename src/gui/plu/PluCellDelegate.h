@@ -25,8 +25,6 @@ public:
     /// A popup that takes the focus from the editor without closing it (the name list).
     void setCompanion(QWidget* companion) { m_companion = companion; }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
     /// Stores the closing editor's text through model->setData(); a refusal is reported by
     /// storeRefused().
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
@@ -39,6 +37,9 @@ signals:
     void storeRefused(const QModelIndex& cell, const plu::edit::StoreResult& result) const;
 
 protected:
+    /// The field's length and input methods; the editor's typing goes to the model as it
+    /// changes (TypingRole); editorCreated() tells the view.
+    void setUpEditor(QLineEdit* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:

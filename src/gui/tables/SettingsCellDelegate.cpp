@@ -18,10 +18,8 @@ SettingsCellDelegate::SettingsCellDelegate(SettingsTableModel& model, QObject* p
     , m_model(model)
 {}
 
-QWidget* SettingsCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                            const QModelIndex& index) const
+void SettingsCellDelegate::setUpEditor(QLineEdit* editor, const QModelIndex& index) const
 {
-    QLineEdit* editor = createLineEditor(parent, index);
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const FieldKind field = m_model.field(index.column() + 1);
     // The cap also cuts text that arrives without keys (a paste into the editor).
@@ -32,7 +30,6 @@ QWidget* SettingsCellDelegate::createEditor(QWidget* parent, const QStyleOptionV
     }
     if (cap > 0)
         editor->setMaxLength(cap);
-    return editor;
 }
 
 void SettingsCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

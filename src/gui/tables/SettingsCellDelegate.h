@@ -24,8 +24,6 @@ public:
     /// the key is to be dropped (after the number-limit message where the rule says so).
     bool acceptKey(QLineEdit* editor, const QModelIndex& index, QChar key) const;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     /// Draws the cell: its text 4 pixels in from the right and top edges (insetCellTextRect),
     /// with a black frame round a single selected cell.
@@ -38,6 +36,8 @@ signals:
     void columnStepRequested(const QModelIndex& index, int step) const;
 
 protected:
+    /// Right-aligned, held to the column's length cap; a password shown as '*'.
+    void setUpEditor(QLineEdit* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:

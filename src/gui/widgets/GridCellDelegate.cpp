@@ -5,13 +5,15 @@
 
 using namespace Qt::StringLiterals;
 
-QLineEdit* GridCellDelegate::createLineEditor(QWidget* parent, const QModelIndex& index) const
+QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setObjectName(u"InplaceEditor"_s);
     editor->setFrame(false);
     m_editor = editor;
     m_index = index;
+    setUpEditor(editor, index);
     return editor;
 }
 

@@ -25,16 +25,21 @@ public:
     /// The view is closing editor: it is no longer the open one.
     void editorClosed(QWidget* editor) const;
 
+    /// A frameless QLineEdit named "InplaceEditor" on index, which becomes the open editor,
+    /// set up by the grid (setUpEditor()).
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const final;
     /// Fills an editor the user has not typed into yet; the text of one he has changed is
     /// his, even when the model reports its own cell changed by that typing.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     /// Draws the cell as the style does, with a black frame round a single selected cell.
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 protected:
-    /// A new in-place editor on index, which becomes the open one.
-    QLineEdit* createLineEditor(QWidget* parent, const QModelIndex& index) const;
+    /// The grid's set-up of a new editor on index (its length, echo, alignment, signals).
+    virtual void setUpEditor(QLineEdit* editor, const QModelIndex& index) const = 0;
 
 private:
     mutable QPointer<QLineEdit> m_editor;
