@@ -55,6 +55,46 @@ const QStringView transferActions[] = {u"commTestAct", u"UploadAct", u"DownloadA
 /// Marks a command whose window comes with a later feature: it stays disabled.
 const char* const unavailableProperty = "scaledeskUnavailable";
 
+/// A menu action (by objectName) and the slot of Receiver it runs.
+template <typename Receiver> struct ActionSlot
+{
+    QStringView action;
+    void (Receiver::*slot)();
+};
+
+/// The main window's own commands.
+constexpr ActionSlot<MainWindow> windowCommands[] = {
+    {u"CancelAct", &MainWindow::cancelJob},
+    {u"commTestAct", &MainWindow::testConnection},
+    {u"AboutAct", &MainWindow::showAbout},
+    {u"N37", &MainWindow::openHelp},
+    {u"CommSetAct", &MainWindow::showConnectionDialog},
+    {u"CommsSetAct", &MainWindow::showScaleList},
+    {u"FindAct", &MainWindow::showFindDialog},
+    {u"AttributeAct", &MainWindow::showAttributeDialog},
+};
+
+/// The commands on the grid's selection and rows.
+constexpr ActionSlot<PluGridCommands> gridCommands[] = {
+    {u"NClearAct", &PluGridCommands::clearSelection},
+    {u"NCopyAct", &PluGridCommands::copySelection},
+    {u"NCutAct", &PluGridCommands::cutSelection},
+    {u"NPasteAct", &PluGridCommands::paste},
+    {u"FillAct", &PluGridCommands::fill},
+    {u"InserthAct", &PluGridCommands::insertRow},
+    {u"DeletehAct", &PluGridCommands::deleteRows},
+    {u"NewAct", &PluGridCommands::newList},
+    {u"SelectAllAct", &PluGridCommands::selectAll},
+};
+
+/// The commands on the whole PLU list (save, which answers whether it saved, is wired apart).
+constexpr ActionSlot<PluActions> listCommands[] = {
+    {u"OpenAct", &PluActions::open},       {u"SaveAsAct", &PluActions::saveAs},
+    {u"RefreshAct", &PluActions::refresh}, {u"AddAct", &PluActions::rebuild},
+    {u"Excel2", &PluActions::importExcel}, {u"Excel3", &PluActions::exportExcel},
+    {u"UploadAct", &PluActions::upload},   {u"DownloadAct", &PluActions::download},
+};
+
 } // namespace
 
 MainWindow::MainWindow(app::Workspace& workspace, QWidget* parent)
@@ -196,40 +236,20 @@ void MainWindow::connectActions()
         connect(action(name), &QAction::triggered, receiver, slot);
         wired.append(name);
     };
-    const auto on = [&](QStringView name, auto slot) {
-        onTo(name, this, slot);
+    // Connects each action of a table to its slot of receiver.
+    const auto onAll = [&](auto* receiver, const auto& table) {
+        for (const auto& entry : table)
+            onTo(entry.action, receiver, entry.slot);
     };
-    on(u"ExitAct", [this] { close(); });
-    on(u"CancelAct", [this] { cancelJob(); });
-    on(u"commTestAct", [this] { testConnection(); });
-    on(u"AboutAct", [this] { showAbout(); });
-    on(u"N37", [this] { openHelp(); });
-    on(u"CommSetAct", [this] { showConnectionDialog(); });
-    on(u"CommsSetAct", [this] { showScaleList(); });
-    on(u"FindAct", [this] { showFindDialog(); });
-    on(u"AttributeAct", [this] { showAttributeDialog(); });
-    onTo(u"NClearAct", m_commands, &PluGridCommands::clearSelection);
-    onTo(u"NCopyAct", m_commands, &PluGridCommands::copySelection);
-    onTo(u"NCutAct", m_commands, &PluGridCommands::cutSelection);
-    onTo(u"NPasteAct", m_commands, &PluGridCommands::paste);
-    onTo(u"FillAct", m_commands, &PluGridCommands::fill);
-    onTo(u"InserthAct", m_commands, &PluGridCommands::insertRow);
-    onTo(u"DeletehAct", m_commands, &PluGridCommands::deleteRows);
-    onTo(u"NewAct", m_commands, &PluGridCommands::newList);
-    onTo(u"SelectAllAct", m_commands, &PluGridCommands::selectAll);
+    onTo(u"ExitAct", this, [this] { close(); });
+    onAll(this, windowCommands);
+    onAll(m_commands, gridCommands);
     connect(m_commands, &PluGridCommands::listEmptied, this, [this] {
         m_pluFileName.clear();
         m_pluActions->forgetFileNames();
     });
-    onTo(u"OpenAct", m_pluActions, &PluActions::open);
+    onAll(m_pluActions, listCommands);
     onTo(u"SaveAct", m_pluActions, &PluActions::save);
-    onTo(u"SaveAsAct", m_pluActions, &PluActions::saveAs);
-    onTo(u"RefreshAct", m_pluActions, &PluActions::refresh);
-    onTo(u"AddAct", m_pluActions, &PluActions::rebuild);
-    onTo(u"Excel2", m_pluActions, &PluActions::importExcel);
-    onTo(u"Excel3", m_pluActions, &PluActions::exportExcel);
-    onTo(u"UploadAct", m_pluActions, &PluActions::upload);
-    onTo(u"DownloadAct", m_pluActions, &PluActions::download);
     connect(m_menus->exportButton(), &QToolButton::clicked, m_pluActions, &PluActions::exportFromIniFiles);
     connect(m_pluActions, &PluActions::fileNameChanged, this,
             [this](const QString& name) { m_pluFileName = name; });
@@ -327,8 +347,7 @@ void MainWindow::applyLanguageToGrid(bool reloadTitles)
         const codec::Result<QList<plu::PluColumn>> loaded =
             plu::loadGridTitle(language().db(), language().code());
         if (!loaded)
-            Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                             loaded.error());
+            showError(loaded.error());
         const QList<plu::PluColumn> stored = loaded.valueOr(plu::defaultPluColumns());
         QList<plu::PluColumn> columns = m_model->columns();
         for (plu::PluColumn& column : columns) {
@@ -462,26 +481,35 @@ void MainWindow::onJobFailed(comm::JobKind kind, int errNo, const QString& error
         return;
     // A job over the link that failed with a 0 ms time-out gets an explanation.
     const QString hint = kind == comm::JobKind::UsbUpload ? QString() : m_workspace.resolve().failureHint();
-    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                     hint.isEmpty() ? errorText : errorText + u"\n\n"_s + hint);
+    showError(hint.isEmpty() ? errorText : errorText + u"\n\n"_s + hint);
     m_pane1->clear();
 }
 
 void MainWindow::onTransferFinished(comm::JobKind /*kind*/, const QString& resultText)
 {
-    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
-                     resultText);
+    onInformation(lang::UiText::text(lang::key::STR_SYSTEM_MSG), resultText);
 }
 
 void MainWindow::onNoData(comm::JobKind /*kind*/)
 {
-    Dialogs::message(this, QMessageBox::Information, lang::UiText::text(lang::key::STR_SYSTEM_MSG),
-                     lang::UiText::text(lang::key::STR_ERR_NOPLU));
+    onInformation(lang::UiText::text(lang::key::STR_SYSTEM_MSG),
+                  lang::UiText::text(lang::key::STR_ERR_NOPLU));
 }
 
 void MainWindow::onInformation(const QString& title, const QString& text)
 {
     Dialogs::message(this, QMessageBox::Information, title, text);
+}
+
+void MainWindow::showError(const QString& text)
+{
+    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR), text);
+}
+
+void MainWindow::showErrors(const QStringList& errors)
+{
+    if (!errors.isEmpty())
+        showError(errors.join(u'\n'));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -544,8 +572,7 @@ void MainWindow::openHelp()
     if (openHelpFile(helpFile, m_dm.home().path(),
                      app::AppHome::installedDataDir(QApplication::applicationDirPath())))
         return;
-    Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                     helpFile + u' ' + lang::UiText::text(lang::key::STR_HELPFILE_ERR));
+    showError(helpFile + u' ' + lang::UiText::text(lang::key::STR_HELPFILE_ERR));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -601,9 +628,7 @@ void MainWindow::loadListAndLayout()
     m_model->setModified(false);
     updateTitle();
     applyLanguageToGrid(false);
-    if (!errors.isEmpty())
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                         errors.join(u'\n'));
+    showErrors(errors);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -652,8 +677,7 @@ void MainWindow::writePluCopies()
     const codec::Result<void> written =
         plu::downPluASUSB(pluTable(), pluNum(), m_dm.home().path(), m_dm.flags().codepage);
     if (!written)
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                         written.error());
+        showError(written.error());
 }
 
 void MainWindow::writeBackSettings()
@@ -673,7 +697,5 @@ void MainWindow::writeBackSettings()
         if (!stored)
             errors.append(stored.error());
     }
-    if (!errors.isEmpty())
-        Dialogs::message(this, QMessageBox::Critical, lang::UiText::text(lang::key::STR_SYSTEM_ERR),
-                         errors.join(u'\n'));
+    showErrors(errors);
 }

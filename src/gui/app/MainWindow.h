@@ -174,6 +174,10 @@ private:
     void onTransferFinished(comm::JobKind kind, const QString& resultText);
     void onNoData(comm::JobKind kind);
     void onInformation(const QString& title, const QString& text);
+    /// An error box captioned STR_SYSTEM_ERR; showErrors() shows the texts one a line, or
+    /// nothing when there are none.
+    void showError(const QString& text);
+    void showErrors(const QStringList& errors);
 
     /// Before the window closes: the open cell editor is committed and, when the list holds
     /// unsaved changes, the user chooses Save, Discard or Cancel. False: the window stays.

@@ -2,20 +2,19 @@
 #pragma once
 
 #include "core/plu/edit/PluEditRules.h"
+#include "gui/widgets/GridCellDelegate.h"
 
-#include <QLineEdit>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 class PluTableModel;
 
 /// The PLU grid's cells: draws them (the model's row colours, a black frame around a
-/// single selected cell) and edits them in place with a QLineEdit limited to the field's
-/// width. The editor's text goes to the model (PluTableModel) as it changes (TypingRole)
+/// single selected cell; GridCellDelegate) and edits them in place with a QLineEdit limited
+/// to the field's width. The editor's text goes to the model (PluTableModel) as it changes (TypingRole)
 /// and when the editor closes (setModelData(), Qt::EditRole); the model's store rule
 /// decides what is kept. The grid's keyboard rules are not here: the view watches the
 /// editor's keys itself.
-class PluCellDelegate : public QStyledItemDelegate
+class PluCellDelegate : public GridCellDelegate
 {
     Q_OBJECT
 
@@ -23,27 +22,12 @@ public:
     /// Edits the cells of model.
     explicit PluCellDelegate(PluTableModel& model, QObject* parent = nullptr);
 
-    /// The open editor, or nullptr.
-    QLineEdit* editor() const { return m_editor; }
-    /// The view closed editor.
-    void editorClosed(QWidget* editor)
-    {
-        if (editor == m_editor)
-            m_editor = nullptr;
-    }
     /// A popup that takes the focus from the editor without closing it (the name list).
     void setCompanion(QWidget* companion) { m_companion = companion; }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    /// Fills an editor the user has not typed into yet; the text of one he has changed is
-    /// his, even when the model reports its own cell changed by that typing.
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     /// Stores the closing editor's text through model->setData(); a refusal is reported by
     /// storeRefused().
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
 
 signals:
     /// createEditor() made editor for index, before it shows or takes a key.
@@ -53,10 +37,12 @@ signals:
     void storeRefused(const QModelIndex& cell, const plu::edit::StoreResult& result) const;
 
 protected:
+    /// The field's length and input methods; the editor's typing goes to the model as it
+    /// changes (TypingRole); editorCreated() tells the view.
+    void setUpEditor(QLineEdit* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     PluTableModel& m_model;
-    mutable QPointer<QLineEdit> m_editor;
     QPointer<QWidget> m_companion;
 };

@@ -12,7 +12,6 @@
 #include "gui/plu/PluTableModel.h"
 #include "gui/widgets/Dialogs.h"
 #include "gui/widgets/GridCells.h"
-#include "gui/widgets/GridHeader.h"
 #include "gui/widgets/WindowPlacement.h"
 
 #include <QHeaderView>
@@ -21,8 +20,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,13 +33,13 @@ bool isEnter(int key)
 } // namespace
 
 PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
-    : QTableView(parent)
+    : GridView(parent)
     , m_model(model)
 {
     setObjectName(u"DGPluData"_s);
     setModel(&model);
     m_delegate = new PluCellDelegate(model, this);
-    setItemDelegate(m_delegate);
+    setGridDelegate(m_delegate);
     m_nameList = new PluNameList(*this);
     m_delegate->setCompanion(m_nameList);
     connect(m_delegate, &PluCellDelegate::editorCreated, this, &PluGridView::editorCreated);
@@ -53,17 +50,6 @@ PluGridView::PluGridView(PluTableModel& model, QWidget* parent)
     m_fileNameCheck->setObjectName(u"lblFileNameCheck"_s);
     m_fileNameCheck->hide();
 
-    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
-    setVerticalHeader(new GridHeader(Qt::Vertical, this));
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
-                    QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
-    setWordWrap(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(20);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setDefaultSectionSize(64);
 
     connect(&model, &QAbstractItemModel::modelReset, this, &PluGridView::resetColumnWidths);
@@ -78,41 +64,6 @@ PluGridView::~PluGridView()
         delete m_nameList.data();
 }
 
-plu::GridRect PluGridView::selectedRect() const
-{
-    const QItemSelection selection = selectionModel()->selection();
-    plu::GridRect rect;
-    if (selection.isEmpty()) {
-        const QModelIndex current = currentIndex();
-        if (!current.isValid())
-            return rect;
-        return {current.column() + 1, current.row() + 1, current.column() + 1, current.row() + 1};
-    }
-    rect = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (const QItemSelectionRange& range : selection) {
-        rect.left = std::min(rect.left, range.left() + 1);
-        rect.top = std::min(rect.top, range.top() + 1);
-        rect.right = std::max(rect.right, range.right() + 1);
-        rect.bottom = std::max(rect.bottom, range.bottom() + 1);
-    }
-    return rect;
-}
-
-void PluGridView::setSelectedRect(const plu::GridRect& rect)
-{
-    const int rows = m_model.rowCount();
-    const int columns = m_model.columnCount();
-    if (rect.isEmpty() || rows == 0 || columns == 0)
-        return;
-    const QModelIndex topLeft =
-        m_model.index(std::clamp(rect.top, 1, rows) - 1, std::clamp(rect.left, 1, columns) - 1);
-    const QModelIndex bottomRight =
-        m_model.index(std::clamp(rect.bottom, 1, rows) - 1, std::clamp(rect.right, 1, columns) - 1);
-    selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
-    selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
-    scrollTo(topLeft);
-}
-
 void PluGridView::selectWholeRow(int gridRow)
 {
     if (gridRow < 1 || gridRow > m_model.rowCount() || m_model.columnCount() == 0)
@@ -123,29 +74,6 @@ void PluGridView::selectWholeRow(int gridRow)
     scrollTo(first);
 }
 
-int PluGridView::currentGridRow() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() + 1 : 0;
-}
-
-int PluGridView::currentGridColumn() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.column() + 1 : 0;
-}
-
-bool PluGridView::isEditing() const
-{
-    return state() == QAbstractItemView::EditingState && m_delegate->editor();
-}
-
-void PluGridView::cancelEditing()
-{
-    if (QLineEdit* open = m_delegate->editor())
-        closeEditor(open, QAbstractItemDelegate::NoHint);
-}
-
 plu::edit::EditState& PluGridView::editState()
 {
     return m_model.editState();
@@ -153,7 +81,7 @@ plu::edit::EditState& PluGridView::editState()
 
 bool PluGridView::commitEditing()
 {
-    QLineEdit* open = m_delegate->editor();
+    QLineEdit* open = editor();
     if (!open)
         return true;
     if (m_editIndex.isValid() && !m_model.setData(m_editIndex, open->text(), Qt::EditRole)) {
@@ -166,57 +94,10 @@ bool PluGridView::commitEditing()
     return true;
 }
 
-QLineEdit* PluGridView::editor() const
-{
-    return m_delegate->editor();
-}
-
-void PluGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    m_delegate->editorClosed(editor);
-    QTableView::closeEditor(editor, hint);
-}
-
-bool PluGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
-{
-    if (!QTableView::edit(index, trigger, event))
-        return false;
-    // Installed after the delegate's filter, so it runs first: Escape and Enter are the
-    // grid's before the delegate closes the editor on them.
-    QLineEdit* open = m_delegate->editor();
-    if (open && open != m_watchedEditor) {
-        m_watchedEditor = open;
-        open->installEventFilter(this);
-    }
-    return true;
-}
-
-bool PluGridView::eventFilter(QObject* object, QEvent* event)
-{
-    // The type first: an editor being destroyed still sends events, and comparing it with the
-    // QPointer then would cast a half-destroyed object.
-    if (event->type() == QEvent::KeyPress && object == m_watchedEditor &&
-        editorKeyPress(m_watchedEditor, static_cast<QKeyEvent*>(event)))
-        return true;
-    return QTableView::eventFilter(object, event);
-}
-
 void PluGridView::applyRightToLeft()
 {
     setLayoutDirection(m_model.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     viewport()->update();
-}
-
-void PluGridView::resetColumnWidths()
-{
-    m_sizedTitles = 0;
-    viewport()->update();
-}
-
-bool PluGridView::singleCellSelected() const
-{
-    const QItemSelection selection = selectionModel()->selection();
-    return selection.size() == 1 && selection.front().width() == 1 && selection.front().height() == 1;
 }
 
 void PluGridView::sizeColumnsFromTitles()
@@ -225,16 +106,13 @@ void PluGridView::sizeColumnsFromTitles()
     const QList<plu::PluColumn>& columns = m_model.columns();
     for (int c = 0; c < columns.size(); ++c) {
         const int extra = columns[c].code == plu::FieldCode::Barcode ? 50 : 10;
-        setColumnWidth(c, std::max(metrics.horizontalAdvance(columns[c].title), 64) + extra);
+        setColumnWidth(c, titleWidth(metrics, columns[c].title) + extra);
     }
-    m_sizedTitles = int(columns.size());
 }
 
-void PluGridView::paintEvent(QPaintEvent* event)
+int PluGridView::titleCount() const
 {
-    if (m_sizedTitles < m_model.columnCount())
-        sizeColumnsFromTitles();
-    QTableView::paintEvent(event);
+    return m_model.columnCount();
 }
 
 void PluGridView::setEditingMode(bool on)
@@ -247,7 +125,7 @@ void PluGridView::setEditingMode(bool on)
 
 void PluGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    GridView::currentChanged(current, previous);
     m_model.editState().selectCell(current.isValid() ? current.column() + 1 : 0,
                                    current.isValid() ? current.row() + 1 : 0);
     if (current.row() != previous.row() || current.column() != previous.column())
@@ -332,7 +210,7 @@ bool PluGridView::event(QEvent* event)
             return true;
         }
     }
-    return QTableView::event(event);
+    return GridView::event(event);
 }
 
 void PluGridView::keyPressEvent(QKeyEvent* event)
@@ -343,7 +221,7 @@ void PluGridView::keyPressEvent(QKeyEvent* event)
     if (fromEditor) {
         // A key the editor did not use (an arrow at its edge, Up, Down, Page keys...).
         m_forwarding = true;
-        QTableView::keyPressEvent(event);
+        GridView::keyPressEvent(event);
         m_forwarding = false;
         return;
     }
@@ -369,7 +247,7 @@ void PluGridView::keyPressEvent(QKeyEvent* event)
     }
     // A key that opens the editor is passed on to it: it has been checked here already.
     m_forwarding = true;
-    QTableView::keyPressEvent(event);
+    GridView::keyPressEvent(event);
     m_forwarding = false;
 }
 
@@ -511,14 +389,14 @@ void PluGridView::mousePressEvent(QMouseEvent* event)
             selectWholeRow(pressed.row() + 1);
         return;
     }
-    QTableView::mousePressEvent(event);
+    GridView::mousePressEvent(event);
 }
 
 void PluGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex pressed = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !pressed.isValid()) {
-        QTableView::mouseDoubleClickEvent(event);
+        GridView::mouseDoubleClickEvent(event);
         return;
     }
     setEditingMode(true);
@@ -528,7 +406,7 @@ void PluGridView::mouseDoubleClickEvent(QMouseEvent* event)
         editCellByDialog();
         return;
     }
-    QTableView::mouseDoubleClickEvent(event);
+    GridView::mouseDoubleClickEvent(event);
     if (code == plu::FieldCode::Name)
         m_nameList->showTip(true);
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/plu/GridRect.h"
 #include "core/plu/PluRecord.h"
 #include "core/plu/edit/PluEditRules.h"
 #include "core/plu/edit/PluEditState.h"
 #include "gui/plu/PluNameList.h"
+#include "gui/widgets/GridView.h"
 
 #include <QPointer>
-#include <QTableView>
 
 class PluCellDelegate;
 class PluTableModel;
@@ -19,14 +18,14 @@ namespace lang {
 class Language;
 }
 
-/// The PLU grid DGPluData: a table view over PluTableModel with the grid's keyboard and
-/// mouse behaviour. Keys typed into a cell, in the grid or in the open editor, go through
+/// The PLU grid DGPluData: a grid view (GridView) over PluTableModel with the grid's
+/// keyboard and mouse behaviour. Keys typed into a cell, in the grid or in the open editor, go through
 /// the core's filters and limits (plu::edit) here; PluCellDelegate provides the editor,
 /// whose text reaches the table only through the model's setData(). The view never writes
 /// the table: Escape in the editor, the flags and picture dialogs and the name list call
 /// the model's writers. Whole-selection commands (clear, undo, clipboard, fill, rows) are
 /// not here: they listen to the signals.
-class PluGridView : public QTableView
+class PluGridView : public GridView
 {
     Q_OBJECT
 
@@ -36,27 +35,13 @@ public:
 
     PluTableModel& pluModel() { return m_model; }
 
-    /// The selected rectangle in grid coordinates (the bounding box of the selection; the
-    /// current cell alone when nothing is selected).
-    plu::GridRect selectedRect() const;
-    /// Selects rect; its top-left cell becomes current.
-    void setSelectedRect(const plu::GridRect& rect);
     /// Selects grid row gridRow as a click on its row number does, and scrolls to it.
     void selectWholeRow(int gridRow);
-    int currentGridRow() const;
-    int currentGridColumn() const;
-
-    /// Whether the in-place editor is open.
-    bool isEditing() const;
-    /// Closes an open editor without storing its text.
-    void cancelEditing();
     /// Stores the open editor's text as Enter would and closes the editor, so that an action
     /// reading the list sees what was typed. A value the store refuses (a duplicate name, a
     /// text that is no number) shows its message, the editor stays open and false is
     /// returned: the action stops. True when nothing was open.
     bool commitEditing();
-    /// The open in-place editor, or nullptr.
-    QLineEdit* editor() const;
 
     /// The grid's editing option: switched on by keys and double-clicks, off by a left click.
     bool editingMode() const { return m_editingMode; }
@@ -81,12 +66,6 @@ public:
 
     /// Re-applies the model's right-to-left flag to the layout and repaints.
     void applyRightToLeft();
-    /// Sizes the columns from their titles (again) on the next paint: the title's width, at
-    /// least 64 pixels, plus 50 for the barcode column and 10 for the others.
-    void resetColumnWidths();
-
-    /// Whether the selection is one cell (it gets a black frame).
-    bool singleCellSelected() const;
 
     using QTableView::edit;
 
@@ -107,17 +86,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    /// Opens the editor as the table view does, then watches its keys ahead of the delegate.
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    /// The open editor's keys, before the delegate and the editor see them.
-    bool eventFilter(QObject* object, QEvent* event) override;
+    /// A key in the open editor; true when it was used up here.
+    bool editorKeyPress(QLineEdit* editor, QKeyEvent* event) override;
+    int titleCount() const override;
+    /// The title's width, at least 64 pixels, plus 50 for the barcode column and 10 for the
+    /// others.
+    void sizeColumnsFromTitles() override;
 
 private:
     void setEditingMode(bool on);
-    void sizeColumnsFromTitles();
     /// Key-down handling shared by the grid and its editor (inEditor): undo recording,
     /// Escape and Ctrl+Z. Returns true when the key was used up.
     bool keyDown(QKeyEvent* event, bool inEditor);
@@ -125,8 +103,6 @@ private:
     void enterKey();
     /// The character filter and limits for a typed key; false when the key is dropped.
     bool checkTypedKey(QChar key, const QLineEdit* editor);
-    /// A key in the open editor; true when it was used up here.
-    bool editorKeyPress(QLineEdit* editor, QKeyEvent* event);
     /// The delegate created editor on index: keeps the record to undo the editor's own typing
     /// and follows its text with the name list.
     void editorCreated(QLineEdit* editor, const QModelIndex& index);
@@ -152,11 +128,8 @@ private:
     const QKeyEvent* m_editorEvent = nullptr;
     int m_editorEventKey = 0;
     quint64 m_editorEventTime = 0;
-    int m_sizedTitles = 0;
     /// The record as it was when the editor opened, its grid row and the edited cell.
     plu::PluRecord m_editStart;
     int m_editStartRow = 0;
     QPersistentModelIndex m_editIndex;
-    /// The editor whose keys the view watches.
-    QPointer<QLineEdit> m_watchedEditor;
 };

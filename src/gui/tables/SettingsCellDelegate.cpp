@@ -6,6 +6,7 @@
 #include "gui/widgets/Dialogs.h"
 #include "gui/widgets/GridCells.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -13,16 +14,12 @@ using tables::edit::FieldKind;
 using tables::edit::KeyVerdict;
 
 SettingsCellDelegate::SettingsCellDelegate(SettingsTableModel& model, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : GridCellDelegate(parent)
     , m_model(model)
 {}
 
-QWidget* SettingsCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                            const QModelIndex& index) const
+void SettingsCellDelegate::setUpEditor(QLineEdit* editor, const QModelIndex& index) const
 {
-    auto* editor = new QLineEdit(parent);
-    editor->setObjectName(u"InplaceEditor"_s);
-    editor->setFrame(false);
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const FieldKind field = m_model.field(index.column() + 1);
     // The cap also cuts text that arrives without keys (a paste into the editor).
@@ -33,16 +30,6 @@ QWidget* SettingsCellDelegate::createEditor(QWidget* parent, const QStyleOptionV
     }
     if (cap > 0)
         editor->setMaxLength(cap);
-    m_editor = editor;
-    m_index = index;
-    return editor;
-}
-
-void SettingsCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (line && !line->isModified())
-        line->setText(index.data(Qt::EditRole).toString());
 }
 
 void SettingsCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -51,15 +38,6 @@ void SettingsCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (line && model == &m_model)
         m_model.setData(index, line->text(), Qt::EditRole);
-}
-
-void SettingsCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
-{
-    if (editor == m_editor) {
-        m_editor = nullptr;
-        m_index = QPersistentModelIndex();
-    }
-    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 bool SettingsCellDelegate::acceptKey(QLineEdit* editor, const QModelIndex& index, QChar key) const
@@ -84,30 +62,40 @@ bool SettingsCellDelegate::acceptKey(QLineEdit* editor, const QModelIndex& index
 bool SettingsCellDelegate::eventFilter(QObject* object, QEvent* event)
 {
     // The type first: a dying editor still sends events and is not cast then.
-    if (event->type() == QEvent::KeyPress && object == m_editor && m_index.isValid()) {
+    const QModelIndex index =
+        event->type() == QEvent::KeyPress && object == editor() ? editedIndex() : QModelIndex();
+    if (index.isValid()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        QLineEdit* line = m_editor;
+        QLineEdit* line = editor();
         const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
         if (plain && key->key() == Qt::Key_Left && line->cursorPosition() == 0 && !line->hasSelectedText() &&
-            m_index.column() >= 1) {
-            emit columnStepRequested(m_index, -1);
+            index.column() >= 1) {
+            emit columnStepRequested(index, -1);
             return true;
         }
         if (plain && key->key() == Qt::Key_Right && line->cursorPosition() == line->text().size() &&
-            !line->hasSelectedText() && m_index.column() + 1 < m_model.columnCount()) {
-            emit columnStepRequested(m_index, 1);
+            !line->hasSelectedText() && index.column() + 1 < m_model.columnCount()) {
+            emit columnStepRequested(index, 1);
             return true;
         }
         const QChar typed = typedChar(key);
-        if (!typed.isNull() && !acceptKey(line, m_index, typed))
+        if (!typed.isNull() && !acceptKey(line, index, typed))
             return true;
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return GridCellDelegate::eventFilter(object, event);
 }
 
 void SettingsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QString text = cell.text;
+    // The background and selection as the style draws them, the text where the grid puts it.
+    cell.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    drawInsetCellText(painter, cell, text);
     drawSingleCellFrame(painter, option);
 }

@@ -2,10 +2,7 @@
 #pragma once
 
 #include "core/tables/edit/TableCells.h"
-
-#include <QLineEdit>
-#include <QPointer>
-#include <QStyledItemDelegate>
+#include "gui/widgets/GridCellDelegate.h"
 
 class SettingsTableModel;
 
@@ -16,28 +13,20 @@ class SettingsTableModel;
 /// Left and Right at the ends of the text move to the neighbouring cell
 /// (columnStepRequested). The editor's text reaches the table only through the model's
 /// setData() when the editor closes.
-class SettingsCellDelegate : public QStyledItemDelegate
+class SettingsCellDelegate : public GridCellDelegate
 {
     Q_OBJECT
 
 public:
     explicit SettingsCellDelegate(SettingsTableModel& model, QObject* parent = nullptr);
 
-    /// The open editor, or nullptr.
-    QLineEdit* editor() const { return m_editor; }
-    /// The index the open editor edits.
-    QModelIndex editedIndex() const { return m_index; }
-
     /// What typing key into editor (on the cell index) does, by the core's rule: false when
     /// the key is to be dropped (after the number-limit message where the rule says so).
     bool acceptKey(QLineEdit* editor, const QModelIndex& index, QChar key) const;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
-    /// Draws the cell, with a black frame round a single selected cell.
+    /// Draws the cell: its text 4 pixels in from the right and top edges (insetCellTextRect),
+    /// with a black frame round a single selected cell.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
@@ -47,10 +36,10 @@ signals:
     void columnStepRequested(const QModelIndex& index, int step) const;
 
 protected:
+    /// Right-aligned, held to the column's length cap; a password shown as '*'.
+    void setUpEditor(QLineEdit* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     SettingsTableModel& m_model;
-    mutable QPointer<QLineEdit> m_editor;
-    mutable QPersistentModelIndex m_index;
 };

@@ -114,7 +114,7 @@ void SettingsTableModel::restoreRange(const RangeTexts& saved)
     m_cells.clearRestoreMarker();
 }
 
-bool SettingsTableModel::fill(const GridRect& rect)
+bool SettingsTableModel::fill(const GridRect& rect, QString* stopMessage)
 {
     bool complete = true;
     writeRows(rect.top, rect.bottom, [&] {
@@ -123,7 +123,14 @@ bool SettingsTableModel::fill(const GridRect& rect)
             if (kind == FieldKind::None)
                 continue;
             // The top cell's value as stored (numbers also when 0) is the source.
-            if (!m_cells.fillColumn(kind, rect.top, rect.bottom, m_cells.storedText(kind, rect.top)))
+            const QString top = m_cells.storedText(kind, rect.top);
+            if (const codec::Result<void> start = m_cells.checkFillStart(kind, top); !start) {
+                if (stopMessage)
+                    *stopMessage = start.error();
+                complete = false;
+                break;
+            }
+            if (!m_cells.fillColumn(kind, rect.top, rect.bottom, top))
                 complete = false;
         }
     });

@@ -69,8 +69,10 @@ public:
     /// Writes texts kept by captureRange() or clearRange() back (undo).
     void restoreRange(const tables::edit::RangeTexts& saved);
     /// Fills each column of rect downwards from its top cell (ID columns count upwards).
-    /// False when a value stopped the fill; the rows before keep their new values.
-    bool fill(const tables::edit::GridRect& rect);
+    /// False when a value stopped the fill; the rows before keep their new values. A top
+    /// cell a column cannot start from (TableCells::checkFillStart) ends the whole fill, with
+    /// its message in stopMessage; the columns before keep their new values.
+    bool fill(const tables::edit::GridRect& rect, QString* stopMessage = nullptr);
     /// The cells of rect as shown (passwords in clear), for the clipboard.
     tables::edit::CellBlock copyBlock(const tables::edit::GridRect& rect) const;
     /// As copyBlock(), then the cells of rect are emptied.

@@ -6,7 +6,6 @@
 #include "gui/tables/SettingsCellDelegate.h"
 #include "gui/tables/SettingsTableModel.h"
 #include "gui/widgets/Dialogs.h"
-#include "gui/widgets/GridHeader.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,9 +19,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionHeader>
-
-#include <algorithm>
-#include <climits>
 
 using namespace Qt::StringLiterals;
 using lang::UiText;
@@ -56,26 +52,15 @@ bool clipboardHoldsCells()
 } // namespace
 
 SettingsTableView::SettingsTableView(SettingsTableModel& model, QWidget* parent)
-    : QTableView(parent)
+    : GridView(parent)
     , m_model(model)
 {
     setModel(&model);
     m_delegate = new SettingsCellDelegate(model, this);
-    setItemDelegate(m_delegate);
+    setGridDelegate(m_delegate);
     connect(m_delegate, &SettingsCellDelegate::columnStepRequested, this, &SettingsTableView::moveToColumn);
 
-    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
-    setVerticalHeader(new GridHeader(Qt::Vertical, this));
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
-                    QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
-    setWordWrap(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(true);
     if (auto* corner = findChild<QAbstractButton*>()) {
         // The corner shows the row-number column's title.
@@ -108,7 +93,7 @@ SettingsTableView::SettingsTableView(SettingsTableModel& model, QWidget* parent)
     m_menu->addSeparator();
     m_menu->addAction(m_fillAct);
 
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_sizedColumns = 0; });
+    connect(&model, &QAbstractItemModel::modelReset, this, &SettingsTableView::resetColumnWidths);
 }
 
 void SettingsTableView::setPopupMenuNames(const QString& menuName, const QStringList& actionNames)
@@ -135,72 +120,9 @@ bool SettingsTableView::isDialogColumn(int gridColumn) const
     return field != FieldKind::None && m_dialogFields.contains(field);
 }
 
-GridRect SettingsTableView::selectedRect() const
-{
-    const QItemSelection selection = selectionModel()->selection();
-    GridRect rect;
-    if (selection.isEmpty()) {
-        const QModelIndex current = currentIndex();
-        if (!current.isValid())
-            return rect;
-        return {current.column() + 1, current.row() + 1, current.column() + 1, current.row() + 1};
-    }
-    rect = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (const QItemSelectionRange& range : selection) {
-        rect.left = std::min(rect.left, range.left() + 1);
-        rect.top = std::min(rect.top, range.top() + 1);
-        rect.right = std::max(rect.right, range.right() + 1);
-        rect.bottom = std::max(rect.bottom, range.bottom() + 1);
-    }
-    return rect;
-}
-
-void SettingsTableView::setSelectedRect(const GridRect& rect)
-{
-    const int rows = m_model.rowCount();
-    const int columns = m_model.columnCount();
-    if (rect.isEmpty() || rows == 0 || columns == 0)
-        return;
-    const QModelIndex topLeft =
-        m_model.index(std::clamp(rect.top, 1, rows) - 1, std::clamp(rect.left, 1, columns) - 1);
-    const QModelIndex bottomRight =
-        m_model.index(std::clamp(rect.bottom, 1, rows) - 1, std::clamp(rect.right, 1, columns) - 1);
-    selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
-    selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
-    scrollTo(topLeft);
-}
-
-int SettingsTableView::currentGridRow() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() + 1 : 0;
-}
-
-int SettingsTableView::currentGridColumn() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.column() + 1 : 0;
-}
-
-bool SettingsTableView::isEditing() const
-{
-    return state() == QAbstractItemView::EditingState && m_delegate->editor();
-}
-
-QLineEdit* SettingsTableView::editor() const
-{
-    return m_delegate->editor();
-}
-
-void SettingsTableView::cancelEditing()
-{
-    if (QLineEdit* open = m_delegate->editor())
-        closeEditor(open, QAbstractItemDelegate::NoHint);
-}
-
 void SettingsTableView::commitEditing()
 {
-    if (QLineEdit* open = m_delegate->editor()) {
+    if (QLineEdit* open = editor()) {
         commitData(open);
         closeEditor(open, QAbstractItemDelegate::NoHint);
     }
@@ -223,7 +145,11 @@ void SettingsTableView::fillSelection()
     const GridRect rect = selectedRect();
     if (rect.isEmpty())
         return;
-    m_model.fill(rect);
+    // A column that cannot start ends the fill with the error the application shows for a
+    // value that is no number.
+    QString message;
+    if (!m_model.fill(rect, &message) && !message.isEmpty())
+        Dialogs::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
 }
 
 void SettingsTableView::undo(bool escape)
@@ -361,7 +287,7 @@ void SettingsTableView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTableView::keyPressEvent(event);
+    GridView::keyPressEvent(event);
 }
 
 bool SettingsTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -375,29 +301,21 @@ bool SettingsTableView::edit(const QModelIndex& index, EditTrigger trigger, QEve
             emit dialogCellRequested(m_model.field(index.column() + 1), index.row() + 1);
         return true;
     }
-    if (!QTableView::edit(index, trigger, event))
-        return false;
-    // Installed after the delegate's filter, so it runs first: Escape and Ctrl+Z are the
-    // grid's before the delegate closes the editor on them.
-    QLineEdit* open = m_delegate->editor();
-    if (open && open != m_watchedEditor) {
-        m_watchedEditor = open;
-        open->installEventFilter(this);
-    }
-    return true;
+    return GridView::edit(index, trigger, event);
+}
+
+bool SettingsTableView::editorKeyPress(QLineEdit*, QKeyEvent* event)
+{
+    return commandKey(event, true);
 }
 
 bool SettingsTableView::eventFilter(QObject* object, QEvent* event)
 {
-    // The type first: an editor being destroyed still sends events.
-    if (event->type() == QEvent::KeyPress && object == m_watchedEditor &&
-        commandKey(static_cast<QKeyEvent*>(event), true))
-        return true;
     if (event->type() == QEvent::Paint && object == m_corner) {
         paintCorner(m_corner);
         return true;
     }
-    return QTableView::eventFilter(object, event);
+    return GridView::eventFilter(object, event);
 }
 
 void SettingsTableView::moveToColumn(const QModelIndex& from, int step)
@@ -419,7 +337,7 @@ void SettingsTableView::mousePressEvent(QMouseEvent* event)
     // The popup menu works on the selection as it is.
     if (event->button() == Qt::RightButton)
         return;
-    QTableView::mousePressEvent(event);
+    GridView::mousePressEvent(event);
 }
 
 void SettingsTableView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -428,7 +346,7 @@ void SettingsTableView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && pressed.isValid() && m_doubleClickHandler &&
         m_doubleClickHandler(pressed.column() + 1, pressed.row() + 1))
         return;
-    QTableView::mouseDoubleClickEvent(event);
+    GridView::mouseDoubleClickEvent(event);
 }
 
 void SettingsTableView::contextMenuEvent(QContextMenuEvent* event)
@@ -443,16 +361,13 @@ void SettingsTableView::sizeColumnsFromTitles()
     const QFontMetrics metrics = horizontalHeader()->fontMetrics();
     const QList<tables::SettingsColumn>& columns = m_model.columns();
     for (int c = 1; c < columns.size(); ++c)
-        setColumnWidth(c - 1, std::max(metrics.horizontalAdvance(columns[c].title), 64) + 20);
-    verticalHeader()->setMinimumWidth(std::max(metrics.horizontalAdvance(m_model.cornerTitle()), 64));
-    m_sizedColumns = int(columns.size());
+        setColumnWidth(c - 1, titleWidth(metrics, columns[c].title) + 20);
+    verticalHeader()->setMinimumWidth(titleWidth(metrics, m_model.cornerTitle()));
 }
 
-void SettingsTableView::paintEvent(QPaintEvent* event)
+int SettingsTableView::titleCount() const
 {
-    if (m_sizedColumns < m_model.columns().size())
-        sizeColumnsFromTitles();
-    QTableView::paintEvent(event);
+    return int(m_model.columns().size());
 }
 
 void SettingsTableView::paintCorner(QWidget* corner)

@@ -3,10 +3,10 @@
 
 #include "core/tables/edit/CellBlocks.h"
 #include "core/tables/edit/TableCells.h"
+#include "gui/widgets/GridView.h"
 
 #include <QList>
 #include <QPointer>
-#include <QTableView>
 
 #include <functional>
 
@@ -31,7 +31,7 @@ class SettingsTableModel;
 /// Columns registered with setDialogColumns() are never edited in place: a key or a double
 /// click there emits dialogCellRequested() and the window stores the dialog's result with
 /// SettingsTableModel::setCellValue().
-class SettingsTableView : public QTableView
+class SettingsTableView : public GridView
 {
     Q_OBJECT
 
@@ -41,19 +41,6 @@ public:
     SettingsTableModel& settingsModel() const { return m_model; }
     SettingsCellDelegate& cellDelegate() const { return *m_delegate; }
 
-    /// The selected rectangle in grid coordinates, inside the data cells (the current cell
-    /// alone when nothing is selected; empty without a current cell).
-    tables::edit::GridRect selectedRect() const;
-    /// Selects rect; its top-left cell becomes current.
-    void setSelectedRect(const tables::edit::GridRect& rect);
-    int currentGridRow() const;
-    int currentGridColumn() const;
-
-    /// Whether the in-place editor is open, and the editor.
-    bool isEditing() const;
-    QLineEdit* editor() const;
-    /// Closes an open editor without storing its text.
-    void cancelEditing();
     /// Stores the open editor's text and closes it, so that a save sees what was typed.
     void commitEditing();
 
@@ -81,7 +68,8 @@ public:
 public slots:
     /// Records the selection in the history and empties it.
     void deleteSelection();
-    /// Fills each column of the selection downwards from its top cell.
+    /// Fills each column of the selection downwards from its top cell; a column that cannot
+    /// start (a promoter ID that is no number) stops the fill with its message.
     void fillSelection();
     /// The selection to the clipboard (private format and plain text).
     void copySelection();
@@ -102,9 +90,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    /// A dialog column opens the window's dialog instead of the editor.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
+    /// The open editor's keys take the grid's command path first (commandKey()).
+    bool editorKeyPress(QLineEdit* editor, QKeyEvent* event) override;
+    int titleCount() const override;
+    /// Column 0's title sizes the row numbers; the others get their title's width plus 20.
+    void sizeColumnsFromTitles() override;
 
 private:
     /// Keys that record the selection before they change anything: Backspace, Delete,
@@ -117,7 +110,6 @@ private:
     bool isDialogColumn(int gridColumn) const;
     /// After copy or cut: copy and cut off, paste on; after a paste the other way round.
     void swapClipboardActions(bool copied);
-    void sizeColumnsFromTitles();
     void paintCorner(QWidget* corner);
 
     SettingsTableModel& m_model;
@@ -131,7 +123,5 @@ private:
     QAction* m_fillAct = nullptr;
     QList<tables::edit::FieldKind> m_dialogFields;
     std::function<bool(int, int)> m_doubleClickHandler;
-    QPointer<QLineEdit> m_watchedEditor;
     QPointer<QWidget> m_corner;
-    int m_sizedColumns = 0;
 };

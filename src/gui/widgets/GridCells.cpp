@@ -4,7 +4,29 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QString>
 #include <QStyleOptionViewItem>
+
+void drawInsetCellText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QPalette::ColorGroup group =
+        (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QPalette::ColorRole role =
+        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    const QRect rect = insetCellTextRect(option.rect);
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(group, role));
+    const Qt::Alignment horizontal = option.displayAlignment & Qt::AlignHorizontal_Mask;
+    painter->drawText(rect, int(horizontal | Qt::AlignTop | Qt::TextSingleLine),
+                      option.fontMetrics.elidedText(text, option.textElideMode, rect.width()));
+    painter->restore();
+}
 
 void drawSingleCellFrame(QPainter* painter, const QStyleOptionViewItem& option)
 {

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -37,6 +38,20 @@ constexpr int Flags = 5;
 QString mime()
 {
     return QString::fromLatin1(tables::edit::CellBlockMimeType);
+}
+
+/// The bounding box of the pixels of image that differ from its top-left pixel.
+QRect inkBounds(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
 }
 
 QStringList shownTexts()
@@ -80,6 +95,9 @@ private slots:
     void plainTextIsNeverPasted();
     void actionsSwapAfterCopyAndPaste();
     void fillCountsIdsUpwards();
+    void promoterFillNeedsANumber_data();
+    void promoterFillNeedsANumber();
+    void cellTextKeepsFourPixelsFromRightAndTop();
     void titleClickSelectsTheColumn();
     void rowNumberClicksSelectRows();
     void cutInADefaultListLeavesDepartments();
@@ -410,6 +428,75 @@ void TestSettingsGrid::fillCountsIdsUpwards()
         QCOMPARE(grid.cell(clerk::Name, row), u"Same"_s);
     }
     QCOMPARE(grid.cell(clerk::Id, 8), QString());
+}
+
+void TestSettingsGrid::promoterFillNeedsANumber_data()
+{
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("reserves");
+    QTest::newRow("letters") << u"x"_s << u"'x' is not a valid integer value"_s
+                             << QStringList{u"x"_s, QString(), QString()}
+                             << QStringList{u"R"_s, QString(), QString()};
+    QTest::newRow("empty") << QString() << u"'' is not a valid integer value"_s
+                           << QStringList{QString(), QString(), QString()}
+                           << QStringList{u"R"_s, QString(), QString()};
+    QTest::newRow("number") << u"7"_s << QString() << QStringList{u"7"_s, u"8"_s, u"9"_s}
+                            << QStringList{u"R"_s, u"R"_s, u"R"_s};
+}
+
+void TestSettingsGrid::promoterFillNeedsANumber()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, message);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, reserves);
+    // Name, ID, Reserve: the name column is filled before the ID column stops the fill.
+    const QList<tables::SettingsColumn> columns{{u"#"_s, 0, FieldKind::None},
+                                                {u"Name"_s, 2, FieldKind::Name},
+                                                {u"ID"_s, 1, FieldKind::Id},
+                                                {u"Reserve"_s, 3, FieldKind::Reserve}};
+    SettingsGridFixture grid(TableKind::Promoter, columns);
+    grid.tables->promoters[1] = {top, u"N"_s, u"R"_s};
+    grid.view->setSelectedRect({1, 1, 3, 3});
+    grid.view->fillAction()->trigger();
+    for (int row = 1; row <= 3; ++row) {
+        QCOMPARE(grid.cell(1, row), u"N"_s);
+        QCOMPARE(grid.cell(2, row), ids[row - 1]);
+        QCOMPARE(grid.cell(3, row), reserves[row - 1]);
+    }
+    if (message.isEmpty()) {
+        QVERIFY(Dialogs::shownMessages().isEmpty());
+        return;
+    }
+    QCOMPARE(shownTexts(), QStringList{message});
+    QCOMPARE(Dialogs::shownMessages().front().icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::shownMessages().front().caption, QGuiApplication::applicationDisplayName());
+}
+
+void TestSettingsGrid::cellTextKeepsFourPixelsFromRightAndTop()
+{
+    SettingsGridFixture grid(TableKind::Dept, SettingsGridFixture::typedColumns(TableKind::Dept));
+    grid.tables->departments[2].id = u"88"_s;
+    // Another cell is selected, so that the one measured is drawn plain.
+    grid.select(2, 6);
+    const QRect cell = grid.view->visualRect(grid.index(1, 2));
+    const QImage shown = grid.view->viewport()->grab().toImage().copy(cell);
+    // The same text drawn right-aligned in the cell shrunk by 4 pixels at the right and top.
+    QImage expected(cell.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(shown.pixel(0, 0));
+    QPainter painter(&expected);
+    painter.setFont(grid.view->font());
+    painter.setPen(grid.view->palette().color(QPalette::Active, QPalette::Text));
+    painter.drawText(QRect(0, 4, cell.width() - 4, cell.height() - 4), int(Qt::AlignRight | Qt::AlignTop),
+                     u"88"_s);
+    painter.end();
+    const QRect ink = inkBounds(shown);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(ink, inkBounds(expected));
+    QVERIFY(ink.right() <= cell.width() - 1 - 4);
+    QVERIFY(ink.top() >= 4);
 }
 
 void TestSettingsGrid::titleClickSelectsTheColumn()

@@ -386,6 +386,8 @@ KeyVerdict TableCells::checkKey(FieldKind field, int row, QChar key, const CellE
 
 bool TableCells::fillColumn(FieldKind field, int top, int bottom, const QString& text)
 {
+    if (!checkFillStart(field, text))
+        return false;
     top = std::max(top, 1);
     bottom = std::min(bottom, rowCount());
     if (field != FieldKind::Id) {
@@ -402,6 +404,13 @@ bool TableCells::fillColumn(FieldKind field, int top, int bottom, const QString&
         storeText(field, row, QString::number(number));
     }
     return true;
+}
+
+codec::Result<void> TableCells::checkFillStart(FieldKind field, const QString& text) const
+{
+    if (field == FieldKind::Id && m_kind == TableKind::Promoter && !digitsValue(text))
+        return codec::Result<void>::failure(u"'%1' is not a valid integer value"_s.arg(text));
+    return codec::Result<void>::success();
 }
 
 QString numberLimitMessage(KeyVerdict verdict)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/Result.h"
 #include "core/tables/TableRecords.h"
 
 #include <QString>
@@ -107,8 +108,14 @@ public:
     /// FillColumnRange: writes text into rows top to bottom; an ID column counts upwards
     /// from the top cell's number (0 when it is not a number). Stops, returning false, at a
     /// value its field cannot hold (an ID beyond the table's numbers, a number beyond its
-    /// field); the rows before keep their new values.
+    /// field); the rows before keep their new values. Writes nothing, returning false, where
+    /// checkFillStart() refuses text.
     bool fillColumn(FieldKind field, int top, int bottom, const QString& text);
+    /// Whether a fill of a field's column may start from text, the top cell's stored text.
+    /// A promoter ID column that is not a number cannot count: the fill stops there with the
+    /// conversion error naming the text ("'x' is not a valid integer value"; an empty cell
+    /// is no number either). Every other column can start (other ID columns count from 0).
+    codec::Result<void> checkFillStart(FieldKind field, const QString& text) const;
 
 private:
     QString* textField(FieldKind field, int row) const;

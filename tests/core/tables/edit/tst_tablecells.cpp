@@ -56,6 +56,8 @@ private slots:
     void skipAfterRestore();
     void fillSeries();
     void fillStopsAtLimit();
+    void fillStart_data();
+    void fillStart();
 };
 
 void TestTableCells::fieldKinds()
@@ -260,6 +262,42 @@ void TestTableCells::fillStopsAtLimit()
     t.divisions[1].name = u"n"_s;
     QVERIFY(!cells.fillColumn(FieldKind::Flags, 1, 2, u"300"_s)); // never wrapped to 44
     QCOMPARE(t.divisions[1].flags, quint8(0));
+}
+
+void TestTableCells::fillStart_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("row2");
+    const int promoters = int(TableKind::Promoter);
+    const int id = int(FieldKind::Id);
+    QTest::newRow("promoter ID letters")
+        << promoters << id << u"x"_s << u"'x' is not a valid integer value"_s << QString();
+    QTest::newRow("promoter ID empty")
+        << promoters << id << QString() << u"'' is not a valid integer value"_s << QString();
+    QTest::newRow("promoter ID number") << promoters << id << u"4"_s << QString() << u"5"_s;
+    QTest::newRow("promoter name") << promoters << int(FieldKind::Name) << u"x"_s << QString() << u"x"_s;
+    // Other tables count from 0.
+    QTest::newRow("department ID letters") << int(TableKind::Dept) << id << u"x"_s << QString() << u"1"_s;
+}
+
+void TestTableCells::fillStart()
+{
+    QFETCH(int, kind);
+    QFETCH(int, field);
+    QFETCH(QString, top);
+    QFETCH(QString, error);
+    QFETCH(QString, row2);
+    tables::SettingsTables t;
+    tables::edit::TableCells cells(TableKind(kind), t);
+    const codec::Result<void> start = cells.checkFillStart(FieldKind(field), top);
+    QCOMPARE(start.ok(), error.isEmpty());
+    QCOMPARE(start.error(), error);
+    // A fill that cannot start writes nothing.
+    QCOMPARE(cells.fillColumn(FieldKind(field), 1, 2, top), error.isEmpty());
+    QCOMPARE(cells.cellText(FieldKind(field), 2), row2);
 }
 
 QTEST_GUILESS_MAIN(TestTableCells)
