@@ -79,24 +79,35 @@ bool ScaleState::storeDownloadBlock(quint8 command, quint8 part, quint16 block, 
             return false;
         m_writing = std::move(file);
         m_writingName = name;
+        m_writingSize = -1;
     }
     QFile& file = *m_writing;
     const qint64 offset = qint64(block <= 1 ? 0 : block - 1) * SimFrame::BlockSize;
+    // The file's size is asked once per open file and then followed, and the position is
+    // moved only when the block does not follow the last one: blocks in order cost one
+    // write each.
+    if (m_writingSize < 0)
+        m_writingSize = file.size();
     bool written = true;
-    if (file.size() < offset) {
-        const QByteArray filler(offset - file.size(), char(0xFF));
-        written = file.seek(file.size()) && file.write(filler) == filler.size();
+    if (m_writingSize < offset) {
+        const QByteArray filler(offset - m_writingSize, char(0xFF));
+        written = file.seek(m_writingSize) && file.write(filler) == filler.size();
     }
-    written = written && file.seek(offset) && file.write(payload.data(), payload.size()) == payload.size();
-    if (!written)
+    written = written && (file.pos() == offset || file.seek(offset)) &&
+              file.write(payload.data(), payload.size()) == payload.size();
+    if (!written) {
         closeWriting();
-    return written;
+        return false;
+    }
+    m_writingSize = std::max(m_writingSize, offset + payload.size());
+    return true;
 }
 
 void ScaleState::closeWriting() const
 {
     m_writing.reset();
     m_writingName.clear();
+    m_writingSize = -1;
 }
 
 bool ScaleState::erasePlu() const

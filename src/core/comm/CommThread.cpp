@@ -6,7 +6,6 @@
 
 #include <QDir>
 
-#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -15,18 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace comm {
-
-namespace {
-
-struct HandOff
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    QString failure;
-};
-
-} // namespace
 
 CommThread::CommThread(QString homePath, QObject* parent)
     : QObject(parent)
@@ -164,8 +151,16 @@ void CommThread::run()
 void CommThread::runJob(const TransferJob& job, const LinkSettings& link)
 {
     m_log.clear();
+    {
+        std::lock_guard lock(m_handOffMutex);
+        m_taskFailed = false;
+        m_taskFailure.reset();
+    }
     m_startTime = QDateTime::currentDateTime();
     m_executor.run(job, link);
+    // A job that failed half-way may leave blocks queued: they are decoded before the
+    // job's end is reported.
+    drainMainThreadTasks();
     m_stopTime = QDateTime::currentDateTime();
     m_usedMilliseconds.store(m_startTime.msecsTo(m_stopTime));
 
@@ -186,37 +181,92 @@ void CommThread::runJob(const TransferJob& job, const LinkSettings& link)
     });
 }
 
-void CommThread::post(std::function<void()> call)
+void CommThread::post(std::function<void()> call, Wake wake)
 {
-    bool first = false;
     {
         std::lock_guard lock(m_postMutex);
-        first = m_posted.empty();
         m_posted.push_back(std::move(call));
+        // A block's progress or decoding does not wake the main thread by itself (a wake-up
+        // per block costs a thread switch per block): it rides with the next wake-up, which
+        // comes with any other call, or at the latest with a block WakeInterval later.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_wakePending || (wake == Wake::Later && now - m_lastWake < WakeInterval))
+            return;
+        m_wakePending = true;
+        m_lastWake = now;
     }
     // One wake-up of the main thread carries every call posted until it runs.
-    if (first)
-        QMetaObject::invokeMethod(this, &CommThread::runPosted, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CommThread::runPosted, Qt::QueuedConnection);
+}
+
+void CommThread::wakeMainThread()
+{
+    {
+        std::lock_guard lock(m_postMutex);
+        if (m_wakePending || m_posted.empty())
+            return;
+        m_wakePending = true;
+        m_lastWake = std::chrono::steady_clock::now();
+    }
+    QMetaObject::invokeMethod(this, &CommThread::runPosted, Qt::QueuedConnection);
 }
 
 void CommThread::runPosted()
 {
+    // A call that spins an event loop (a decoder showing a message box) must not have the
+    // calls after it run inside it: they wait for it, so order is kept.
+    if (m_runningPosted)
+        return;
+    m_runningPosted = true;
     std::vector<std::function<void()>> calls;
-    {
-        std::lock_guard lock(m_postMutex);
-        calls.swap(m_posted);
+    for (;;) {
+        {
+            std::lock_guard lock(m_postMutex);
+            calls.clear();
+            calls.swap(m_posted);
+            m_wakePending = false;
+        }
+        if (calls.empty())
+            break;
+        for (const std::function<void()>& call : calls)
+            call();
     }
-    for (const std::function<void()>& call : calls)
-        call();
+    m_runningPosted = false;
 }
 
-bool CommThread::runOnMainThread(std::function<void()> task)
+void CommThread::handToMainThread(std::function<void()> task, Wake wake)
 {
-    auto state = std::make_shared<HandOff>();
-    QMetaObject::invokeMethod(
-        this,
-        [state, task = std::move(task)] {
-            QString failure;
+    {
+        std::unique_lock lock(m_handOffMutex);
+        // Back-pressure: a main thread that falls behind holds the worker up here instead
+        // of letting the queue of received blocks grow without bound.
+        if (m_tasksInFlight >= MaxTasksInFlight)
+            wakeMainThread();
+        while (m_tasksInFlight >= MaxTasksInFlight) {
+            // The main thread may be waiting for this thread to end; then nobody runs the
+            // queue, and the job gives up. A cancel is seen here as in a wait for a reply.
+            if (m_quit.load() || m_cancel.load())
+                throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
+            m_mainThreadCaughtUp.wait_for(lock, HandOffWaitSlice);
+        }
+        // A task that failed ends the job at the next hand-off rather than after the table.
+        if (m_taskFailure)
+            throw std::runtime_error(std::exchange(m_taskFailure, std::nullopt)->toStdString());
+        ++m_tasksInFlight;
+    }
+    post(
+        [this, task = std::move(task)] {
+            {
+                // Once a task has failed, the blocks queued after it are neither shown nor
+                // decoded: the job has ended at that block.
+                std::lock_guard lock(m_handOffMutex);
+                if (m_taskFailed) {
+                    --m_tasksInFlight;
+                    m_mainThreadCaughtUp.notify_all();
+                    return;
+                }
+            }
+            std::optional<QString> failure;
             try {
                 task();
             } catch (const std::exception& e) {
@@ -224,23 +274,42 @@ bool CommThread::runOnMainThread(std::function<void()> task)
             } catch (...) {
                 failure = u"?"_s;
             }
-            std::lock_guard lock(state->mutex);
-            state->failure = failure;
-            state->finished = true;
-            state->done.notify_one();
+            std::lock_guard lock(m_handOffMutex);
+            if (failure) {
+                m_taskFailed = true;
+                m_taskFailure = failure;
+            }
+            --m_tasksInFlight;
+            m_mainThreadCaughtUp.notify_all();
         },
-        Qt::QueuedConnection);
-    std::unique_lock lock(state->mutex);
-    while (!state->finished) {
-        // The main thread may be waiting for this thread to end; then nobody will run
-        // the task, and the job gives up.
+        wake);
+}
+
+void CommThread::waitForMainThread()
+{
+    wakeMainThread();
+    std::unique_lock lock(m_handOffMutex);
+    while (m_tasksInFlight > 0) {
         if (m_quit.load())
-            return false;
-        state->done.wait_for(lock, std::chrono::milliseconds(20));
+            throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
+        m_mainThreadCaughtUp.wait_for(lock, HandOffWaitSlice);
     }
-    if (!state->failure.isEmpty())
-        throw std::runtime_error(state->failure.toStdString());
-    return true;
+    if (m_taskFailure)
+        throw std::runtime_error(std::exchange(m_taskFailure, std::nullopt)->toStdString());
+}
+
+void CommThread::runOnMainThread(std::function<void()> task)
+{
+    handToMainThread(std::move(task), Wake::Now);
+    waitForMainThread();
+}
+
+void CommThread::drainMainThreadTasks()
+{
+    wakeMainThread();
+    std::unique_lock lock(m_handOffMutex);
+    while (m_tasksInFlight > 0 && !m_quit.load())
+        m_mainThreadCaughtUp.wait_for(lock, HandOffWaitSlice);
 }
 
 // JobEvents ------------------------------------------------------------------------------
@@ -267,32 +336,36 @@ void CommThread::transferEnded(const QString& label, bool closeWindow)
 
 void CommThread::blockReceived(int bytes, const QByteArray& reply, int payloadLength, bool decodeIt)
 {
-    const bool handedOver = runOnMainThread([this, bytes, reply, payloadLength, decodeIt] {
-        emit blockTransferred(bytes);
-        if (decodeIt)
-            m_dispatcher.dispatch(reply, payloadLength);
-    });
-    if (!handedOver)
-        throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
+    // Not waited for: the next request goes out while the main thread decodes this block.
+    handToMainThread(
+        [this, bytes, reply, payloadLength, decodeIt] {
+            emit blockTransferred(bytes);
+            if (decodeIt)
+                m_dispatcher.dispatch(reply, payloadLength);
+        },
+        Wake::Later);
 }
 
 void CommThread::blockSent(int bytes)
 {
     // Nothing waits for a sent block's progress: the bar follows in order, and the next
     // block goes out at once.
-    post([this, bytes] { emit blockTransferred(bytes); });
+    post([this, bytes] { emit blockTransferred(bytes); }, Wake::Later);
 }
 
 void CommThread::decode(const QByteArray& reply, int payloadLength)
 {
-    if (!runOnMainThread([this, reply, payloadLength] { m_dispatcher.dispatch(reply, payloadLength); }))
-        throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
+    runOnMainThread([this, reply, payloadLength] { m_dispatcher.dispatch(reply, payloadLength); });
+}
+
+void CommThread::waitForDecoding()
+{
+    waitForMainThread();
 }
 
 void CommThread::showInformation(const QString& title, const QString& text)
 {
-    if (!runOnMainThread([this, title, text] { emit information(title, text); }))
-        throw CommError(CommError::Kind::UserCancel, lang::uiText(lang::key::STR_USER_CANCEL));
+    runOnMainThread([this, title, text] { emit information(title, text); });
 }
 
 void CommThread::uploadSaved(int command, const QString& path, qint64 bytes)
@@ -339,6 +412,9 @@ void CommThread::hashSizes(quint32 plu, quint32 batch)
 
 QList<TableTransfer> CommThread::takeJournalRecords()
 {
+    // The journal-index decoder queues the records: every block handed over must be
+    // decoded first.
+    waitForMainThread();
     QMutexLocker lock(&m_journalMutex);
     return std::exchange(m_journalRecords, {});
 }

@@ -14,6 +14,8 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,19 +30,27 @@ namespace comm {
 /// hands jobs over and turns what they report (JobEvents) into state and signals.
 ///
 /// A front-end connects to the signals and calls start() with a TransferJob and the link
-/// settings of the job. The worker opens the link, exchanges frames, hands each received
-/// block to dispatcher() on the thread that created it (the main thread) and waits until
-/// the decoder returns before it asks for the next block. At the end it writes "debug.log"
-/// into the home folder and emits jobFinished() or jobFailed().
+/// settings of the job. The worker opens the link, exchanges frames and hands each received
+/// block to dispatcher() on the thread that created it (the main thread) without waiting:
+/// the next request goes out while the main thread decodes, one block at a time and in
+/// order. At most MaxTasksInFlight blocks wait to be decoded. The worker waits for the
+/// decoders to catch up at the end of each table, before the journal pass reads the records
+/// the index decoder queued and before the job's end is reported; a decoder that throws
+/// fails the job there (or at the next block). At the end it writes "debug.log" into the
+/// home folder and emits jobFinished() or jobFailed(), after the last decoding.
 ///
 /// Signals are emitted on the thread that created the object (the main thread), in the
-/// order the job reported them: the worker posts them and goes on, except for a received
-/// block's blockTransferred(), its decoding and information(), which it waits for.
+/// order the job reported them: the worker posts them and goes on, except for information()
+/// and a report's joined decoding, which it waits for.
 class CommThread : public QObject, private JobEvents
 {
     Q_OBJECT
 
 public:
+    /// Received blocks handed to the main thread and not decoded yet, at most: a main thread
+    /// that falls behind holds the worker up rather than the memory.
+    static constexpr int MaxTasksInFlight = 256;
+
     /// Tries of the sendFrame exchanges that do not give their own count. A download's
     /// blocks, erase, PLU count and speed change take LinkSettings::downloadTries instead.
     static constexpr int RetryCount = 1;
@@ -58,8 +68,8 @@ public:
     /// of work the worker does not know. Clears the cancel flag and the last result.
     bool start(TransferJob job, const LinkSettings& link);
     /// The journal pass of the running upload: the journal-index decoder queues one entry
-    /// per journal record while the worker waits for it; the pass runs when the job's last
-    /// table is the journal index.
+    /// per journal record; the pass runs when the job's last table is the journal index,
+    /// after every block of it has been decoded.
     void queueJournalRecords(QList<TableTransfer> records);
     /// Cancels the running exchange: it ends with STR_USER_CANCEL within one wait slice.
     void stopComm();
@@ -112,8 +122,7 @@ signals:
     /// An upload found no data; resultText is STR_NODATA (0x406).
     void noData(comm::JobKind kind, const QString& resultText);
     /// One block was transferred (0x405): bytes of the block. An uploaded block's signal comes
-    /// just before its decoding, and the worker waits for both; a sent block's is posted and
-    /// does not hold up the next block.
+    /// just before its decoding; neither holds up the next block.
     void blockTransferred(int bytes);
     /// A download frame had to be sent again; repeated is repeatedBlocks() so far.
     void blocksRepeated(int repeated);
@@ -132,13 +141,31 @@ signals:
     void uploadStored(int command, const QString& path, qint64 bytes);
 
 private:
+    /// Whether a posted call wakes the main thread at once or may wait for the next wake-up
+    /// (at most WakeInterval after the last one).
+    enum class Wake
+    {
+        Now,
+        Later
+    };
     /// The worker thread's loop: waits for a job, runs it, reports it.
     void run();
     void runJob(const TransferJob& job, const LinkSettings& link);
-    /// Runs task on the main thread and waits for it; false when the thread must end.
-    bool runOnMainThread(std::function<void()> task);
+    /// Queues task for the main thread without waiting, after every call posted before it.
+    /// Waits while MaxTasksInFlight tasks are queued; throws the failure of an earlier task
+    /// (std::runtime_error), or CommError UserCancel when cancelled or ending while it waits.
+    void handToMainThread(std::function<void()> task, Wake wake);
+    /// The barrier: waits until the main thread has run every task handed over, then throws
+    /// the failure of one of them, if any; CommError UserCancel when the thread must end.
+    void waitForMainThread();
+    /// handToMainThread() and waitForMainThread().
+    void runOnMainThread(std::function<void()> task);
+    /// Waits until the tasks handed over have run, without throwing (the end of a job).
+    void drainMainThreadTasks();
     /// Runs call on the main thread after every call posted before it, without waiting.
-    void post(std::function<void()> call);
+    void post(std::function<void()> call, Wake wake = Wake::Now);
+    /// Wakes the main thread for the calls posted so far, unless a wake-up is on its way.
+    void wakeMainThread();
     /// The calls posted so far, on the main thread.
     void runPosted();
 
@@ -150,6 +177,7 @@ private:
     void blockReceived(int bytes, const QByteArray& reply, int payloadLength, bool decodeIt) override;
     void blockSent(int bytes) override;
     void decode(const QByteArray& reply, int payloadLength) override;
+    void waitForDecoding() override;
     void showInformation(const QString& title, const QString& text) override;
     void uploadSaved(int command, const QString& path, qint64 bytes) override;
     void frameRepeated() override;
@@ -191,6 +219,20 @@ private:
     /// Calls posted to the main thread and not run yet.
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;
+    /// Whether a wake-up of the main thread is queued and has not taken the calls yet.
+    bool m_wakePending = false;
+    std::chrono::steady_clock::time_point m_lastWake;
+    static constexpr std::chrono::milliseconds WakeInterval{5};
+    /// Whether runPosted() is running (main thread only).
+    bool m_runningPosted = false;
+    static constexpr std::chrono::milliseconds HandOffWaitSlice{20};
+    std::mutex m_handOffMutex;
+    std::condition_variable m_mainThreadCaughtUp;
+    int m_tasksInFlight = 0;
+    /// A task threw during the running job: later tasks are skipped.
+    bool m_taskFailed = false;
+    /// Its text, until the worker has thrown it.
+    std::optional<QString> m_taskFailure;
     /// The job code; runs on the worker thread only.
     JobExecutor m_executor;
     std::unique_ptr<QThread> m_thread;

@@ -258,6 +258,7 @@ void JobExecutor::uploadTable(FrameSource& source, const TableTransfer& table)
         replies.append(reply);
         m_events.blockReceived(int(size), reply, int(reply.size() - HeaderSize), !isReport(cmd));
     } while (moreBlocks(size, reply));
+    m_events.waitForDecoding();
     const QByteArray stored = source.storedBytes(replies);
     if (isReport(cmd))
         m_events.decode(joinedReport(stored), JoinedReportLength);
@@ -320,6 +321,7 @@ void JobExecutor::journalPass(FrameSource& source)
             }
             lastReply = reply;
         } while (moreBlocks(size, reply));
+        m_events.waitForDecoding();
 
         if (isReport(cmd)) {
             m_events.decode(joinedReport(source.storedBytes(replies)), JoinedReportLength);

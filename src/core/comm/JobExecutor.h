@@ -31,12 +31,15 @@ public:
     /// The transfer ended: the final label (may be empty), whether the window closes.
     virtual void transferEnded(const QString& label, bool closeWindow) = 0;
     /// A block received: its progress, then (decodeIt) its decoding, both on the main
-    /// thread; returns when both are done.
+    /// thread, in order; returns without waiting for them. Throws the failure of an earlier
+    /// block's decoding.
     virtual void blockReceived(int bytes, const QByteArray& reply, int payloadLength, bool decodeIt) = 0;
     /// A block sent: its progress, not waited for.
     virtual void blockSent(int bytes) = 0;
-    /// Decodes reply on the main thread and waits for it.
+    /// Decodes reply on the main thread and waits for it (and every block before it).
     virtual void decode(const QByteArray& reply, int payloadLength) = 0;
+    /// Waits until every received block has been decoded; throws when a decoder failed.
+    virtual void waitForDecoding() = 0;
     /// Shows an information box on the main thread and waits until it is closed.
     virtual void showInformation(const QString& title, const QString& text) = 0;
     /// An upload was stored.
@@ -47,10 +50,11 @@ public:
     virtual void transferDone(JobKind kind, bool noData, const QString& result) = 0;
     /// The job failed: 1 with a text, 2 without.
     virtual void failed(int errNo, const QString& text) = 0;
-    /// Whether a decoder found the upload empty.
+    /// Whether a decoder found the upload empty (read after waitForDecoding()).
     virtual bool noDataFound() const = 0;
     virtual void hashSizes(quint32 plu, quint32 batch) = 0;
-    /// The journal records queued for the journal pass (taken: the queue is empty after).
+    /// The journal records queued for the journal pass (taken: the queue is empty after),
+    /// once every received block has been decoded.
     virtual QList<TableTransfer> takeJournalRecords() = 0;
 
 protected:

@@ -80,7 +80,10 @@ bool UdpLink::write(const QByteArray& frame)
 
 bool UdpLink::takeFromScale(qsizetype maxSize, QByteArray* datagram)
 {
-    for (int i = 0; i < StrangerLimit && m_socket->hasPendingDatagrams(); ++i) {
+    m_strangersLeft = false;
+    for (int i = 0; i < StrangerLimit; ++i) {
+        if (!m_socket->hasPendingDatagrams())
+            return false;
         const QNetworkDatagram received = m_socket->receiveDatagram(maxSize);
         if (!received.isValid())
             return false;
@@ -89,6 +92,7 @@ bool UdpLink::takeFromScale(qsizetype maxSize, QByteArray* datagram)
             return true;
         }
     }
+    m_strangersLeft = m_socket->hasPendingDatagrams();
     return false;
 }
 
@@ -103,7 +107,10 @@ Link::ReadResult UdpLink::read(int timeoutMs, qsizetype maxSize)
             return {ReadStatus::Data, datagram, {}};
         if (deadline.hasExpired())
             return {ReadStatus::Timeout, {}, {}};
-        if (!m_socket->hasPendingDatagrams() && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
+        // takeFromScale() found the queue empty, unless it stopped at its limit of strangers:
+        // then there is no need to ask the socket again before the wait (one system call
+        // less per reply).
+        if (!m_strangersLeft && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
             if (m_socket->state() != QAbstractSocket::BoundState)
                 return {ReadStatus::Failed, {}, m_socket->errorString()};
             return {ReadStatus::Timeout, {}, {}};

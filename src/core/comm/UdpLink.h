@@ -39,6 +39,8 @@ private:
     quint16 m_port;
     QHostAddress m_address;
     std::unique_ptr<QUdpSocket> m_socket;
+    /// takeFromScale() stopped at its limit of strangers with more datagrams waiting.
+    bool m_strangersLeft = false;
 };
 
 } // namespace comm

@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace plu {
@@ -40,6 +42,13 @@ QString columnText(const QVariant& value)
 
 int columnInt(const QVariant& value)
 {
+    // SQLite hands integer columns over as integers: no text on the way for them.
+    if (value.typeId() == QMetaType::LongLong) {
+        const qlonglong number = value.toLongLong();
+        return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()
+                   ? int(number)
+                   : 0;
+    }
     bool ok = false;
     const int number = value.toString().trimmed().toInt(&ok);
     return ok ? number : 0;
@@ -167,7 +176,7 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
         check(extra.problem, u"ExtraNumber", extraNumber);
         r.ExtraNumber = quint16(extra.value);
         r.setExtraCode(query.value(15).toString());
-        rows.append(r);
+        rows.append(std::move(r));
     }
     return rows;
 }

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 using namespace comm;
 using namespace commtest;
@@ -70,7 +73,11 @@ private slots:
     void downloadThenReadBack();
     void passwordsNeverReachDebugLog_data();
     void passwordsNeverReachDebugLog();
-    void decoderRunsOnMainThreadBeforeNextRequest();
+    void decoderRunsOnMainThreadInOrder();
+    void decodingDoesNotHoldUpTheLink();
+    void throwingDecoderFailsTheJob();
+    void cancelWhileBlocksAreQueued_data();
+    void cancelWhileBlocksAreQueued();
     void pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount();
     void emptyPluListOnlyErases();
     void dataKeyNamedLikePluDataNeverErases_data();
@@ -264,7 +271,7 @@ void TestCommThread::passwordsNeverReachDebugLog()
     Q_UNUSED(secretHex);
 }
 
-void TestCommThread::decoderRunsOnMainThreadBeforeNextRequest()
+void TestCommThread::decoderRunsOnMainThreadInOrder()
 {
     ScaleSim sim;
     QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
@@ -272,26 +279,140 @@ void TestCommThread::decoderRunsOnMainThreadBeforeNextRequest()
     testsupport::TestHome home;
     CommThread worker(home.path());
     QList<bool> onMainThread;
-    QList<int> requestsSeen;
+    QList<int> decodedBlocks;
     QList<int> progressBefore;
     QSignalSpy blocks(&worker, &CommThread::blockTransferred);
     worker.dispatcher().registerDecoder(0x83, [&](const QByteArray& reply, int) {
         onMainThread << (QThread::currentThread() == thread());
         progressBefore << int(blocks.count());
-        const int block = FrameHeader(reply).block();
-        // While the decoder runs, the worker must not ask for the next block.
-        const bool askedEarly = QTest::qWaitFor([&] { return sim.requestCount(u"$83"_s) > block; }, 200);
-        Q_UNUSED(askedEarly); // checked below through the counts
-        requestsSeen << sim.requestCount(u"$83"_s);
+        decodedBlocks << FrameHeader(reply).block();
     });
     const JobEnd end =
         runJob(worker, TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}),
                linkTo(sim, u"udp"_s));
     QVERIFY2(end.ok, qPrintable(end.error));
     QCOMPARE(onMainThread, (QList<bool>{true, true, true}));
-    QCOMPARE(requestsSeen, (QList<int>{1, 2, 3}));
+    QCOMPARE(decodedBlocks, (QList<int>{1, 2, 3}));
     // The progress signal of a block comes before its decoding.
     QCOMPARE(progressBefore, (QList<int>{1, 2, 3}));
+}
+
+void TestCommThread::decodingDoesNotHoldUpTheLink()
+{
+    // 400 full blocks and a short one: more than the worker hands over before it waits.
+    constexpr int Blocks = 401;
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"up-83.bin"_s, tableBytes((Blocks - 1) * 256 + 10)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QList<int> decodedBlocks;
+    QList<int> progressBefore;
+    QList<int> requestsAhead;
+    bool linkWentOn = false;
+    int decodedAtEnd = -1;
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    connect(&worker, &CommThread::jobFinished, this, [&] { decodedAtEnd = int(decodedBlocks.size()); });
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray& reply, int) {
+        const int block = FrameHeader(reply).block();
+        // While the first block is decoded, the worker goes on asking for the next ones.
+        if (decodedBlocks.isEmpty())
+            linkWentOn = QTest::qWaitFor([&] { return sim.requestCount(u"$83"_s) >= 100; }, 30000);
+        progressBefore << int(blocks.count());
+        decodedBlocks << block;
+        requestsAhead << sim.requestCount(u"$83"_s) - block;
+    });
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}),
+               linkTo(sim, u"udp"_s));
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QVERIFY(linkWentOn);
+    QList<int> expected;
+    for (int block = 1; block <= Blocks; ++block)
+        expected << block;
+    // Every block decoded once, in order, each after its own progress signal.
+    QCOMPARE(decodedBlocks, expected);
+    QCOMPARE(progressBefore, expected);
+    // The worker never runs more than MaxTasksInFlight blocks ahead of the decoders (and
+    // the one request it waits for).
+    QVERIFY(*std::max_element(requestsAhead.begin(), requestsAhead.end()) <= CommThread::MaxTasksInFlight);
+    // The job's end is reported after the last decoding.
+    QCOMPARE(decodedAtEnd, Blocks);
+}
+
+void TestCommThread::throwingDecoderFailsTheJob()
+{
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"up-83.bin"_s, tableBytes(40 * 256)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QList<int> decodedBlocks;
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray& reply, int) {
+        decodedBlocks << FrameHeader(reply).block();
+        if (decodedBlocks.size() == 3)
+            throw std::runtime_error("bad block");
+    });
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    QSignalSpy stored(&worker, &CommThread::uploadStored);
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}),
+               linkTo(sim, u"udp"_s));
+    QVERIFY(end.ended);
+    QVERIFY(!end.ok);
+    QCOMPARE(end.errNo, 2);
+    // Nothing after the failing block is shown or decoded, and nothing is stored.
+    QCOMPARE(decodedBlocks, (QList<int>{1, 2, 3}));
+    QCOMPARE(blocks.count(), 3);
+    QCOMPARE(stored.count(), 0);
+    QVERIFY(!QFile::exists(QDir(home.path()).filePath(u"Data/Receive/DeptData.hex"_s)));
+    QVERIFY(!worker.isBusy());
+}
+
+void TestCommThread::cancelWhileBlocksAreQueued_data()
+{
+    QTest::addColumn<int>("queuedBeforeCancel");
+    QTest::newRow("some queued") << 20;
+    // The worker then waits for the decoders before it hands over another block.
+    QTest::newRow("the queue full") << CommThread::MaxTasksInFlight + 1;
+}
+
+void TestCommThread::cancelWhileBlocksAreQueued()
+{
+    QFETCH(int, queuedBeforeCancel);
+    constexpr int Blocks = 600;
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"up-83.bin"_s, tableBytes(Blocks * 256)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    QList<int> decodedBlocks;
+    bool queued = false;
+    int decodedAtEnd = -1;
+    connect(&worker, &CommThread::jobFailed, this, [&] { decodedAtEnd = int(decodedBlocks.size()); });
+    worker.dispatcher().registerDecoder(0x83, [&](const QByteArray& reply, int) {
+        if (decodedBlocks.isEmpty()) {
+            queued = QTest::qWaitFor([&] { return sim.requestCount(u"$83"_s) >= queuedBeforeCancel; }, 30000);
+            worker.stopComm();
+        }
+        decodedBlocks << FrameHeader(reply).block();
+    });
+    QSignalSpy blocks(&worker, &CommThread::blockTransferred);
+    const JobEnd end =
+        runJob(worker, TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}),
+               linkTo(sim, u"udp"_s));
+    QVERIFY(queued);
+    QVERIFY(end.ended);
+    QCOMPARE(end.errNo, 1);
+    QCOMPARE(end.error, lang::uiText(lang::key::STR_USER_CANCEL));
+    QVERIFY(decodedBlocks.size() < Blocks);
+    // The blocks that came before the cancel are decoded in order, before the job's end.
+    QVERIFY(decodedBlocks.size() >= queuedBeforeCancel - 1);
+    for (int i = 0; i < decodedBlocks.size(); ++i)
+        QCOMPARE(decodedBlocks[i], i + 1);
+    QCOMPARE(decodedAtEnd, int(decodedBlocks.size()));
+    QCOMPARE(int(blocks.count()), int(decodedBlocks.size()));
+    QVERIFY(!worker.isBusy());
 }
 
 void TestCommThread::pluDownloadErasesSkipsEmptyHashBlocksAndSendsCount()
