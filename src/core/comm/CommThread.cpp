@@ -213,25 +213,28 @@ void CommThread::wakeMainThread()
 
 void CommThread::runPosted()
 {
-    // A call that spins an event loop (a decoder showing a message box) must not have the
-    // calls after it run inside it: they wait for it, so order is kept.
-    if (m_runningPosted)
+    // A handed-over block's decoding (or information()) that spins an event loop, say for a
+    // message box, does not have the calls after it run inside it: they wait until it
+    // returns, so blocks are decoded one at a time and in order.
+    if (m_runningHandOff)
         return;
-    m_runningPosted = true;
-    std::vector<std::function<void()>> calls;
+    // Otherwise the calls are taken one at a time from the shared queue, not as a batch: a
+    // call that spins an event loop (jobFinished() opening the next job's modal progress
+    // window) lets the runPosted() inside that loop go on with the calls after it, in order,
+    // and the worker, which wakes the main thread before any wait, never waits for a call
+    // that only the outer loop would run.
     for (;;) {
+        std::function<void()> call;
         {
             std::lock_guard lock(m_postMutex);
-            calls.clear();
-            calls.swap(m_posted);
             m_wakePending = false;
+            if (m_posted.empty())
+                return;
+            call = std::move(m_posted.front());
+            m_posted.pop_front();
         }
-        if (calls.empty())
-            break;
-        for (const std::function<void()>& call : calls)
-            call();
+        call();
     }
-    m_runningPosted = false;
 }
 
 void CommThread::handToMainThread(std::function<void()> task, Wake wake)
@@ -267,6 +270,7 @@ void CommThread::handToMainThread(std::function<void()> task, Wake wake)
                 }
             }
             std::optional<QString> failure;
+            m_runningHandOff = true;
             try {
                 task();
             } catch (const std::exception& e) {
@@ -274,6 +278,7 @@ void CommThread::handToMainThread(std::function<void()> task, Wake wake)
             } catch (...) {
                 failure = u"?"_s;
             }
+            m_runningHandOff = false;
             std::lock_guard lock(m_handOffMutex);
             if (failure) {
                 m_taskFailed = true;

@@ -16,11 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace comm {
 
@@ -218,13 +218,14 @@ private:
     QDateTime m_stopTime;
     /// Calls posted to the main thread and not run yet.
     std::mutex m_postMutex;
-    std::vector<std::function<void()>> m_posted;
+    std::deque<std::function<void()>> m_posted;
     /// Whether a wake-up of the main thread is queued and has not taken the calls yet.
     bool m_wakePending = false;
     std::chrono::steady_clock::time_point m_lastWake;
     static constexpr std::chrono::milliseconds WakeInterval{5};
-    /// Whether runPosted() is running (main thread only).
-    bool m_runningPosted = false;
+    /// Whether a handed-over task (a block's decoding, information()) is running (main
+    /// thread only).
+    bool m_runningHandOff = false;
     static constexpr std::chrono::milliseconds HandOffWaitSlice{20};
     std::mutex m_handOffMutex;
     std::condition_variable m_mainThreadCaughtUp;

@@ -114,9 +114,9 @@ void SettingsTableModel::restoreRange(const RangeTexts& saved)
     m_cells.clearRestoreMarker();
 }
 
-bool SettingsTableModel::fill(const GridRect& rect, QString* stopMessage)
+codec::Result<void> SettingsTableModel::fill(const GridRect& rect)
 {
-    bool complete = true;
+    codec::Result<void> outcome = codec::Result<void>::success();
     writeRows(rect.top, rect.bottom, [&] {
         for (int c = std::max(rect.left, 1); c <= std::min(rect.right, lastColumn()); ++c) {
             const FieldKind kind = field(c);
@@ -124,17 +124,13 @@ bool SettingsTableModel::fill(const GridRect& rect, QString* stopMessage)
                 continue;
             // The top cell's value as stored (numbers also when 0) is the source.
             const QString top = m_cells.storedText(kind, rect.top);
-            if (const codec::Result<void> start = m_cells.checkFillStart(kind, top); !start) {
-                if (stopMessage)
-                    *stopMessage = start.error();
-                complete = false;
+            outcome = m_cells.checkFillStart(kind, top);
+            if (!outcome)
                 break;
-            }
-            if (!m_cells.fillColumn(kind, rect.top, rect.bottom, top))
-                complete = false;
+            m_cells.fillColumn(kind, rect.top, rect.bottom, top);
         }
     });
-    return complete;
+    return outcome;
 }
 
 CellBlock SettingsTableModel::copyBlock(const GridRect& rect) const

@@ -68,11 +68,11 @@ public:
     tables::edit::RangeTexts clearRange(const tables::edit::GridRect& rect);
     /// Writes texts kept by captureRange() or clearRange() back (undo).
     void restoreRange(const tables::edit::RangeTexts& saved);
-    /// Fills each column of rect downwards from its top cell (ID columns count upwards).
-    /// False when a value stopped the fill; the rows before keep their new values. A top
-    /// cell a column cannot start from (TableCells::checkFillStart) ends the whole fill, with
-    /// its message in stopMessage; the columns before keep their new values.
-    bool fill(const tables::edit::GridRect& rect, QString* stopMessage = nullptr);
+    /// Fills each column of rect downwards from its top cell (ID columns count upwards); a
+    /// value that stops a column keeps the rows before it. A top cell a column cannot start
+    /// from (TableCells::checkFillStart) ends the whole fill and fails with the message to
+    /// show; the columns before keep their new values.
+    codec::Result<void> fill(const tables::edit::GridRect& rect);
     /// The cells of rect as shown (passwords in clear), for the clipboard.
     tables::edit::CellBlock copyBlock(const tables::edit::GridRect& rect) const;
     /// As copyBlock(), then the cells of rect are emptied.

@@ -147,9 +147,9 @@ void SettingsTableView::fillSelection()
         return;
     // A column that cannot start ends the fill with the error the application shows for a
     // value that is no number.
-    QString message;
-    if (!m_model.fill(rect, &message) && !message.isEmpty())
-        Dialogs::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+    if (const codec::Result<void> filled = m_model.fill(rect); !filled)
+        Dialogs::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                         filled.error());
 }
 
 void SettingsTableView::undo(bool escape)

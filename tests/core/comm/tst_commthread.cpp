@@ -8,7 +8,9 @@
 #include "core/storage/IniFile.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -75,6 +77,7 @@ private slots:
     void passwordsNeverReachDebugLog();
     void decoderRunsOnMainThreadInOrder();
     void decodingDoesNotHoldUpTheLink();
+    void nextJobRunsInsideJobFinished();
     void throwingDecoderFailsTheJob();
     void cancelWhileBlocksAreQueued_data();
     void cancelWhileBlocksAreQueued();
@@ -338,6 +341,43 @@ void TestCommThread::decodingDoesNotHoldUpTheLink()
     QVERIFY(*std::max_element(requestsAhead.begin(), requestsAhead.end()) <= CommThread::MaxTasksInFlight);
     // The job's end is reported after the last decoding.
     QCOMPARE(decodedAtEnd, Blocks);
+}
+
+void TestCommThread::nextJobRunsInsideJobFinished()
+{
+    // The main window starts the next job from a finished job's signal and opens its modal
+    // progress window there: the next job's blocks must be decoded inside that window's
+    // event loop, or the worker waits for them forever.
+    ScaleSim sim;
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
+    QVERIFY(sim.writeState(u"up-83.bin"_s, tableBytes(600)));
+    testsupport::TestHome home;
+    CommThread worker(home.path());
+    const LinkSettings link = linkTo(sim, u"udp"_s);
+    QList<int> decodedBlocks;
+    worker.dispatcher().registerDecoder(
+        0x83, [&](const QByteArray& reply, int) { decodedBlocks << FrameHeader(reply).block(); });
+    bool secondStarted = false;
+    bool secondEnded = false;
+    connect(&worker, &CommThread::jobFinished, this, [&](JobKind kind) {
+        if (kind != JobKind::LinkTest)
+            return;
+        QEventLoop modal;
+        connect(&worker, &CommThread::jobFinished, &modal, &QEventLoop::quit);
+        connect(&worker, &CommThread::jobFailed, &modal, &QEventLoop::quit);
+        secondStarted = worker.start(
+            TransferJob::upload({TableTransfer::upload(0x83, 0x1000001, u"departments"_s)}), link);
+        if (secondStarted) {
+            QTimer::singleShot(30000, &modal, &QEventLoop::quit);
+            modal.exec();
+            secondEnded = !worker.isBusy();
+        }
+    });
+    const JobEnd end = runJob(worker, TransferJob::linkTest(), link);
+    QVERIFY2(end.ok, qPrintable(end.error));
+    QVERIFY(secondStarted);
+    QVERIFY(secondEnded);
+    QCOMPARE(decodedBlocks, (QList<int>{1, 2, 3}));
 }
 
 void TestCommThread::throwingDecoderFailsTheJob()

@@ -80,7 +80,7 @@ void TestSettingsTableModel::modelTester()
     QVERIFY(model.setData(model.index(2, 1), u"Cleo"_s));
     model.setCellValue(FieldKind::Password, 3, u"77"_s);
     model.clearRange({1, 1, 4, 2});
-    model.fill({1, 1, 2, 5});
+    QVERIFY(model.fill({1, 1, 2, 5}));
     model.reload();
     model.setColumns(SettingsGridFixture::typedColumns(TableKind::Clerk).mid(0, 3));
     QCOMPARE(model.columnCount(), 2);
@@ -160,7 +160,7 @@ void TestSettingsTableModel::writersReportExactlyTheChangedCells_data()
         m.clearRange({2, 1, 3, 3});
     }) << QSet<Cell>{{2, 1}, {3, 1}, {2, 2}};
     QTest::newRow("fill") << Writer([](SettingsTableModel& m) {
-        m.fill({2, 1, 2, 3});
+        (void)m.fill({2, 1, 2, 3});
     }) << QSet<Cell>{{2, 2}, {2, 3}};
     // The purview stays shown: it is not 0.
     QTest::newRow("cut") << Writer([](SettingsTableModel& m) {
