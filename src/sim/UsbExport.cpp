@@ -22,9 +22,8 @@ constexpr quint8 uploadCommands[] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0
 
 } // namespace
 
-UsbExport::UsbExport(const Responder& responder, const JournalStore& journal, quint32 scaleNumber)
+UsbExport::UsbExport(const Responder& responder, quint32 scaleNumber)
     : m_responder(responder)
-    , m_journal(journal)
     , m_scaleNumber(scaleNumber)
 {}
 

@@ -20,7 +20,7 @@ public:
     /// Entries an export writes at most; a larger journal range is refused.
     static constexpr quint32 MaxJournalEntries = 100000;
 
-    UsbExport(const Responder& responder, const JournalStore& journal, quint32 scaleNumber);
+    UsbExport(const Responder& responder, quint32 scaleNumber);
 
     /// "0000001A.M98" for scale 26 and command $98.
     static QString fileName(quint32 scaleNumber, quint8 command);
@@ -39,7 +39,6 @@ private:
     void appendBlocks(QByteArray& out, SimRequest request) const;
 
     const Responder& m_responder;
-    const JournalStore& m_journal;
     quint32 m_scaleNumber;
 };
 

@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     const sim::Responder responder(state, journal, options.pluHashSize, options.batchHashSize);
 
     if (options.outcome == sim::SimOptions::Outcome::WriteUsb) {
-        const sim::UsbExport usb(responder, journal, options.scaleNumber);
+        const sim::UsbExport usb(responder, options.scaleNumber);
         const codec::Result<QStringList> written = usb.write(options.usbFolder, state.overrideCommands());
         if (!written)
             return failure(written.error());
