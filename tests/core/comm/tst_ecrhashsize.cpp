@@ -38,7 +38,6 @@ void TestEcrHashSize::learnsSizesOnce()
     QVERIFY(!request.sizesKnown());
     request.getEcrHashSize(0, linkTo(sim, u"udp"_s));
     QVERIFY(request.isWaiting());
-    QCOMPARE(worker.batchHashSize(), 0u); // cleared before the job starts
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.front().at(0).toInt(), 0);
     QCOMPARE(worker.pluHashSize(), 300u);
@@ -92,6 +91,8 @@ void TestEcrHashSize::failureReportsText()
     QCOMPARE(failed.front().at(0).toString(), failureText);
     QCOMPARE(request.errorText(), failureText);
     QVERIFY(!request.sizesKnown());
+    // The worker starts with sizes of 10: the request cleared them before its job, and the
+    // failed job left them cleared.
     QCOMPARE(worker.batchHashSize(), 0u);
 }
 
