@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 /// scaledesk-sim on a free loopback UDP port, with a state folder of its own, for the
 /// benchmarks that measure transfers against it.
@@ -35,6 +38,21 @@ public:
 
     quint16 port() const { return m_port; }
     QString stateDir() const { return m_state.path(); }
+
+    /// The CPU time the simulator has used so far (user and system), in seconds, from
+    /// /proc: its work per block lies on the path of every block, as a real scale's would.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // Fields 14 and 15 (utime, stime) follow the command name, which ends with ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return 0;
+        return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
 
 private:
     QTemporaryDir m_state;

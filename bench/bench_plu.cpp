@@ -34,6 +34,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,8 +153,19 @@ struct DownloadPhases
     double checks = 0;   ///< the checks and the hash-size request, until the images start
     double images = 0;   ///< the four images built and written to Data/
     double job = 0;      ///< the job on the link: erase, every block, the PLU count
+    double simCpu = 0;   ///< scaledesk-sim's CPU time over the download, in seconds
 };
 DownloadPhases g_phases;
+/// The ping-pong peer thread's CPU time, in seconds.
+double g_peerCpu = 0;
+
+/// The calling thread's CPU time so far, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 /// The whole PLU download from the database to a simulator started with simOptions; the
 /// reply time-out bounds what each lost datagram costs.
@@ -172,6 +184,7 @@ void pluDownload(benchmark::State& state, const QStringList& simOptions, int tim
     comm::CommThread worker(home().path());
     QByteArray stored;
     DownloadPhases phases;
+    const double simCpuBefore = sim.cpuSeconds();
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -207,6 +220,7 @@ void pluDownload(benchmark::State& state, const QStringList& simOptions, int tim
         for (const auto& entry : download.plan().entries)
             g_blocks += entry.blocks;
     }
+    phases.simCpu = (sim.cpuSeconds() - simCpuBefore) / double(state.iterations());
     // The scale holds the PLU table that was built, lost datagrams or not.
     QFile table(QDir(sim.stateDir()).filePath(u"dl-0C-01.bin"_s));
     if (!table.open(QIODevice::ReadOnly) ||
@@ -257,6 +271,7 @@ void BM_PingPongSameBlocks(benchmark::State& state)
         socket.bind(QHostAddress::LocalHost, 0);
         port.store(socket.localPort());
         const QByteArray reply(16, '\x01');
+        const double cpuBefore = threadCpuSeconds();
         while (!stop.load()) {
             if (!socket.waitForReadyRead(100))
                 continue;
@@ -268,6 +283,7 @@ void BM_PingPongSameBlocks(benchmark::State& state)
                 socket.writeDatagram(reply, from, fromPort);
             }
         }
+        g_peerCpu = threadCpuSeconds() - cpuBefore;
     });
     peer->start();
     while (port.load() == 0)
@@ -324,6 +340,9 @@ int main(int argc, char** argv)
         std::printf("  the job alone (erase, %d blocks, count; scaledesk-sim writes each block to its state "
                     "file) against the ping-pong: ratio %.2f (goal >= 0.80)\n",
                     g_blocks, bare->second / g_phases.job);
+        std::printf(
+            "  CPU per block of the answering side: scaledesk-sim %.1f us, the ping-pong's peer %.1f us\n",
+            g_phases.simCpu * 1e6 / g_blocks, g_peerCpu * 1e6 / g_blocks);
     }
     if (lossless != g_seconds.end() && lossy != g_seconds.end() && lossless->second > 0)
         std::printf("65535-PLU download at 1%% loss: %.1f s, without loss %.1f s, ratio %.1f\n",

@@ -101,6 +101,9 @@ bool FaultPlan::addBadXor(const QString& text)
 
 bool FaultPlan::consume(QList<CountRule>& rules, quint8 command)
 {
+    // Most runs have no rules: walking an empty list for writing would still detach it.
+    if (rules.isEmpty())
+        return false;
     bool consumed = false;
     for (CountRule& rule : rules) {
         if ((rule.command != -1 && rule.command != command) || rule.remaining <= 0)

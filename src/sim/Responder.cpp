@@ -55,6 +55,8 @@ SimReply Responder::answer(const SimRequest& request) const
     if (isUpload(request.command) || request.command == LinkTest || request.command == SpeedChange ||
         request.command == ErasePlu || request.command == PluCountOrHashSizes)
         m_state.closeWriting();
+    if (!isUpload(request.command))
+        m_served.reset();
 
     switch (request.command) {
     case LinkTest:
@@ -101,6 +103,14 @@ QByteArray Responder::uploadData(quint8 command, quint8 part) const
     return m_state.storedTable(command, part);
 }
 
+QByteArray Responder::servedData(const SimRequest& request) const
+{
+    if (request.block <= 1 || !m_served || m_served->command != request.command ||
+        m_served->part != request.part)
+        m_served = ServedTable{request.command, request.part, uploadData(request.command, request.part)};
+    return m_served->data;
+}
+
 SimReply Responder::uploadReply(const SimRequest& request) const
 {
     if (request.command == JournalEntry) {
@@ -109,7 +119,7 @@ SimReply Responder::uploadReply(const SimRequest& request) const
         const quint32 index = qFromBigEndian<quint32>(request.payload.constData());
         return replyTo(request, m_journal.framePayload(index, request.block));
     }
-    const QByteArray data = uploadData(request.command, request.part);
+    const QByteArray data = servedData(request);
     const qsizetype offset = qsizetype(request.block <= 1 ? 0 : request.block - 1) * SimFrame::BlockSize;
     return replyTo(request, data.mid(offset, SimFrame::BlockSize));
 }

@@ -5,6 +5,8 @@
 #include "sim/ScaleState.h"
 #include "sim/SimFrame.h"
 
+#include <optional>
+
 namespace sim {
 
 /// The scale's behaviour: turns one request into its reply, storing what a download
@@ -36,6 +38,19 @@ public:
     static bool isUpload(quint8 command) { return command >= 0x80; }
 
 private:
+    /// The data of the upload being served, read at its first block.
+    struct ServedTable
+    {
+        quint8 command = 0;
+        quint8 part = 0;
+        QByteArray data;
+    };
+
+    /// The data a block of an upload comes from: read afresh at block 1 (or for another
+    /// table), then the same copy until the table ends, so a block costs no file-status
+    /// calls.
+    QByteArray servedData(const SimRequest& request) const;
+
     static SimReply replyTo(const SimRequest& request, QByteArray payload = {});
     static SimReply errorReply(const SimRequest& request, quint8 number);
 
@@ -43,6 +58,8 @@ private:
     const JournalStore& m_journal;
     quint32 m_pluHashSize;
     quint32 m_batchHashSize;
+    /// Dropped by every request that is not an upload: what it stores may change the data.
+    mutable std::optional<ServedTable> m_served;
 };
 
 } // namespace sim

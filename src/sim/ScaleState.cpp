@@ -67,11 +67,12 @@ QString ScaleState::overrideFileName(quint8 command)
 
 bool ScaleState::storeDownloadBlock(quint8 command, quint8 part, quint16 block, QByteArrayView payload) const
 {
-    const QString name = downloadFileName(command, part);
-    m_cache.remove(name);
-    // Block 1 starts the file afresh; later blocks of the same file reuse the open file.
-    if (block <= 1 || !m_writing || m_writingName != name) {
+    // Block 1 starts the file afresh; later blocks of the same file reuse the open file
+    // (and its name: nothing is formatted per block).
+    const int key = (command << 8) | part;
+    if (block <= 1 || !m_writing || m_writingKey != key) {
         closeWriting();
+        const QString name = downloadFileName(command, part);
         auto file = std::make_unique<QFile>(filePath(name));
         const QIODevice::OpenMode mode =
             block <= 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
@@ -79,8 +80,12 @@ bool ScaleState::storeDownloadBlock(quint8 command, quint8 part, quint16 block, 
             return false;
         m_writing = std::move(file);
         m_writingName = name;
+        m_writingKey = key;
         m_writingSize = -1;
     }
+    // A copy of the file read before is stale once a block changes it.
+    if (!m_cache.isEmpty())
+        m_cache.remove(m_writingName);
     QFile& file = *m_writing;
     const qint64 offset = qint64(block <= 1 ? 0 : block - 1) * SimFrame::BlockSize;
     // The file's size is asked once per open file and then followed, and the position is
@@ -107,6 +112,7 @@ void ScaleState::closeWriting() const
 {
     m_writing.reset();
     m_writingName.clear();
+    m_writingKey = -1;
     m_writingSize = -1;
 }
 

@@ -85,6 +85,8 @@ private:
     /// opened for each one. Unbuffered: every block is in the file when it is acknowledged.
     mutable std::unique_ptr<QFile> m_writing;
     mutable QString m_writingName;
+    /// The open file's command and part, (command << 8) | part; -1 when none is open.
+    mutable int m_writingKey = -1;
     /// The open file's size as the blocks written made it; -1 until asked.
     mutable qint64 m_writingSize = -1;
 };

@@ -150,7 +150,9 @@ void CommThread::run()
 
 void CommThread::runJob(const TransferJob& job, const LinkSettings& link)
 {
-    m_log.clear();
+    // The log goes to its file while the job waits for replies. Without the file it is
+    // kept in memory, and saving it at the end says why the file could not be written.
+    static_cast<void>(m_log.startWriting(debugLogPath()));
     {
         std::lock_guard lock(m_handOffMutex);
         m_taskFailed = false;

@@ -21,6 +21,10 @@ constexpr int LineWidth = TextColumn + BytesPerLine;
 
 constexpr char16_t HexDigits[] = u"0123456789abcdef";
 
+/// The size of the pieces the file is written in: while a job runs, one takes a few
+/// microseconds, well within the wait for a reply.
+constexpr qsizetype WritePiece = 64 * 1024;
+
 /// Writes value with digits decimal digits at out.
 void putNumber(char16_t* out, int value, int digits)
 {
@@ -34,6 +38,8 @@ DebugLog::DebugLog()
     // UTC is cheap to take; the stamps are written in local time.
     : m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {}
+
+DebugLog::~DebugLog() = default;
 
 QString DebugLog::timeStamp(const QDateTime& time)
 {
@@ -224,30 +230,76 @@ QStringList DebugLog::lines() const
     return out;
 }
 
-codec::Result<void> DebugLog::save(const QString& path) const
+void DebugLog::clear()
 {
+    m_entries.clear();
+    m_bytes.clear();
+    if (m_file)
+        m_file->cancelWriting();
+    m_file.reset();
+    m_text.clear();
+    m_written = false;
+}
+
+void DebugLog::writeEntriesUtf8(QByteArray& out, int utcOffset, QIODevice& file) const
+{
+    for (const Entry& entry : m_entries) {
+        if (const std::optional<QString> head = headLine(entry, utcOffset)) {
+            out.append(head->toUtf8());
+            out.append('\n');
+        }
+        if (hasDump(entry))
+            appendDumpUtf8(out, QByteArrayView(m_bytes).sliced(entry.offset, entry.length), entry.hidden);
+        if (out.size() >= WritePiece) {
+            file.write(out);
+            out.resize(0);
+        }
+    }
+}
+
+codec::Result<void> DebugLog::startWriting(const QString& path)
+{
+    clear();
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        return codec::Result<void>::failure(file->errorString());
+    m_file = std::move(file);
+    m_text.reserve(WritePiece + 4096);
+    m_fileUtcOffset = QDateTime::currentDateTime().offsetFromUtc();
+    return codec::Result<void>::success();
+}
+
+void DebugLog::writePending()
+{
+    if (!m_file || m_entries.empty())
+        return;
+    writeEntriesUtf8(m_text, m_fileUtcOffset, *m_file);
+    m_written = true;
+    // The buffers keep their room for the next frames.
+    m_entries.clear();
+    m_bytes.resize(0);
+}
+
+codec::Result<void> DebugLog::save(const QString& path)
+{
+    if (m_file && m_file->fileName() == path) {
+        writePending();
+        m_file->write(m_text);
+        m_text.clear();
+        const std::unique_ptr<QSaveFile> file = std::move(m_file);
+        if (!file->commit())
+            return codec::Result<void>::failure(file->errorString());
+        return codec::Result<void>::success();
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return codec::Result<void>::failure(file.errorString());
-    // Written in large pieces as UTF-8, without a QString per dump line: a long transfer
-    // has hundreds of thousands of them, and the job ends only when the file is written.
-    constexpr qsizetype FlushSize = 1 << 20;
-    QByteArray buffer;
-    buffer.reserve(FlushSize + 4096);
-    const int utcOffset = QDateTime::currentDateTime().offsetFromUtc();
-    for (const Entry& entry : m_entries) {
-        if (const std::optional<QString> head = headLine(entry, utcOffset)) {
-            buffer.append(head->toUtf8());
-            buffer.append('\n');
-        }
-        if (hasDump(entry))
-            appendDumpUtf8(buffer, QByteArrayView(m_bytes).sliced(entry.offset, entry.length), entry.hidden);
-        if (buffer.size() >= FlushSize) {
-            file.write(buffer);
-            buffer.resize(0);
-        }
-    }
-    file.write(buffer);
+    // Written in pieces as UTF-8, without a QString per dump line: a long transfer has
+    // hundreds of thousands of them.
+    QByteArray text;
+    text.reserve(WritePiece + 4096);
+    writeEntriesUtf8(text, QDateTime::currentDateTime().offsetFromUtc(), file);
+    file.write(text);
     if (!file.commit())
         return codec::Result<void>::failure(file.errorString());
     return codec::Result<void>::success();

@@ -9,14 +9,22 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QIODevice;
+class QSaveFile;
 
 namespace comm {
 
 /// The debug log of one job (DebugList): every frame sent and received as a hexadecimal
 /// dump, with the opening and closing of the serial port. Written to "debug.log" in the
 /// home folder, replacing the file, when the job ends.
+///
+/// A job's log is written as the job goes (startWriting, then writePending while the
+/// worker waits for each reply), so the end of a long transfer does not wait for
+/// the formatting of every frame at once.
 ///
 /// Line forms: "发送%d字节数据" or "接收到%d字节数据" followed by the time stamp
 /// " yy-mm-dd hh:nn:ss zzz ", then dump lines of 16 bytes: four blanks, each byte as "%2.2x ",
@@ -31,6 +39,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     DebugLog();
+    ~DebugLog();
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
 
     /// " yy-mm-dd hh:nn:ss zzz " of time.
     static QString timeStamp(const QDateTime& time);
@@ -51,16 +62,22 @@ public:
     /// "关闭" + port + time stamp.
     void addClosed(const QString& port);
 
-    /// The log's lines, formatted.
+    /// The log's lines, formatted; while the log is written as it goes, only the lines
+    /// not yet written.
     QStringList lines() const;
-    void clear()
-    {
-        m_entries.clear();
-        m_bytes.clear();
-    }
-    bool isEmpty() const { return m_entries.empty(); }
-    /// Writes the lines to path as UTF-8, one per line, replacing the file atomically.
-    codec::Result<void> save(const QString& path) const;
+    /// Forgets every entry, and a file begun by startWriting() with them.
+    void clear();
+    bool isEmpty() const { return m_entries.empty() && !m_written; }
+
+    /// Begins the file that save(path) completes: from now on writePending() formats the
+    /// entries added and writes them out in pieces, and the entries are dropped.
+    codec::Result<void> startWriting(const QString& path);
+    /// Formats the entries added since the last call into the file begun by
+    /// startWriting() (nothing without one). Cheap enough for each frame sent.
+    void writePending();
+    /// Writes the lines to path as UTF-8, one per line, replacing the file atomically;
+    /// completes the file begun by startWriting(path).
+    codec::Result<void> save(const QString& path);
 
 private:
     /// One entry as recorded; the text is formatted only when the log is read or saved,
@@ -91,12 +108,23 @@ private:
     void appendLines(const Entry& entry, int utcOffset, QStringList& out) const;
     /// The dump lines of bytes as UTF-8, each with its line end, as dumpLines() forms them.
     static void appendDumpUtf8(QByteArray& out, QByteArrayView bytes, const QList<bool>& hidden);
+    /// Every entry's lines appended to out as UTF-8; out goes to file whenever it holds a
+    /// piece's worth.
+    void writeEntriesUtf8(QByteArray& out, int utcOffset, QIODevice& file) const;
 
     std::vector<Entry> m_entries;
     /// The bytes of every dump one after the other: one growing buffer rather than an
     /// allocation per frame.
     QByteArray m_bytes;
     Clock m_clock;
+
+    /// The file begun by startWriting(), the text formatted for it and not yet written,
+    /// and the UTC offset its time stamps are shown in.
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_text;
+    int m_fileUtcOffset = 0;
+    /// Entries have gone to the file.
+    bool m_written = false;
 };
 
 } // namespace comm

@@ -129,6 +129,8 @@ void LinkSession::writeFrame(const QByteArray& frame, quint16 cmd)
         m_log.addSent(frame);
     // A failed send is not reported here: the reply then times out.
     m_link->write(frame);
+    // The reply takes longer to come than the log's new lines take to format.
+    m_log.writePending();
 }
 
 void LinkSession::logReceived(QByteArrayView bytes, const std::vector<bool>& hidden)

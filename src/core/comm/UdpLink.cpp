@@ -102,19 +102,20 @@ Link::ReadResult UdpLink::read(int timeoutMs, qsizetype maxSize)
         return {ReadStatus::Failed, {}, m_socket ? m_socket->errorString() : u"UDP socket closed"_s};
     QDeadlineTimer deadline(qMax(0, timeoutMs));
     for (;;) {
-        QByteArray datagram;
-        if (takeFromScale(maxSize, &datagram))
-            return {ReadStatus::Data, datagram, {}};
-        if (deadline.hasExpired())
-            return {ReadStatus::Timeout, {}, {}};
-        // takeFromScale() found the queue empty, unless it stopped at its limit of strangers:
-        // then there is no need to ask the socket again before the wait (one system call
-        // less per reply).
+        // Right after a request its reply is seldom there yet, so the wait comes first: it
+        // returns at once when a datagram is queued (one system call less per reply). When
+        // takeFromScale() stopped at its limit of strangers, the queue is known not to be
+        // empty and the wait is skipped.
         if (!m_strangersLeft && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
             if (m_socket->state() != QAbstractSocket::BoundState)
                 return {ReadStatus::Failed, {}, m_socket->errorString()};
             return {ReadStatus::Timeout, {}, {}};
         }
+        QByteArray datagram;
+        if (takeFromScale(maxSize, &datagram))
+            return {ReadStatus::Data, datagram, {}};
+        if (deadline.hasExpired())
+            return {ReadStatus::Timeout, {}, {}};
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/comm/DebugLog.h"
 #include "core/comm/ReceivedBufferText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,8 @@ private slots:
     void savedFileIsUtf8Lines();
     void savedFileHoldsTheLinesOfEveryEntry();
     void saveReplacesTheFile();
+    void writtenAsItGoesHoldsTheSameText();
+    void clearedWritingLeavesTheOldFile();
     void receivedBuffer_data();
     void receivedBuffer();
 };
@@ -154,6 +157,76 @@ void TestDebugLog::saveReplacesTheFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("new\n"));
     QVERIFY(!second.save(dir.filePath(u"missing/debug.log"_s)).ok());
+}
+
+namespace {
+
+/// The entries of a job: more frames than one written piece holds, with hidden bytes.
+void addJob(DebugLog& log, const std::function<void()>& afterFrame)
+{
+    QByteArray frame(272, '\0');
+    for (int i = 0; i < frame.size(); ++i)
+        frame[i] = char(i * 7);
+    log.addOpened(u"udp 127.0.0.1:5002"_s);
+    for (int block = 0; block < 300; ++block) {
+        frame[4] = char(block);
+        log.addSent(frame, [](qsizetype i) { return i >= 20 && i < 28; });
+        afterFrame();
+        log.addReceived(frame.first(16));
+    }
+    log.addString(u"Get Hash Size"_s);
+    log.addClosed(u"udp 127.0.0.1:5002"_s);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestDebugLog::writtenAsItGoesHoldsTheSameText()
+{
+    QTemporaryDir dir;
+    DebugLog atOnce;
+    atOnce.setClock([] { return fixedTime; });
+    addJob(atOnce, [] {});
+    const QString whole = dir.filePath(u"whole.log"_s);
+    QVERIFY(atOnce.save(whole).ok());
+
+    const QString path = dir.filePath(u"debug.log"_s);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("last job\n");
+    old.close();
+    DebugLog asItGoes;
+    asItGoes.setClock([] { return fixedTime; });
+    QVERIFY(asItGoes.startWriting(path).ok());
+    addJob(asItGoes, [&asItGoes] { asItGoes.writePending(); });
+    QVERIFY(!asItGoes.isEmpty());
+    // The last job's log stays whole until this one is complete.
+    QCOMPARE(readAll(path), QByteArray("last job\n"));
+    QVERIFY(asItGoes.save(path).ok());
+    QVERIFY(readAll(whole).size() > 64 * 1024);
+    QCOMPARE(readAll(path), readAll(whole));
+}
+
+void TestDebugLog::clearedWritingLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"debug.log"_s);
+    DebugLog first;
+    first.addString(u"kept"_s);
+    QVERIFY(first.save(path).ok());
+    DebugLog second;
+    QVERIFY(second.startWriting(path).ok());
+    addJob(second, [&second] { second.writePending(); });
+    second.clear();
+    QVERIFY(second.isEmpty());
+    QCOMPARE(readAll(path), QByteArray("kept\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"debug.log"_s});
+    QVERIFY(!second.startWriting(dir.filePath(u"missing/debug.log"_s)).ok());
 }
 
 void TestDebugLog::receivedBuffer_data()
