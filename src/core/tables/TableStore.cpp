@@ -67,6 +67,22 @@ codec::Result<void> readRows(const QString& connectionName, const QString& sql, 
     return codec::Result<void>::success();
 }
 
+/// Reads the ID, Name, RESERVED rows that sql selects (the layout of DEPT and DEFAULT) into
+/// records 1 to the table's shown rows.
+template <typename Table>
+codec::Result<void> readNamedRows(const QString& connectionName, const QString& sql,
+                                  const QVariantList& values, QStringView tableName, QStringList* warnings,
+                                  Table& table)
+{
+    return readRows(connectionName, sql, values, 1, Table::ShownRows, tableName, warnings,
+                    [&](int id, const QSqlQuery& row) {
+                        auto& record = table[id];
+                        record.id = QString::number(id);
+                        record.name = row.value(1).toString();
+                        record.reserved = row.value(2).toString();
+                    });
+}
+
 /// The outcome as the store reports it: true, or false with the reason in error.
 bool keepError(const codec::Result<void>& outcome, QString& error)
 {
@@ -134,15 +150,9 @@ std::optional<DeptTable> TableStore::loadDepartments(int scaleNo)
     m_warnings.clear();
     DeptTable departments;
     const bool ok = keepError(
-        readRows(m_connectionName,
-                 uR"(SELECT "ID", "Name", "RESERVED" FROM "DEPT" WHERE "ScaleNo" = ? ORDER BY "ID")"_s,
-                 {scaleNo}, 1, DeptTable::ShownRows, u"DEPT", &m_warnings,
-                 [&](int id, const QSqlQuery& row) {
-                     DeptRecord& dept = departments[id];
-                     dept.id = QString::number(id);
-                     dept.name = row.value(1).toString();
-                     dept.reserved = row.value(2).toString();
-                 }),
+        readNamedRows(m_connectionName,
+                      uR"(SELECT "ID", "Name", "RESERVED" FROM "DEPT" WHERE "ScaleNo" = ? ORDER BY "ID")"_s,
+                      {scaleNo}, u"DEPT", &m_warnings, departments),
         m_error);
     return ok ? std::optional<DeptTable>(departments) : std::nullopt;
 }
@@ -170,16 +180,10 @@ std::optional<DefaultTable> TableStore::loadDefaults(int scaleNo, int list)
     m_warnings.clear();
     DefaultTable entries;
     const bool ok = keepError(
-        readRows(
+        readNamedRows(
             m_connectionName,
             uR"(SELECT "ID", "Name", "RESERVED" FROM "DEFAULT" WHERE "Type" = ? AND "ScaleNo" = ? ORDER BY "ID")"_s,
-            {list, scaleNo}, 1, DefaultTable::ShownRows, u"DEFAULT", &m_warnings,
-            [&](int id, const QSqlQuery& row) {
-                DefaultRecord& entry = entries[id];
-                entry.id = QString::number(id);
-                entry.name = row.value(1).toString();
-                entry.reserved = row.value(2).toString();
-            }),
+            {list, scaleNo}, u"DEFAULT", &m_warnings, entries),
         m_error);
     return ok ? std::optional<DefaultTable>(entries) : std::nullopt;
 }

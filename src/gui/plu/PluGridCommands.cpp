@@ -106,12 +106,7 @@ void PluGridCommands::fill()
     const plu::FieldCode current = m_view.pluModel().fieldCode(m_view.currentGridColumn());
     const plu::FillOutcome outcome = m_view.pluModel().fill(rect, current);
     m_view.viewport()->update();
-    const QString message = outcome.message();
-    if (!message.isEmpty())
-        Dialogs::message(m_dialogParent,
-                         outcome.stop == plu::FillStop::NotInteger ? QMessageBox::Information
-                                                                   : QMessageBox::Critical,
-                         outcome.caption(), message);
+    GridView::showFillOutcome(m_dialogParent, outcome);
 }
 
 void PluGridCommands::insertRow()

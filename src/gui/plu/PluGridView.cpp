@@ -2,6 +2,7 @@
 #include "gui/plu/PluGridView.h"
 
 #include "core/lang/UiText.h"
+#include "core/plu/commands/DelHistory.h"
 #include "core/plu/edit/PictureEdit.h"
 #include "core/plu/edit/PluEditRules.h"
 #include "gui/lang/TranslateForm.h"
@@ -138,15 +139,7 @@ bool PluGridView::keyDown(QKeyEvent* event, bool inEditor)
     setEditingMode(true);
     const int key = event->key();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
-    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-    // The keypad's keys and F1 to F11 count as well (the virtual key codes 97 to 122).
-    const bool keypad = (event->modifiers() & Qt::KeypadModifier) &&
-                        (key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
-                         key == Qt::Key_Period || key == Qt::Key_Slash || key == Qt::Key_Comma);
-    const bool function = key >= Qt::Key_F1 && key <= Qt::Key_F11;
-    if (!ctrl &&
-        (key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function)) {
+    if (plu::keyRecordsUndo(key, event->modifiers())) {
         // In an open editor Delete and backspace remove one character, as in any text field:
         // the cell is recorded as it is, not cleared (clearing would also rewrite the editor).
         const bool clear = !inEditor && (key == Qt::Key_Delete || key == Qt::Key_Backspace);

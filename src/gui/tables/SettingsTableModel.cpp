@@ -114,9 +114,9 @@ void SettingsTableModel::restoreRange(const RangeTexts& saved)
     m_cells.clearRestoreMarker();
 }
 
-codec::Result<void> SettingsTableModel::fill(const GridRect& rect)
+plu::FillOutcome SettingsTableModel::fill(const GridRect& rect)
 {
-    codec::Result<void> outcome = codec::Result<void>::success();
+    plu::FillOutcome outcome;
     writeRows(rect.top, rect.bottom, [&] {
         for (int c = std::max(rect.left, 1); c <= std::min(rect.right, lastColumn()); ++c) {
             const FieldKind kind = field(c);
@@ -124,8 +124,8 @@ codec::Result<void> SettingsTableModel::fill(const GridRect& rect)
                 continue;
             // The top cell's value as stored (numbers also when 0) is the source.
             const QString top = m_cells.storedText(kind, rect.top);
-            outcome = m_cells.checkFillStart(kind, top);
-            if (!outcome)
+            outcome.stop = m_cells.checkFillStart(kind, top);
+            if (outcome.stop != plu::FillStop::None)
                 break;
             m_cells.fillColumn(kind, rect.top, rect.bottom, top);
         }

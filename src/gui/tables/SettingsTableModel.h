@@ -70,9 +70,9 @@ public:
     void restoreRange(const tables::edit::RangeTexts& saved);
     /// Fills each column of rect downwards from its top cell (ID columns count upwards); a
     /// value that stops a column keeps the rows before it. A top cell a column cannot start
-    /// from (TableCells::checkFillStart) ends the whole fill and fails with the message to
-    /// show; the columns before keep their new values.
-    codec::Result<void> fill(const tables::edit::GridRect& rect);
+    /// from (TableCells::checkFillStart) ends the whole fill with that stop, whose message
+    /// the PLU grid's fill shows too; the columns before keep their new values.
+    plu::FillOutcome fill(const tables::edit::GridRect& rect);
     /// The cells of rect as shown (passwords in clear), for the clipboard.
     tables::edit::CellBlock copyBlock(const tables::edit::GridRect& rect) const;
     /// As copyBlock(), then the cells of rect are emptied.

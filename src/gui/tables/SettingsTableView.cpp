@@ -3,6 +3,7 @@
 
 #include "core/lang/UiText.h"
 #include "core/plu/FixedCells.h"
+#include "core/plu/commands/DelHistory.h"
 #include "gui/tables/SettingsCellDelegate.h"
 #include "gui/tables/SettingsTableModel.h"
 #include "gui/widgets/Dialogs.h"
@@ -145,11 +146,9 @@ void SettingsTableView::fillSelection()
     const GridRect rect = selectedRect();
     if (rect.isEmpty())
         return;
-    // A column that cannot start ends the fill with the error the application shows for a
-    // value that is no number.
-    if (const codec::Result<void> filled = m_model.fill(rect); !filled)
-        Dialogs::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                         filled.error());
+    // A column that cannot start ends the fill with the PLU grid's message for a number
+    // that cannot count.
+    showFillOutcome(this, m_model.fill(rect));
 }
 
 void SettingsTableView::undo(bool escape)
@@ -226,15 +225,6 @@ void SettingsTableView::paste()
 
 // Keys -------------------------------------------------------------------------------------
 
-bool SettingsTableView::recordsUndo(const QKeyEvent* event)
-{
-    if (event->modifiers() & Qt::ControlModifier)
-        return false;
-    const int key = event->key();
-    return key == Qt::Key_Backspace || key == Qt::Key_Delete || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-           (key >= Qt::Key_A && key <= Qt::Key_Z);
-}
-
 bool SettingsTableView::commandKey(QKeyEvent* event, bool inEditor)
 {
     // Delete in the grid is the clear command, which records the selection itself.
@@ -244,7 +234,7 @@ bool SettingsTableView::commandKey(QKeyEvent* event, bool inEditor)
         deleteSelection();
         return true;
     }
-    if (recordsUndo(event)) {
+    if (plu::keyRecordsUndo(event->key(), event->modifiers())) {
         const GridRect rect = selectedRect();
         if (!rect.isEmpty())
             m_history.push(m_model.captureRange(rect));

@@ -100,9 +100,6 @@ protected:
     void sizeColumnsFromTitles() override;
 
 private:
-    /// Keys that record the selection before they change anything: Backspace, Delete,
-    /// digits and letters without Ctrl.
-    static bool recordsUndo(const QKeyEvent* event);
     /// The shared key path of the grid and its open editor: the history, Escape, Ctrl+Z and
     /// the clipboard keys. True when the key was used up.
     bool commandKey(QKeyEvent* event, bool inEditor);

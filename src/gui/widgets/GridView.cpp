@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/widgets/GridView.h"
 
+#include "gui/widgets/Dialogs.h"
 #include "gui/widgets/GridCellDelegate.h"
 #include "gui/widgets/GridHeader.h"
 
@@ -104,6 +105,15 @@ void GridView::resetColumnWidths()
 {
     m_sizedTitles = 0;
     viewport()->update();
+}
+
+void GridView::showFillOutcome(QWidget* parent, const plu::FillOutcome& outcome)
+{
+    const QString message = outcome.message();
+    if (message.isEmpty())
+        return;
+    Dialogs::message(parent, outcome.isInformation() ? QMessageBox::Information : QMessageBox::Critical,
+                     outcome.caption(), message);
 }
 
 int GridView::titleWidth(const QFontMetrics& metrics, const QString& title)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/plu/GridRect.h"
+#include "core/plu/commands/GridFill.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -44,6 +45,11 @@ public:
 
     /// Sizes the columns from their titles (again) on the next paint.
     void resetColumnWidths();
+
+    /// The box of a fill that stopped, the same in every grid: outcome's message and caption,
+    /// as information or as an error (FillOutcome::isInformation); nothing when it has no
+    /// message.
+    static void showFillOutcome(QWidget* parent, const plu::FillOutcome& outcome);
 
 protected:
     /// Makes delegate the grid's item delegate and the owner of its in-place editor.

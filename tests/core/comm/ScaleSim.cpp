@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,8 @@ bool ScaleSim::start(int endpoints, const QStringList& options)
 ScaleSim::~ScaleSim()
 {
     if (m_process.state() != QProcess::NotRunning) {
+        // A stopped process would only take the termination once it runs again.
+        resume();
         m_process.terminate();
         if (!m_process.waitForFinished(10000)) {
             m_process.kill();
@@ -86,6 +91,38 @@ int ScaleSim::requestCount(const QString& cmd)
             ++count;
     }
     return count;
+}
+
+bool ScaleSim::pause()
+{
+    if (m_process.state() != QProcess::Running || m_paused)
+        return false;
+    const qint64 pid = m_process.processId();
+    if (::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    m_paused = true;
+    // The signal may reach a process that runs on another core a little later: wait until
+    // the kernel shows it stopped ("T" after the name in /proc/<pid>/stat).
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const qsizetype nameEnd = line.lastIndexOf(')');
+            if (nameEnd >= 0 && line.mid(nameEnd + 2, 1) == "T")
+                return true;
+        }
+        QThread::yieldCurrentThread();
+    }
+    return false;
+}
+
+bool ScaleSim::resume()
+{
+    if (!m_paused)
+        return false;
+    m_paused = ::kill(pid_t(m_process.processId()), SIGCONT) != 0;
+    return !m_paused;
 }
 
 bool ScaleSim::writeState(const QString& name, const QByteArray& bytes) const

@@ -40,6 +40,12 @@ public:
     bool writeState(const QString& name, const QByteArray& bytes) const;
     QByteArray readState(const QString& name) const;
 
+    /// Stops the simulator process (SIGSTOP) until resume(): requests wait in its socket or
+    /// pseudo-terminal unanswered, so a test sees the state before a reply without racing it.
+    bool pause();
+    /// Lets a paused simulator go on with the requests that wait.
+    bool resume();
+
     /// Runs "scaledesk-sim --state <state> --write-usb folder --scale n"; false on failure.
     bool writeUsb(const QString& folder, int scaleNo) const;
 
@@ -50,4 +56,5 @@ private:
     QString m_pty;
     QString m_error;
     QString m_log;
+    bool m_paused = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -50,6 +51,15 @@ quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
     for (int i = 0; i < 4; ++i)
         value = (value << 8) | quint8(bytes[at + i]);
     return value;
+}
+
+/// Whether this process has the device open (one of its descriptors in /proc/self/fd).
+bool holdsOpen(const QString& device)
+{
+    const QFileInfoList descriptors =
+        QDir(u"/proc/self/fd"_s).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden);
+    return std::any_of(descriptors.begin(), descriptors.end(),
+                       [&](const QFileInfo& fd) { return fd.symLinkTarget() == device; });
 }
 
 /// A journal entry as the simulator serves it: its file with the index in bytes 8-11.
@@ -640,7 +650,9 @@ void TestCommThread::retriesAfterDroppedReplies()
                linkTo(sim, transport, 1000));
     QVERIFY(end.ended);
     QCOMPARE(end.ok, ok);
-    QCOMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
+    // A dropped request is logged when the simulator reads it, which may come after the
+    // worker has given up waiting for its reply.
+    QTRY_COMPARE(sim.requestCount(u"$95"_s), ok ? dropped + 2 : 3);
     QCOMPARE(decodedBlocks, ok ? 2 : 0);
     if (!ok)
         QCOMPARE(end.error, lang::uiText(lang::key::STR_COMMUNICATE_FAIL));
@@ -657,7 +669,8 @@ void TestCommThread::linkTestFailsAfterTwoTries()
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, lang::uiText(lang::key::STR_DETECT_ERR));
     QCOMPARE(prompts.back().at(0).toString(), lang::uiText(lang::key::STR_DETECT_ERR));
-    QCOMPARE(sim.requestCount(u"$30"_s), 2);
+    // The second try was dropped: the simulator may log it after the worker gave up.
+    QTRY_COMPARE(sim.requestCount(u"$30"_s), 2);
     // The drops are used up: the next test passes at the first try.
     end = runJob(worker, TransferJob::linkTest(), linkTo(sim, u"udp"_s, 2000));
     QVERIFY2(end.ok, qPrintable(end.error));
@@ -688,7 +701,8 @@ void TestCommThread::unansweredDownloadBlockFails()
                               settings);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, lang::uiText(lang::key::STR_DOWNLOAD_FAIL));
-    QCOMPARE(sim.requestCount(u"$0E"_s), tries);
+    // The last try was dropped: the simulator may log it after the worker gave up.
+    QTRY_COMPARE(sim.requestCount(u"$0E"_s), tries);
 }
 
 void TestCommThread::pluDownloadSurvivesLostFrames_data()
@@ -777,9 +791,13 @@ void TestCommThread::cancelDuringDownload()
     const QByteArray table = tableBytes(200 * 256);
     QVERIFY(writeFile(home.filePath(u"Big.hex"_s), table));
     int blocks = 0;
+    int requestsAtCancel = -1;
     connect(&worker, &CommThread::blockTransferred, this, [&] {
-        if (++blocks == 3)
-            worker.stopComm();
+        if (++blocks != 3)
+            return;
+        worker.stopComm();
+        // Counted after the cancel: the worker checks it before every frame it sends.
+        requestsAtCancel = sim.requestCount(u"$0F"_s);
     });
     const JobEnd end =
         runJob(worker,
@@ -789,7 +807,14 @@ void TestCommThread::cancelDuringDownload()
     QVERIFY(end.ended);
     QCOMPARE(end.errNo, 1);
     QCOMPARE(end.error, lang::uiText(lang::key::STR_USER_CANCEL));
-    QVERIFY(blocks < 10);
+    // However late the main thread saw the third block, the download stopped at the cancel:
+    // besides a block on its way to the simulator when the count was read, at most the one
+    // frame the worker was about to send when the cancel came.
+    QVERIFY(requestsAtCancel >= 3);
+    QVERIFY2(
+        sim.requestCount(u"$0F"_s) <= requestsAtCancel + 2,
+        qPrintable(
+            u"%1 blocks sent, %2 at the cancel"_s.arg(sim.requestCount(u"$0F"_s)).arg(requestsAtCancel)));
     QVERIFY(sim.readState(u"dl-0F-FF.bin"_s).size() < table.size());
     QVERIFY(!worker.isBusy());
 }
@@ -1087,19 +1112,25 @@ void TestCommThread::sameSpeedSendsNoSpeedChange()
 void TestCommThread::serialPortInUse()
 {
     ScaleSim sim;
-    QVERIFY2(sim.start(ScaleSim::Pty, {u"--delay"_s, u"200"_s}), qPrintable(sim.error()));
+    QVERIFY2(sim.start(ScaleSim::Pty), qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread first(home.path());
     CommThread second(home.path());
     QSignalSpy firstFailed(&first, &CommThread::jobFailed);
     QSignalSpy firstFinished(&first, &CommThread::jobFinished);
-    // The first worker holds the port through a slow link test; the second cannot open it.
-    QVERIFY(first.start(TransferJob::linkTest(), linkTo(sim, u"pty"_s, 5000)));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$30"_s) >= 1 || !firstFailed.isEmpty(), 30000);
+    // The first worker holds the port through a link test that waits for the held-up
+    // simulator; the second cannot open it.
+    QVERIFY(sim.pause());
+    QVERIFY(first.start(TransferJob::linkTest(), linkTo(sim, u"pty"_s, 60000)));
+    const QString device = QFileInfo(sim.ptyDevice()).canonicalFilePath();
+    QVERIFY(!device.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(device) || !firstFailed.isEmpty(), 30000);
+    QVERIFY(firstFailed.isEmpty());
     const JobEnd end = runJob(second, TransferJob::linkTest(), linkTo(sim, u"pty"_s, 5000));
     QCOMPARE(end.errNo, 1);
     QVERIFY2(end.error.startsWith(lang::uiText(lang::key::STR_DETECT_ERR) + u'\n'), qPrintable(end.error));
     QVERIFY2(end.error.contains(u"in use by another program"_s), qPrintable(end.error));
+    QVERIFY(sim.resume());
     QTRY_VERIFY_WITH_TIMEOUT(!firstFinished.isEmpty() || !firstFailed.isEmpty(), 60000);
     QVERIFY(!firstFinished.isEmpty());
 }

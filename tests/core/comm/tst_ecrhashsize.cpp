@@ -98,20 +98,23 @@ void TestEcrHashSize::failureReportsText()
 
 void TestEcrHashSize::waitLimitEndsTheWait()
 {
-    // The scale answers too late for the (shortened) wait: failure, while the worker
+    // The scale answers only after the (shortened) wait has ended: failure, while the worker
     // finishes its job on its own.
     ScaleSim sim;
-    QVERIFY2(sim.start(ScaleSim::Udp, {u"--delay"_s, u"300"_s}), qPrintable(sim.error()));
+    QVERIFY2(sim.start(ScaleSim::Udp), qPrintable(sim.error()));
     testsupport::TestHome home;
     CommThread worker(home.path());
     EcrHashSize request(worker);
     request.setWaitLimit(50);
     QSignalSpy finished(&request, &EcrHashSize::finished);
     QSignalSpy jobEnded(&worker, &CommThread::jobFinished);
-    request.getEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s, 5000));
+    // The simulator holds the reply until the wait is over, however slow this machine is.
+    QVERIFY(sim.pause());
+    request.getEcrHashSize(EcrHashSize::ForceRequest, linkTo(sim, u"udp"_s, 60000));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.front().at(0).toInt(), 1);
     QVERIFY(jobEnded.isEmpty());
+    QVERIFY(sim.resume());
     QVERIFY(jobEnded.wait(30000));
     QCOMPARE(finished.count(), 1); // the late end of the job changes nothing
 }

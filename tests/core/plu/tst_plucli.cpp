@@ -316,19 +316,28 @@ void TestPluCli::ctrlCCancelsDownload()
     ScaleSim sim;
     QVERIFY2(sim.start(ScaleSim::Udp, {u"--delay"_s, u"20"_s}), qPrintable(sim.error()));
     QProcess process;
+    // A wait for a reply far longer than the test: no block is sent twice while the
+    // simulator is held.
     process.start(QStringLiteral(SCALEDESK_CLI_PATH),
-                  QStringList{u"--home"_s, m_home, u"--lang"_s, u"001"_s} + link(sim) +
-                      QStringList{u"plu"_s, u"download"_s});
+                  QStringList{u"--home"_s, m_home, u"--lang"_s, u"001"_s, u"--udp"_s,
+                              u"127.0.0.1:%1"_s.arg(sim.udpPort()), u"--timeout"_s, u"120000"_s, u"plu"_s,
+                              u"download"_s});
     QVERIFY(process.waitForStarted());
-    // Interrupted while the PLU table is on its way (100 blocks at 20 ms each).
+    // Interrupted while the PLU table is on its way (100 blocks at 20 ms each): the
+    // simulator is held there, so the download cannot go on however late the interrupt is.
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount(u"$0C"_s) > 0, 30000);
+    QVERIFY(sim.pause());
+    const int blocksAtInterrupt = sim.requestCount(u"$0C"_s);
+    QVERIFY(blocksAtInterrupt < 100);
     QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
     QVERIFY(process.waitForFinished(60000));
+    QVERIFY(sim.resume());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(lang::UiText::text(lang::key::STR_USER_CANCEL)), qPrintable(err));
-    QVERIFY(sim.requestCount(u"$0C"_s) < 100);
+    // At most the block on its way when the simulator was held reaches it afterwards.
+    QVERIFY(sim.requestCount(u"$0C"_s) <= blocksAtInterrupt + 1);
     QVERIFY(sim.readState(u"plu-count.txt"_s).isEmpty());
 }
 

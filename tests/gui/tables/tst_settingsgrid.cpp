@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsGridFixture.h"
+#include "core/lang/ShippedLanguages.h"
 #include "core/lang/UiText.h"
 #include "gui/tables/SettingsCellDelegate.h"
 #include "gui/widgets/Dialogs.h"
@@ -88,6 +89,8 @@ private slots:
     void historyKeepsTheLastHundred();
     void escapeUndoesOnlySeveralCells();
     void typingIsRecordedForUndo();
+    void keysRecordedForUndo_data();
+    void keysRecordedForUndo();
     void pasteShapes_data();
     void pasteShapes();
     void copyKeepsTwentyCharacters();
@@ -312,6 +315,51 @@ void TestSettingsGrid::typingIsRecordedForUndo()
     QCOMPARE(grid.tables->departments[4].name, u"Old"_s);
 }
 
+void TestSettingsGrid::keysRecordedForUndo_data()
+{
+    // The PLU grid's rule (plu::keyRecordsUndo), also the old grids'.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("recorded");
+    const int none = int(Qt::NoModifier);
+    const int keypad = int(Qt::KeypadModifier);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << true;
+    QTest::newRow("digit") << int(Qt::Key_5) << none << true;
+    QTest::newRow("keypad digit") << int(Qt::Key_5) << keypad << true;
+    QTest::newRow("letter") << int(Qt::Key_Q) << none << true;
+    QTest::newRow("keypad *") << int(Qt::Key_Asterisk) << keypad << true;
+    QTest::newRow("keypad +") << int(Qt::Key_Plus) << keypad << true;
+    QTest::newRow("keypad ,") << int(Qt::Key_Comma) << keypad << true;
+    QTest::newRow("keypad -") << int(Qt::Key_Minus) << keypad << true;
+    QTest::newRow("keypad .") << int(Qt::Key_Period) << keypad << true;
+    QTest::newRow("keypad /") << int(Qt::Key_Slash) << keypad << true;
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << true;
+    QTest::newRow("F11") << int(Qt::Key_F11) << none << true;
+    QTest::newRow("F12") << int(Qt::Key_F12) << none << false;
+    QTest::newRow("* of the main keys") << int(Qt::Key_Asterisk) << none << false;
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+F1") << int(Qt::Key_F1) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << false;
+}
+
+void TestSettingsGrid::keysRecordedForUndo()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, recorded);
+    SettingsGridFixture grid(TableKind::Dept, tables::defaultTableColumns(TableKind::Dept));
+    grid.tables->departments[4].name = u"Old"_s;
+    grid.select(1, 4);
+    grid.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(grid.view->history().size() > 0, recorded);
+    if (!recorded)
+        return;
+    // The entry brings the cell back whatever the key did to it.
+    grid.view->cancelEditing();
+    grid.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(grid.tables->departments[4].name, u"Old"_s);
+}
+
 void TestSettingsGrid::pasteShapes_data()
 {
     QTest::addColumn<GridRect>("selection");
@@ -432,26 +480,37 @@ void TestSettingsGrid::fillCountsIdsUpwards()
 
 void TestSettingsGrid::promoterFillNeedsANumber_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("top");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QStringList>("reserves");
-    QTest::newRow("letters") << u"x"_s << u"'x' is not a valid integer value"_s
-                             << QStringList{u"x"_s, QString(), QString()}
-                             << QStringList{u"R"_s, QString(), QString()};
-    QTest::newRow("empty") << QString() << u"'' is not a valid integer value"_s
-                           << QStringList{QString(), QString(), QString()}
-                           << QStringList{u"R"_s, QString(), QString()};
-    QTest::newRow("number") << u"7"_s << QString() << QStringList{u"7"_s, u"8"_s, u"9"_s}
-                            << QStringList{u"R"_s, u"R"_s, u"R"_s};
+    // The PLU grid's message for a number that cannot count, in the application's language.
+    const QString chinese = u"该值不是整型值不能进行赋值！"_s;
+    const QString english = u"This value is not a whole number and cannot be assigned!"_s;
+    const QStringList stopped{u"R"_s, QString(), QString()};
+    QTest::newRow("letters, Chinese") << u"001"_s << u"x"_s << chinese << u"系统提示"_s
+                                      << QStringList{u"x"_s, QString(), QString()} << stopped;
+    QTest::newRow("letters, English") << u"002"_s << u"x"_s << english << u"System Message"_s
+                                      << QStringList{u"x"_s, QString(), QString()} << stopped;
+    QTest::newRow("empty, English") << u"002"_s << QString() << english << u"System Message"_s
+                                    << QStringList{QString(), QString(), QString()} << stopped;
+    QTest::newRow("number") << u"002"_s << u"7"_s << QString() << QString()
+                            << QStringList{u"7"_s, u"8"_s, u"9"_s} << QStringList{u"R"_s, u"R"_s, u"R"_s};
 }
 
 void TestSettingsGrid::promoterFillNeedsANumber()
 {
+    QFETCH(QString, language);
     QFETCH(QString, top);
     QFETCH(QString, message);
+    QFETCH(QString, caption);
     QFETCH(QStringList, ids);
     QFETCH(QStringList, reserves);
+    const auto shipped = lang::ShippedLanguages::load();
+    QVERIFY2(shipped.ok(), qPrintable(shipped.error()));
+    QVERIFY(lang::UiText::install(*shipped.value().uiTexts(language)));
     // Name, ID, Reserve: the name column is filled before the ID column stops the fill.
     const QList<tables::SettingsColumn> columns{{u"#"_s, 0, FieldKind::None},
                                                 {u"Name"_s, 2, FieldKind::Name},
@@ -471,8 +530,8 @@ void TestSettingsGrid::promoterFillNeedsANumber()
         return;
     }
     QCOMPARE(shownTexts(), QStringList{message});
-    QCOMPARE(Dialogs::shownMessages().front().icon, QMessageBox::Critical);
-    QCOMPARE(Dialogs::shownMessages().front().caption, QGuiApplication::applicationDisplayName());
+    QCOMPARE(Dialogs::shownMessages().front().icon, QMessageBox::Information);
+    QCOMPARE(Dialogs::shownMessages().front().caption, caption);
 }
 
 void TestSettingsGrid::cellTextKeepsFourPixelsFromRightAndTop()

@@ -80,7 +80,7 @@ void TestSettingsTableModel::modelTester()
     QVERIFY(model.setData(model.index(2, 1), u"Cleo"_s));
     model.setCellValue(FieldKind::Password, 3, u"77"_s);
     model.clearRange({1, 1, 4, 2});
-    QVERIFY(model.fill({1, 1, 2, 5}));
+    QCOMPARE(model.fill({1, 1, 2, 5}).stop, plu::FillStop::None);
     model.reload();
     model.setColumns(SettingsGridFixture::typedColumns(TableKind::Clerk).mid(0, 3));
     QCOMPARE(model.columnCount(), 2);

@@ -3,6 +3,19 @@
 
 namespace plu {
 
+bool keyRecordsUndo(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ControlModifier)
+        return false;
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    const bool keypad = (modifiers & Qt::KeypadModifier) &&
+                        (key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
+                         key == Qt::Key_Period || key == Qt::Key_Slash || key == Qt::Key_Comma);
+    const bool function = key >= Qt::Key_F1 && key <= Qt::Key_F11;
+    return key == Qt::Key_Delete || key == Qt::Key_Backspace || digit || letter || keypad || function;
+}
+
 void DelHistory::record(CellSlots entry)
 {
     if (entry.isEmpty())

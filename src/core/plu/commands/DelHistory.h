@@ -4,10 +4,17 @@
 #include "core/plu/commands/CellSlots.h"
 
 #include <QList>
+#include <Qt>
 
 #include <optional>
 
 namespace plu {
+
+/// Whether a key press records the selected cells in a grid's undo history before it changes
+/// them; the rule of both grids. Without Ctrl: Delete, Backspace, a digit, a letter, the
+/// keypad's * + , - . / keys and F1 to F11 (the old grids' virtual key codes 8, 46, 48 to 57,
+/// 65 to 90 and 97 to 122).
+bool keyRecordsUndo(int key, Qt::KeyboardModifiers modifiers);
 
 /// The undo history of the PLU grid: up to MaxEntries captured rectangles, oldest first.
 class DelHistory

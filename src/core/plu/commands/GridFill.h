@@ -31,6 +31,8 @@ struct FillOutcome
     QString message() const;
     /// STR_SYSTEM_MSG for NotInteger, STR_SYSTEM_ERR for the others.
     QString caption() const;
+    /// Whether the message is shown as information (NotInteger) rather than as an error.
+    bool isInformation() const { return stop == FillStop::NotInteger; }
 };
 
 /// getFillValue: the value a fill copies from record: texts as they are; BATCHNO, the prices

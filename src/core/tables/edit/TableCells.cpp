@@ -386,7 +386,7 @@ KeyVerdict TableCells::checkKey(FieldKind field, int row, QChar key, const CellE
 
 bool TableCells::fillColumn(FieldKind field, int top, int bottom, const QString& text)
 {
-    if (!checkFillStart(field, text))
+    if (checkFillStart(field, text) != plu::FillStop::None)
         return false;
     top = std::max(top, 1);
     bottom = std::min(bottom, rowCount());
@@ -406,11 +406,11 @@ bool TableCells::fillColumn(FieldKind field, int top, int bottom, const QString&
     return true;
 }
 
-codec::Result<void> TableCells::checkFillStart(FieldKind field, const QString& text) const
+plu::FillStop TableCells::checkFillStart(FieldKind field, const QString& text) const
 {
     if (field == FieldKind::Id && m_kind == TableKind::Promoter && !digitsValue(text))
-        return codec::Result<void>::failure(u"'%1' is not a valid integer value"_s.arg(text));
-    return codec::Result<void>::success();
+        return plu::FillStop::NotInteger;
+    return plu::FillStop::None;
 }
 
 QString numberLimitMessage(KeyVerdict verdict)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/codec/Result.h"
+#include "core/plu/commands/GridFill.h"
 #include "core/tables/TableRecords.h"
 
 #include <QString>
@@ -112,10 +112,11 @@ public:
     /// checkFillStart() refuses text.
     bool fillColumn(FieldKind field, int top, int bottom, const QString& text);
     /// Whether a fill of a field's column may start from text, the top cell's stored text.
-    /// A promoter ID column that is not a number cannot count: the fill stops there with the
-    /// conversion error naming the text ("'x' is not a valid integer value"; an empty cell
-    /// is no number either). Every other column can start (other ID columns count from 0).
-    codec::Result<void> checkFillStart(FieldKind field, const QString& text) const;
+    /// A promoter ID column that is not a number cannot count: the fill stops there as the
+    /// PLU grid's fill stops at an article number that is not a whole number (NotInteger,
+    /// whose FillOutcome says STR_NOTINT_ERR; an empty cell is no number either). Every other
+    /// column can start (None; other ID columns count from 0).
+    plu::FillStop checkFillStart(FieldKind field, const QString& text) const;
 
 private:
     QString* textField(FieldKind field, int row) const;

@@ -269,18 +269,16 @@ void TestTableCells::fillStart_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("top");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("counts");
     QTest::addColumn<QString>("row2");
     const int promoters = int(TableKind::Promoter);
     const int id = int(FieldKind::Id);
-    QTest::newRow("promoter ID letters")
-        << promoters << id << u"x"_s << u"'x' is not a valid integer value"_s << QString();
-    QTest::newRow("promoter ID empty")
-        << promoters << id << QString() << u"'' is not a valid integer value"_s << QString();
-    QTest::newRow("promoter ID number") << promoters << id << u"4"_s << QString() << u"5"_s;
-    QTest::newRow("promoter name") << promoters << int(FieldKind::Name) << u"x"_s << QString() << u"x"_s;
+    QTest::newRow("promoter ID letters") << promoters << id << u"x"_s << false << QString();
+    QTest::newRow("promoter ID empty") << promoters << id << QString() << false << QString();
+    QTest::newRow("promoter ID number") << promoters << id << u"4"_s << true << u"5"_s;
+    QTest::newRow("promoter name") << promoters << int(FieldKind::Name) << u"x"_s << true << u"x"_s;
     // Other tables count from 0.
-    QTest::newRow("department ID letters") << int(TableKind::Dept) << id << u"x"_s << QString() << u"1"_s;
+    QTest::newRow("department ID letters") << int(TableKind::Dept) << id << u"x"_s << true << u"1"_s;
 }
 
 void TestTableCells::fillStart()
@@ -288,15 +286,16 @@ void TestTableCells::fillStart()
     QFETCH(int, kind);
     QFETCH(int, field);
     QFETCH(QString, top);
-    QFETCH(QString, error);
+    QFETCH(bool, counts);
     QFETCH(QString, row2);
     tables::SettingsTables t;
     tables::edit::TableCells cells(TableKind(kind), t);
-    const codec::Result<void> start = cells.checkFillStart(FieldKind(field), top);
-    QCOMPARE(start.ok(), error.isEmpty());
-    QCOMPARE(start.error(), error);
+    // A promoter ID that cannot count stops the fill as an article number that is no whole
+    // number stops the PLU grid's fill.
+    QCOMPARE(cells.checkFillStart(FieldKind(field), top),
+             counts ? plu::FillStop::None : plu::FillStop::NotInteger);
     // A fill that cannot start writes nothing.
-    QCOMPARE(cells.fillColumn(FieldKind(field), 1, 2, top), error.isEmpty());
+    QCOMPARE(cells.fillColumn(FieldKind(field), 1, 2, top), counts);
     QCOMPARE(cells.cellText(FieldKind(field), 2), row2);
 }
 
