@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QVariant>
 
 #include <algorithm>
@@ -43,15 +44,14 @@ const QString selectUtf8Sql = uR"(SELECT CAST("BARCODE" AS BLOB), CAST("NAME" AS
     "DECIMAL", "FISITEM", CAST("IMAGEPATH" AS BLOB), "ExtraNumber", CAST("ExtraCode" AS BLOB)
     FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
 
-/// The select that reads table PLU on db cheapest: the bytes form needs SQLite storing UTF-8.
-const QString& selectFor(const QSqlDatabase& db)
+/// Whether db is SQLite storing its text as UTF-8, so selectUtf8Sql can read it.
+bool storesUtf8(const QSqlDatabase& db)
 {
     if (app::Database::engineOf(db) != app::DbEngine::SQLite)
-        return selectSql;
+        return false;
     QSqlQuery encoding(db);
-    const bool utf8 =
-        encoding.exec(u"PRAGMA encoding"_s) && encoding.next() && encoding.value(0).toString() == u"UTF-8"_s;
-    return utf8 ? selectUtf8Sql : selectSql;
+    return encoding.exec(u"PRAGMA encoding"_s) && encoding.next() &&
+           encoding.value(0).toString() == u"UTF-8"_s;
 }
 
 /// Reads the text of text columns into one buffer reused from value to value, so the common
@@ -70,7 +70,11 @@ public:
         const QByteArray bytes = value.toByteArray();
         const auto ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
         if (!ascii) {
-            m_text = QString::fromUtf8(bytes);
+            // A byte order mark stays a character, as in SQLite's own UTF-16.
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                               QStringConverter::Flag::ConvertInitialBom);
+            m_text = decoder.decode(bytes);
+            m_undecodable = m_undecodable || decoder.hasError();
             return m_text;
         }
         // ASCII is its own UTF-16: widened into the buffer, which keeps its capacity.
@@ -80,8 +84,13 @@ public:
         return m_text;
     }
 
+    /// Bytes that are no UTF-8 were met: SQLite replaces them its own way, which only its
+    /// own text of them gives.
+    bool metUndecodable() const { return m_undecodable; }
+
 private:
     QString m_text;
+    bool m_undecodable = false;
 };
 
 /// An integer column as the engine hands it over, when it does so as an integer.
@@ -172,12 +181,24 @@ bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
 
 std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
 {
+    const QSqlDatabase db = app::Database::connection(m_connectionName);
+    if (storesUtf8(db)) {
+        bool undecodable = false;
+        auto rows = readRows(db, selectUtf8Sql, scaleNo, &undecodable);
+        if (!undecodable)
+            return rows;
+    }
+    return readRows(db, selectSql, scaleNo, nullptr);
+}
+
+std::optional<QList<PluRecord>> PluStore::readRows(const QSqlDatabase& db, const QString& sql, int scaleNo,
+                                                   bool* undecodable)
+{
     m_error.clear();
     m_warnings.clear();
-    const QSqlDatabase db = app::Database::connection(m_connectionName);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!app::Database::exec(query, selectFor(db), {scaleNo})) {
+    if (!app::Database::exec(query, sql, {scaleNo})) {
         m_error = app::Database::errorText(query);
         return std::nullopt;
     }
@@ -241,6 +262,8 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
         }
         r.setExtraCode(column.read(query.value(15)));
     }
+    if (undecodable)
+        *undecodable = column.metUndecodable();
     return rows;
 }
 

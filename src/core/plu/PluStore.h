@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+class QSqlDatabase;
+
 namespace plu {
 
 /// Table PLU of the main database: one list of PLUs per scale number. Works on one open
@@ -38,6 +40,11 @@ public:
     QStringList warnings() const { return m_warnings; }
 
 private:
+    /// load() with the select sql; undecodable (when given) tells whether a text's stored
+    /// bytes were no UTF-8, so the rows must be read again as SQLite's own text.
+    std::optional<QList<PluRecord>> readRows(const QSqlDatabase& db, const QString& sql, int scaleNo,
+                                             bool* undecodable);
+
     QString m_connectionName;
     QString m_error;
     QStringList m_warnings;

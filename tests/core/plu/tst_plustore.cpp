@@ -442,6 +442,24 @@ QList<OddRow> oddRowsOfSqlite()
          {}},
         {"prices as text", u"\"INCOMINGPRICE\", \"UNITPRICE\""_s, u"'abc', ' 12.5x'"_s, R(), {}},
         {"extra number as a fraction", u"\"ExtraNumber\""_s, u"7.5"_s, R(), {}},
+        {"text starting with a byte order mark",
+         u"\"NAME\", \"BARCODE\""_s,
+         u"char(65279) || 'abc', char(65279) || '1'"_s,
+         recordWith([](R& r) {
+             r.setName(u"\uFEFFabc");
+             r.setBarcode(u"\uFEFF1");
+         }),
+         {}},
+        {"bytes that are no UTF-8",
+         u"\"NAME\", \"BARCODE\", \"ExtraCode\", \"IMAGEPATH\""_s,
+         u"CAST(X'61806263' AS TEXT), CAST(X'EDA080' AS TEXT), CAST(X'C080' AS TEXT), CAST(X'F4908080' AS TEXT)"_s,
+         recordWith([](R& r) {
+             r.setName(u"a\u0080bc");
+             r.setBarcode(u"\uFFFD");
+             r.setExtraCode(u"\uFFFD");
+             r.IMAGEPATH = u"\U00010000"_s; // as SQLite makes UTF-16 of it
+         }),
+         {}},
         {"blobs",
          u"\"NAME\", \"PSTOCK\""_s,
          u"X'414243', X'35'"_s,
