@@ -31,6 +31,7 @@ private slots:
     void report_data();
     void report();
     void ordering();
+    void limitBelowOne();
     void file();
 };
 
@@ -80,6 +81,22 @@ void TestPluUnique::report()
     QFETCH(QList<plu::PluRecord>, rows);
     QFETCH(QStringList, lines);
     QCOMPARE(plu::checkPluUnique(rows), lines);
+}
+
+// Single rows, which take a shorter way, still count against any limit.
+void TestPluUnique::limitBelowOne()
+{
+    const QList<plu::PluRecord> rows{plu_(u"5"_s, 0), plu_(u"6"_s, 7)};
+    const QStringList lines{
+        UiText::format(lang::key::STR_CHECKPLU_PLUNO, u"5"_s),
+        UiText::format(lang::key::STR_CHECKPLU_QTY,
+                       UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1, 2, u"5"_s, 0), 1),
+        UiText::format(lang::key::STR_CHECKPLU_QTY,
+                       UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1, 3, u"6"_s, 0), 1),
+        UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT,
+                       UiText::format(lang::key::STR_CHECKPLU_PLUNO1, 4, u"0000000007"_s, 0), 1),
+    };
+    QCOMPARE(plu::checkPluUnique(rows, 0), lines);
 }
 
 void TestPluUnique::ordering()
