@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,38 @@ struct RowKey
     QString key;
     quint64 keyValue = 0;
     quint32 batchNo = 0;
+    /// An ASCII key in lower case (what the case-insensitive order compares); empty for a
+    /// key with other characters, which Qt's comparison orders.
+    std::string folded;
+    bool ascii = false;
 };
+
+/// Fills folded for a key made of ASCII only.
+void foldAscii(RowKey& k)
+{
+    k.ascii = std::all_of(k.key.begin(), k.key.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!k.ascii)
+        return;
+    k.folded.resize(size_t(k.key.size()));
+    std::transform(k.key.begin(), k.key.end(), k.folded.begin(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+    });
+}
+
+/// The report's key order: case-insensitive, then exact, as QString::compare orders them.
+/// Two ASCII keys compare as their bytes, which is the same order without the per-character
+/// case folding of the general comparison.
+bool keyBefore(const RowKey& a, const RowKey& b)
+{
+    if (a.ascii && b.ascii) {
+        if (const int folded = a.folded.compare(b.folded); folded != 0)
+            return folded < 0;
+    } else if (const int folded = QString::compare(a.key, b.key, Qt::CaseInsensitive); folded != 0) {
+        return folded < 0;
+    }
+    return QString::compare(a.key, b.key, Qt::CaseSensitive) < 0;
+}
 
 /// An article number as the report shows it: ten digits with leading zeros. Ordering these
 /// texts is ordering the numbers, so the sort below compares the numbers.
@@ -57,18 +89,15 @@ QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount)
         if (!ok)
             k.keyValue = 0;
         k.batchNo = record.BATCHNO;
+        foldAscii(k);
         keys.push_back(std::move(k));
     }
 
     std::vector<size_t> byKey(keys.size());
     std::iota(byKey.begin(), byKey.end(), size_t(0));
     // Case-insensitive order as the report shows it; exactly equal keys kept together.
-    std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
-        const int folded = QString::compare(keys[a].key, keys[b].key, Qt::CaseInsensitive);
-        if (folded != 0)
-            return folded < 0;
-        return QString::compare(keys[a].key, keys[b].key, Qt::CaseSensitive) < 0;
-    });
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [&](size_t a, size_t b) { return keyBefore(keys[a], keys[b]); });
 
     Report report;
     const QString exemptKey = u"0000000000000"_s;
