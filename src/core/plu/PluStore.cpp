@@ -97,8 +97,11 @@ private:
 std::optional<qlonglong> columnInteger(const QVariant& value)
 {
     // SQLite gives 64-bit integers, PostgreSQL 32-bit ones for INTEGER: no text on the way.
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return value.toLongLong();
+    // value<T>() of the type held is a plain read, without the general conversion.
+    if (value.typeId() == QMetaType::LongLong)
+        return value.value<qlonglong>();
+    if (value.typeId() == QMetaType::Int)
+        return value.value<int>();
     return std::nullopt;
 }
 

@@ -182,6 +182,64 @@ FieldRead<codec::PackedNumber> packed(quint64 magnitude, int places, bool negati
             ValueProblem::None};
 }
 
+/// The digit c stands for, or -1 for any other character.
+int digitOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? int(u - u'0') : -1;
+}
+
+/// readPrice's most common texts, as a database or file holds them: 1 to 10 digits, then
+/// optionally "." and at most two digits ("12", "12.5", "12.50", "12."), at most MaxPrice
+/// hundredths. Nothing for any other text, which the general rule reads; for these texts
+/// both give the same hundredths.
+std::optional<quint32> readPlainPrice(QStringView text)
+{
+    quint64 value = 0;
+    qsizetype i = 0;
+    for (int digit = 0; i < text.size() && (digit = digitOf(text[i])) >= 0; ++i)
+        value = value * 10 + quint64(digit);
+    if (i == 0 || i > 10)
+        return std::nullopt;
+    int places = 0;
+    if (i < text.size()) {
+        if (text[i] != u'.')
+            return std::nullopt;
+        for (++i; i < text.size() && places < 2; ++i, ++places) {
+            const int digit = digitOf(text[i]);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 10 + quint64(digit);
+        }
+        if (i != text.size())
+            return std::nullopt;
+    }
+    for (; places < 2; ++places)
+        value *= 10;
+    if (value > MaxPrice)
+        return std::nullopt;
+    return quint32(value);
+}
+
+/// readStock's most common texts: 1 to 8 digits without sign or point, at most the largest
+/// magnitude. Nothing for any other text, which the general rule reads; for these texts both
+/// give the same whole number without places.
+std::optional<codec::PackedNumber> readPlainStock(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 8)
+        return std::nullopt;
+    quint32 value = 0;
+    for (QChar c : text) {
+        const int digit = digitOf(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 10 + quint32(digit);
+    }
+    if (value > codec::PackedNumber::MaxMagnitude)
+        return std::nullopt;
+    return codec::PackedNumber::fromParts(value, 0, false);
+}
+
 /// "%8.Nf": text right-aligned in 8 characters.
 QString cellWidth(const QString& text)
 {
@@ -192,6 +250,8 @@ QString cellWidth(const QString& text)
 
 FieldRead<quint32> readPrice(QStringView text, ReadMode mode)
 {
+    if (const auto plain = readPlainPrice(text))
+        return {*plain, ValueProblem::None};
     text = text.trimmed();
     if (text.isEmpty())
         return {};
@@ -312,6 +372,8 @@ QString hundredthsCellText(quint32 hundredths)
 
 FieldRead<codec::PackedNumber> readStock(QStringView text, ReadMode mode)
 {
+    if (const auto plain = readPlainStock(text))
+        return {*plain, ValueProblem::None};
     text = text.trimmed();
     if (text.isEmpty())
         return {};
