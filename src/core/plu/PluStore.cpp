@@ -59,22 +59,28 @@ bool storesUtf8(const QSqlDatabase& db)
 class ColumnText
 {
 public:
-    /// The text of value: stored bytes decoded as UTF-8, the engine's text as it is, empty for
-    /// NULL. Valid until the next call.
+    /// storedBytes: the select hands text columns over as their stored bytes (selectUtf8Sql).
+    explicit ColumnText(bool storedBytes)
+        : m_storedBytes(storedBytes)
+    {}
+
+    /// The text of value: stored bytes decoded as UTF-8, else the value as text (a BLOB as
+    /// UTF-8, as Qt converts it), empty for NULL. Valid until the next call.
     QStringView read(const QVariant& value)
     {
-        if (value.typeId() != QMetaType::QByteArray) {
+        if (!m_storedBytes || value.typeId() != QMetaType::QByteArray) {
             m_text = value.toString();
             return m_text;
         }
         const QByteArray bytes = value.toByteArray();
         const auto ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
         if (!ascii) {
-            // A byte order mark stays a character, as in SQLite's own UTF-16.
             QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                                QStringConverter::Flag::ConvertInitialBom);
             m_text = decoder.decode(bytes);
-            m_undecodable = m_undecodable || decoder.hasError();
+            // SQLite's text keeps a byte order mark and replaces bytes that are no UTF-8 its
+            // own way; a stored BLOB drops the mark: only the text select tells which applies.
+            m_undecodable = m_undecodable || decoder.hasError() || bytes.startsWith("\xEF\xBB\xBF");
             return m_text;
         }
         // ASCII is its own UTF-16: widened into the buffer, which keeps its capacity.
@@ -84,12 +90,12 @@ public:
         return m_text;
     }
 
-    /// Bytes that are no UTF-8 were met: SQLite replaces them its own way, which only its
-    /// own text of them gives.
+    /// Stored bytes were met that only the text select reads as before (see read()).
     bool metUndecodable() const { return m_undecodable; }
 
 private:
     QString m_text;
+    bool m_storedBytes = false;
     bool m_undecodable = false;
 };
 
@@ -206,7 +212,7 @@ std::optional<QList<PluRecord>> PluStore::readRows(const QSqlDatabase& db, const
         return std::nullopt;
     }
     QList<PluRecord> rows;
-    ColumnText column;
+    ColumnText column(undecodable != nullptr);
     // The row being read is already the last of rows: its 1-based number is rows.size().
     const auto check = [&](ValueProblem problem, QStringView name, QStringView text) {
         if (problem != ValueProblem::None)

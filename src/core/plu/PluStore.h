@@ -40,8 +40,9 @@ public:
     QStringList warnings() const { return m_warnings; }
 
 private:
-    /// load() with the select sql; undecodable (when given) tells whether a text's stored
-    /// bytes were no UTF-8, so the rows must be read again as SQLite's own text.
+    /// load() with the select sql. undecodable is given with the select of stored bytes and
+    /// tells whether bytes were met that only the text select reads as before (no UTF-8, or
+    /// a byte order mark), so the rows must be read again with it.
     std::optional<QList<PluRecord>> readRows(const QSqlDatabase& db, const QString& sql, int scaleNo,
                                              bool* undecodable);
 

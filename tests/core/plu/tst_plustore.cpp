@@ -460,6 +460,11 @@ QList<OddRow> oddRowsOfSqlite()
              r.IMAGEPATH = u"\U00010000"_s; // as SQLite makes UTF-16 of it
          }),
          {}},
+        {"blob starting with a byte order mark",
+         u"\"NAME\""_s,
+         u"X'EFBBBF414243'"_s,
+         recordWith([](R& r) { r.setName(u"ABC"); }),
+         {}}, // a BLOB is UTF-8 to Qt, mark dropped
         {"blobs",
          u"\"NAME\", \"PSTOCK\""_s,
          u"X'414243', X'35'"_s,
