@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -232,20 +233,29 @@ DownloadCheck checkDownloadRows(std::span<const PluRecord> rows, const QString& 
                  lang::UiText::format(lang::key::STR_PLUX_BAD_CODEPAGE, codePage));
         return check;
     }
+    // Buffers reused from name to name: the conversions are the calls encode() and decode()
+    // make, without three allocations a name.
+    std::vector<char> bytes;
+    std::vector<QChar> decoded;
     int row = 0;
     for (const PluRecord& record : rows) {
         ++row;
         if (!isAscii(record.NAME)) {
-            const QString name = record.name();
-            const QByteArray bytes = encoder.encode(name);
-            if (decoder.decode(bytes) != name) {
-                const auto missing = codec::unencodableChars(name, codePage);
+            const auto end = std::find(record.NAME.begin(), record.NAME.end(), u'\0');
+            const QStringView nameView(record.NAME.data(), qsizetype(end - record.NAME.begin()));
+            bytes.resize(size_t(encoder.requiredSpace(nameView.size())));
+            const QByteArrayView encoded(bytes.data(), encoder.appendToBuffer(bytes.data(), nameView));
+            decoded.resize(size_t(decoder.requiredSpace(encoded.size())));
+            const QStringView back(decoded.data(), decoder.appendToBuffer(decoded.data(), encoded));
+            if (back != nameView) {
+                const auto missing = codec::unencodableChars(nameView.toString(), codePage);
                 for (const auto& c : missing.valueOr({}))
                     addIssue(check.errors, row, PluField::Name,
                              lang::UiText::format(lang::key::STR_PLUX_UNENCODABLE, row, u"NAME"_s,
                                                   QString::fromUcs4(&c.character, 1),
                                                   characterText(c.character), codePage));
-            } else if (bytes.size() > NameBytes) {
+            } else if (encoded.size() > NameBytes) {
+                const QString name = nameView.toString();
                 quint8 cut[NameBytes] = {};
                 const auto written = codec::strToFixedBytes(cut, name, codePage);
                 const QString kept =

@@ -9,9 +9,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,21 +35,87 @@ const QString selectSql = uR"(SELECT "BARCODE", "NAME", "BATCHNO", CAST("INCOMIN
     "DEPTNO", "FLAGS", "PSTOCK", "DISCOUNT", "DISCOUNTTYPE", "DECIMAL", "FISITEM", "IMAGEPATH", "ExtraNumber",
     "ExtraCode" FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
 
-/// The text of a price column as the price rule reads it.
-QString columnText(const QVariant& value)
+// The same for SQLite in UTF-8, with each text column as its stored bytes: SQLite would
+// otherwise convert every text value to UTF-16 in a buffer of its own, which cost more than
+// the whole rest of the read. The bytes are decoded here.
+const QString selectUtf8Sql = uR"(SELECT CAST("BARCODE" AS BLOB), CAST("NAME" AS BLOB), "BATCHNO",
+    CAST(CAST("INCOMINGPRICE" AS TEXT) AS BLOB), CAST(CAST("UNITPRICE" AS TEXT) AS BLOB),
+    CAST("WARNSTOCK" AS BLOB), "DEPTNO", "FLAGS", CAST("PSTOCK" AS BLOB), "DISCOUNT", "DISCOUNTTYPE",
+    "DECIMAL", "FISITEM", CAST("IMAGEPATH" AS BLOB), "ExtraNumber", CAST("ExtraCode" AS BLOB)
+    FROM "PLU" WHERE "SCALENO" = ? ORDER BY "BATCHNO", "ID")"_s;
+
+/// Whether db is SQLite storing its text as UTF-8, so selectUtf8Sql can read it.
+bool storesUtf8(const QSqlDatabase& db)
 {
-    if (value.isNull())
-        return {};
-    return value.toString();
+    if (app::Database::engineOf(db) != app::DbEngine::SQLite)
+        return false;
+    QSqlQuery encoding(db);
+    return encoding.exec(u"PRAGMA encoding"_s) && encoding.next() &&
+           encoding.value(0).toString() == u"UTF-8"_s;
+}
+
+/// Reads the text of text columns into one buffer reused from value to value, so the common
+/// ASCII text costs no allocation.
+class ColumnText
+{
+public:
+    /// storedBytes: the select hands text columns over as their stored bytes (selectUtf8Sql).
+    explicit ColumnText(bool storedBytes)
+        : m_storedBytes(storedBytes)
+    {}
+
+    /// The text of value: stored bytes decoded as UTF-8, else the value as text (a BLOB as
+    /// UTF-8, as Qt converts it), empty for NULL. Valid until the next call.
+    QStringView read(const QVariant& value)
+    {
+        if (!m_storedBytes || value.typeId() != QMetaType::QByteArray) {
+            m_text = value.toString();
+            return m_text;
+        }
+        const QByteArray bytes = value.toByteArray();
+        const auto ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii) {
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                               QStringConverter::Flag::ConvertInitialBom);
+            m_text = decoder.decode(bytes);
+            // SQLite's text keeps a byte order mark and replaces bytes that are no UTF-8 its
+            // own way; a stored BLOB drops the mark: only the text select tells which applies.
+            m_undecodable = m_undecodable || decoder.hasError() || bytes.startsWith("\xEF\xBB\xBF");
+            return m_text;
+        }
+        // ASCII is its own UTF-16: widened into the buffer, which keeps its capacity.
+        m_text.resize(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), m_text.data(),
+                       [](char c) { return QChar(char16_t(uchar(c))); });
+        return m_text;
+    }
+
+    /// Stored bytes were met that only the text select reads as before (see read()).
+    bool metUndecodable() const { return m_undecodable; }
+
+private:
+    QString m_text;
+    bool m_storedBytes = false;
+    bool m_undecodable = false;
+};
+
+/// An integer column as the engine hands it over, when it does so as an integer.
+std::optional<qlonglong> columnInteger(const QVariant& value)
+{
+    // SQLite gives 64-bit integers, PostgreSQL 32-bit ones for INTEGER: no text on the way.
+    // value<T>() of the type held is a plain read, without the general conversion.
+    if (value.typeId() == QMetaType::LongLong)
+        return value.value<qlonglong>();
+    if (value.typeId() == QMetaType::Int)
+        return value.value<int>();
+    return std::nullopt;
 }
 
 int columnInt(const QVariant& value)
 {
-    // SQLite hands integer columns over as integers: no text on the way for them.
-    if (value.typeId() == QMetaType::LongLong) {
-        const qlonglong number = value.toLongLong();
-        return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()
-                   ? int(number)
+    if (const auto number = columnInteger(value)) {
+        return *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max()
+                   ? int(*number)
                    : 0;
     }
     bool ok = false;
@@ -121,18 +190,33 @@ bool PluStore::save(int scaleNo, std::span<const PluRecord> rows)
 
 std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
 {
+    const QSqlDatabase db = app::Database::connection(m_connectionName);
+    if (storesUtf8(db)) {
+        bool undecodable = false;
+        auto rows = readRows(db, selectUtf8Sql, scaleNo, &undecodable);
+        if (!undecodable)
+            return rows;
+    }
+    return readRows(db, selectSql, scaleNo, nullptr);
+}
+
+std::optional<QList<PluRecord>> PluStore::readRows(const QSqlDatabase& db, const QString& sql, int scaleNo,
+                                                   bool* undecodable)
+{
     m_error.clear();
     m_warnings.clear();
-    QSqlQuery query(app::Database::connection(m_connectionName));
+    QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!app::Database::exec(query, selectSql, {scaleNo})) {
+    if (!app::Database::exec(query, sql, {scaleNo})) {
         m_error = app::Database::errorText(query);
         return std::nullopt;
     }
     QList<PluRecord> rows;
-    const auto check = [&](ValueProblem problem, QStringView column, const QString& text) {
+    ColumnText column(undecodable != nullptr);
+    // The row being read is already the last of rows: its 1-based number is rows.size().
+    const auto check = [&](ValueProblem problem, QStringView name, QStringView text) {
         if (problem != ValueProblem::None)
-            m_warnings.append(describeProblem(int(rows.size()) + 1, column, text, problem));
+            m_warnings.append(describeProblem(int(rows.size()), name, text, problem));
     };
     while (query.next()) {
         if (rows.size() >= MaxPluCount) {
@@ -140,29 +224,29 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
                 lang::UiText::format(lang::key::STR_PLUX_TOO_MANY_ROWS, MaxPluCount, MaxPluCount + 1));
             break;
         }
-        PluRecord r;
-        r.setBarcode(query.value(0).toString().trimmed());
-        r.setName(query.value(1).toString());
+        PluRecord& r = rows.emplace_back();
+        r.setBarcode(column.read(query.value(0)).trimmed());
+        r.setName(column.read(query.value(1)));
         const qint64 batchNo = query.value(2).toLongLong();
         if (batchNo < 0 || batchNo > qint64(0xFFFFFFFF))
             check(ValueProblem::DoesNotFit, u"BATCHNO", QString::number(batchNo));
         else
             r.BATCHNO = quint32(batchNo);
-        const QString incoming = columnText(query.value(3));
+        const QStringView incoming = column.read(query.value(3));
         const auto incomingPrice = readPrice(incoming, ReadMode::Lenient);
         check(incomingPrice.problem, u"INCOMINGPRICE", incoming);
         r.INCOMINGPRICE = incomingPrice.value;
-        const QString unit = columnText(query.value(4));
+        const QStringView unit = column.read(query.value(4));
         const auto unitPrice = readPrice(unit, ReadMode::Lenient);
         check(unitPrice.problem, u"UNITPRICE", unit);
         r.UNITPRICE = unitPrice.value;
-        const QString warn = query.value(5).toString();
+        const QStringView warn = column.read(query.value(5));
         const auto warnStock = readStock(warn, ReadMode::Lenient);
         check(warnStock.problem, u"WARNSTOCK", warn);
         r.WARNSTOCK = warnStock.value;
         r.DEPTNO = quint8(columnInt(query.value(6)));
         r.FLAGS = quint8(columnInt(query.value(7)));
-        const QString stock = query.value(8).toString();
+        const QStringView stock = column.read(query.value(8));
         const auto pStock = readStock(stock, ReadMode::Lenient);
         check(pStock.problem, u"PSTOCK", stock);
         r.PSTOCK = pStock.value;
@@ -170,14 +254,25 @@ std::optional<QList<PluRecord>> PluStore::load(int scaleNo)
         r.DISCOUNTTYPE = quint8(columnInt(query.value(10)));
         r.DECIMAL = quint8(columnInt(query.value(11)));
         r.FISITEM = quint8(columnInt(query.value(12)));
-        r.IMAGEPATH = query.value(13).toString();
-        const QString extraNumber = query.value(14).toString();
-        const auto extra = readWhole(extraNumber, maxValue(PluField::ExtraNumber), ReadMode::Lenient);
-        check(extra.problem, u"ExtraNumber", extraNumber);
-        r.ExtraNumber = quint16(extra.value);
-        r.setExtraCode(query.value(15).toString());
-        rows.append(std::move(r));
+        r.IMAGEPATH = column.read(query.value(13)).toString();
+        const QVariant extraNumber = query.value(14);
+        const quint32 maxExtra = maxValue(PluField::ExtraNumber);
+        if (const auto number = columnInteger(extraNumber)) {
+            // What readWhole makes of the number's text, without the text.
+            if (*number >= 0 && *number <= qlonglong(maxExtra))
+                r.ExtraNumber = quint16(*number);
+            else
+                check(ValueProblem::DoesNotFit, u"ExtraNumber", QString::number(*number));
+        } else {
+            const QString extraText = extraNumber.toString();
+            const auto extra = readWhole(extraText, maxExtra, ReadMode::Lenient);
+            check(extra.problem, u"ExtraNumber", extraText);
+            r.ExtraNumber = quint16(extra.value);
+        }
+        r.setExtraCode(column.read(query.value(15)));
     }
+    if (undecodable)
+        *undecodable = column.metUndecodable();
     return rows;
 }
 

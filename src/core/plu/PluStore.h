@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+class QSqlDatabase;
+
 namespace plu {
 
 /// Table PLU of the main database: one list of PLUs per scale number. Works on one open
@@ -38,6 +40,12 @@ public:
     QStringList warnings() const { return m_warnings; }
 
 private:
+    /// load() with the select sql. undecodable is given with the select of stored bytes and
+    /// tells whether bytes were met that only the text select reads as before (no UTF-8, or
+    /// a byte order mark), so the rows must be read again with it.
+    std::optional<QList<PluRecord>> readRows(const QSqlDatabase& db, const QString& sql, int scaleNo,
+                                             bool* undecodable);
+
     QString m_connectionName;
     QString m_error;
     QStringList m_warnings;

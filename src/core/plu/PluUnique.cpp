@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -21,9 +22,46 @@ struct RowKey
 {
     QString key;
     quint64 keyValue = 0;
-    QString article;
     quint32 batchNo = 0;
+    /// An ASCII key in lower case (what the case-insensitive order compares); empty for a
+    /// key with other characters, which Qt's comparison orders.
+    std::string folded;
+    bool ascii = false;
 };
+
+/// Fills folded for a key made of ASCII only.
+void foldAscii(RowKey& k)
+{
+    k.ascii = std::all_of(k.key.begin(), k.key.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!k.ascii)
+        return;
+    k.folded.resize(size_t(k.key.size()));
+    std::transform(k.key.begin(), k.key.end(), k.folded.begin(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+    });
+}
+
+/// The report's key order: case-insensitive, then exact, as QString::compare orders them.
+/// Two ASCII keys compare as their bytes, which is the same order without the per-character
+/// case folding of the general comparison.
+bool keyBefore(const RowKey& a, const RowKey& b)
+{
+    if (a.ascii && b.ascii) {
+        if (const int folded = a.folded.compare(b.folded); folded != 0)
+            return folded < 0;
+    } else if (const int folded = QString::compare(a.key, b.key, Qt::CaseInsensitive); folded != 0) {
+        return folded < 0;
+    }
+    return QString::compare(a.key, b.key, Qt::CaseSensitive) < 0;
+}
+
+/// An article number as the report shows it: ten digits with leading zeros. Ordering these
+/// texts is ordering the numbers, so the sort below compares the numbers.
+QString articleText(quint32 batchNo)
+{
+    return QString::number(batchNo).rightJustified(10, u'0');
+}
 
 /// The report: a "%d" at the start of a message is the line's number.
 class Report
@@ -51,19 +89,15 @@ QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount)
         if (!ok)
             k.keyValue = 0;
         k.batchNo = record.BATCHNO;
-        k.article = QString::number(record.BATCHNO).rightJustified(10, u'0');
+        foldAscii(k);
         keys.push_back(std::move(k));
     }
 
     std::vector<size_t> byKey(keys.size());
     std::iota(byKey.begin(), byKey.end(), size_t(0));
     // Case-insensitive order as the report shows it; exactly equal keys kept together.
-    std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
-        const int folded = QString::compare(keys[a].key, keys[b].key, Qt::CaseInsensitive);
-        if (folded != 0)
-            return folded < 0;
-        return QString::compare(keys[a].key, keys[b].key, Qt::CaseSensitive) < 0;
-    });
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [&](size_t a, size_t b) { return keyBefore(keys[a], keys[b]); });
 
     Report report;
     const QString exemptKey = u"0000000000000"_s;
@@ -72,7 +106,16 @@ QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount)
         while (j < byKey.size() && keys[byKey[j]].key == keys[byKey[i]].key)
             ++j;
         const QString& key = keys[byKey[i]].key;
-        if (key != exemptKey) {
+        if (key != exemptKey && j - i == 1) {
+            // One row (the common case): no duplicate, one article number.
+            if (keys[byKey[i]].batchNo == 0)
+                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_PLUNO, key));
+            if (maxCount < 1) {
+                const QString head = lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1,
+                                                          report.nextNumber(), key, maxCount);
+                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_QTY, head, 1));
+            }
+        } else if (key != exemptKey) {
             QSet<quint32> seen;
             for (size_t n = i; n < j; ++n) {
                 const RowKey& k = keys[byKey[n]];
@@ -95,18 +138,19 @@ QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount)
     std::vector<size_t> byArticle(keys.size());
     std::iota(byArticle.begin(), byArticle.end(), size_t(0));
     std::stable_sort(byArticle.begin(), byArticle.end(),
-                     [&](size_t a, size_t b) { return keys[a].article < keys[b].article; });
+                     [&](size_t a, size_t b) { return keys[a].batchNo < keys[b].batchNo; });
     for (size_t i = 0; i < byArticle.size();) {
         size_t j = i;
         while (j < byArticle.size() && keys[byArticle[j]].batchNo == keys[byArticle[i]].batchNo)
             ++j;
-        if (keys[byArticle[i]].batchNo != 0) {
+        // One row has one key value: only a limit below 1 could be exceeded.
+        if (keys[byArticle[i]].batchNo != 0 && (j - i > 1 || maxCount < 1)) {
             QSet<quint64> values;
             for (size_t n = i; n < j; ++n)
                 values.insert(keys[byArticle[n]].keyValue);
             if (values.size() > maxCount) {
                 const QString head = lang::UiText::format(lang::key::STR_CHECKPLU_PLUNO1, report.nextNumber(),
-                                                          keys[byArticle[i]].article, maxCount);
+                                                          articleText(keys[byArticle[i]].batchNo), maxCount);
                 report.add(lang::UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT, head, int(values.size())));
             }
         }

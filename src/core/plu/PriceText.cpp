@@ -21,7 +21,8 @@ constexpr qint64 MaxExponent = 100'000;
 struct Decimal
 {
     bool negative = false;
-    QString whole;
+    /// Views into the text read (or into the caller's digit buffer of parseCLocale).
+    QStringView whole;
     QStringView fraction;
     qint64 exponent = 0;
 };
@@ -40,36 +41,46 @@ std::optional<Decimal> parsePlain(QStringView text, Sign sign)
         number.negative = text.front() == u'-';
         text = text.mid(1);
     }
-    const qsizetype point = text.indexOf(u'.');
-    const QStringView whole = point >= 0 ? text.left(point) : text;
+    // One walk finds the point and checks the digits; the parts stay views of text.
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            continue;
+        if (c != u'.' || point >= 0)
+            return std::nullopt;
+        point = i;
+    }
+    number.whole = point >= 0 ? text.left(point) : text;
     number.fraction = point >= 0 ? text.mid(point + 1) : QStringView();
-    if ((whole.isEmpty() && number.fraction.isEmpty()) || !allDigits(whole) || !allDigits(number.fraction))
+    if (number.whole.isEmpty() && number.fraction.isEmpty())
         return std::nullopt;
-    number.whole = whole.toString();
     return number;
 }
 
 /// The whole part of a number as the C locale writes it: plain digits, or groups of three
-/// after a first group of one to three, separated by ",". The digits without the commas.
-std::optional<QString> groupedDigits(QStringView text)
+/// after a first group of one to three, separated by ",". The digits without the commas: text
+/// itself when it has none, else kept in buffer.
+std::optional<QStringView> groupedDigits(QStringView text, QString& buffer)
 {
     if (!text.contains(u','))
-        return allDigits(text) ? std::optional<QString>(text.toString()) : std::nullopt;
-    QString digits;
+        return allDigits(text) ? std::optional<QStringView>(text) : std::nullopt;
+    buffer.clear();
     const QList<QStringView> groups = text.split(u',');
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const QStringView group = groups[i];
         const bool sized = i == 0 ? (group.size() >= 1 && group.size() <= 3) : group.size() == 3;
         if (!sized || !allDigits(group))
             return std::nullopt;
-        digits += group;
+        buffer += group;
     }
-    return digits;
+    return QStringView(buffer);
 }
 
 /// A number as the C locale reads one: [sign] whole-with-groups [. digits] [e [sign] digits],
-/// at least one digit before the exponent.
-std::optional<Decimal> parseCLocale(QStringView text)
+/// at least one digit before the exponent. The whole digits of a grouped number live in
+/// buffer, which must outlive the result.
+std::optional<Decimal> parseCLocale(QStringView text, QString& buffer)
 {
     Decimal number;
     if (text.startsWith(u'-') || text.startsWith(u'+')) {
@@ -98,7 +109,7 @@ std::optional<Decimal> parseCLocale(QStringView text)
     number.fraction = point >= 0 ? text.mid(point + 1) : QStringView();
     if ((whole.isEmpty() && number.fraction.isEmpty()) || !allDigits(number.fraction))
         return std::nullopt;
-    const std::optional<QString> digits = groupedDigits(whole);
+    const std::optional<QStringView> digits = groupedDigits(whole, buffer);
     if (!digits)
         return std::nullopt;
     number.whole = *digits;
@@ -171,6 +182,64 @@ FieldRead<codec::PackedNumber> packed(quint64 magnitude, int places, bool negati
             ValueProblem::None};
 }
 
+/// The digit c stands for, or -1 for any other character.
+int digitOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? int(u - u'0') : -1;
+}
+
+/// readPrice's most common texts, as a database or file holds them: 1 to 10 digits, then
+/// optionally "." and at most two digits ("12", "12.5", "12.50", "12."), at most MaxPrice
+/// hundredths. Nothing for any other text, which the general rule reads; for these texts
+/// both give the same hundredths.
+std::optional<quint32> readPlainPrice(QStringView text)
+{
+    quint64 value = 0;
+    qsizetype i = 0;
+    for (int digit = 0; i < text.size() && (digit = digitOf(text[i])) >= 0; ++i)
+        value = value * 10 + quint64(digit);
+    if (i == 0 || i > 10)
+        return std::nullopt;
+    int places = 0;
+    if (i < text.size()) {
+        if (text[i] != u'.')
+            return std::nullopt;
+        for (++i; i < text.size() && places < 2; ++i, ++places) {
+            const int digit = digitOf(text[i]);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 10 + quint64(digit);
+        }
+        if (i != text.size())
+            return std::nullopt;
+    }
+    for (; places < 2; ++places)
+        value *= 10;
+    if (value > MaxPrice)
+        return std::nullopt;
+    return quint32(value);
+}
+
+/// readStock's most common texts: 1 to 8 digits without sign or point, at most the largest
+/// magnitude. Nothing for any other text, which the general rule reads; for these texts both
+/// give the same whole number without places.
+std::optional<codec::PackedNumber> readPlainStock(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 8)
+        return std::nullopt;
+    quint32 value = 0;
+    for (QChar c : text) {
+        const int digit = digitOf(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 10 + quint32(digit);
+    }
+    if (value > codec::PackedNumber::MaxMagnitude)
+        return std::nullopt;
+    return codec::PackedNumber::fromParts(value, 0, false);
+}
+
 /// "%8.Nf": text right-aligned in 8 characters.
 QString cellWidth(const QString& text)
 {
@@ -181,6 +250,8 @@ QString cellWidth(const QString& text)
 
 FieldRead<quint32> readPrice(QStringView text, ReadMode mode)
 {
+    if (const auto plain = readPlainPrice(text))
+        return {*plain, ValueProblem::None};
     text = text.trimmed();
     if (text.isEmpty())
         return {};
@@ -243,7 +314,8 @@ FieldRead<quint32> storedTypedPrice(QStringView text, bool isDotHave)
 
 quint32 readPastedPrice(QStringView text)
 {
-    const std::optional<Decimal> number = parseCLocale(text.trimmed());
+    QString digits;
+    const std::optional<Decimal> number = parseCLocale(text.trimmed(), digits);
     if (!number)
         return 0;
     const Scaled hundredths = scale(*number, 2, Cut::HalfUp, MaxPrice);
@@ -300,6 +372,8 @@ QString hundredthsCellText(quint32 hundredths)
 
 FieldRead<codec::PackedNumber> readStock(QStringView text, ReadMode mode)
 {
+    if (const auto plain = readPlainStock(text))
+        return {*plain, ValueProblem::None};
     text = text.trimmed();
     if (text.isEmpty())
         return {};

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestDatabases.h"
+#include "core/plu/FieldRules.h"
 #include "core/plu/PluSamples.h"
 #include "core/plu/PluStore.h"
 #include "core/storage/Database.h"
@@ -9,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(plu::PluRecord)
 
 class TestPluStore : public QObject
 {
@@ -30,6 +35,8 @@ private slots:
     void extraFieldsInColumns();
     void migratesPreviousVersion_data() { engines(); }
     void migratesPreviousVersion();
+    void oddColumnValues_data();
+    void oddColumnValues();
     void cleanup();
 
 private:
@@ -288,6 +295,245 @@ void TestPluStore::roundPricesSurvive()
     QVERIFY2(back, qPrintable(store.errorString()));
     QVERIFY2(store.warnings().isEmpty(), qPrintable(store.warnings().join(u'\n')));
     QCOMPARE(*back, rows);
+}
+
+namespace {
+
+/// One row written by another program: the columns set (SQL literals), the record read back
+/// and the warnings of the load.
+struct OddRow
+{
+    const char* tag;
+    QString columns;
+    QString values;
+    plu::PluRecord expected;
+    QStringList warnings;
+};
+
+plu::PluRecord recordWith(const std::function<void(plu::PluRecord&)>& set)
+{
+    plu::PluRecord r;
+    set(r);
+    return r;
+}
+
+QString notFit(const char* column, const QString& text)
+{
+    return plu::describeProblem(1, QString::fromLatin1(column), text, plu::ValueProblem::DoesNotFit);
+}
+
+/// Values both engines can hold in their column types.
+QList<OddRow> oddRowsOfBothEngines(bool sqlite)
+{
+    using R = plu::PluRecord;
+    return {
+        {"all empty", {}, {}, R(), {}},
+        {"texts with blanks",
+         u"\"BARCODE\", \"NAME\", \"IMAGEPATH\", \"ExtraCode\""_s,
+         u"' 123 ', ' a b ', ' p.bmp ', ' x'"_s,
+         recordWith([](R& r) {
+             r.setBarcode(u"123");
+             r.setName(u" a b ");
+             r.IMAGEPATH = u" p.bmp "_s;
+             r.setExtraCode(u" x");
+         }),
+         {}},
+        {"empty texts",
+         u"\"BARCODE\", \"NAME\", \"WARNSTOCK\", \"PSTOCK\", \"ExtraCode\""_s,
+         u"'', '', '', '', ''"_s,
+         R(),
+         {}},
+        {"texts beyond the basic plane and cut",
+         u"\"BARCODE\", \"NAME\", \"ExtraCode\""_s,
+         u"'条码𝄞', '二十个字的名字二十个字的名字二十个字的名字多', 'üö€𝄞'"_s,
+         recordWith([](R& r) {
+             r.setBarcode(u"条码𝄞");
+             r.setName(u"二十个字的名字二十个字的名字二十个字的名字多");
+             r.setExtraCode(u"üö€𝄞");
+         }),
+         {}},
+        {"bytes out of range",
+         u"\"DEPTNO\", \"FLAGS\", \"DISCOUNT\", \"DISCOUNTTYPE\", \"DECIMAL\", \"FISITEM\""_s,
+         u"300, -1, 70000, 256, 511, -256"_s,
+         recordWith([](R& r) {
+             r.DEPTNO = 44;
+             r.FLAGS = 255;
+             r.DISCOUNT = quint16(70000);
+             r.DISCOUNTTYPE = 0;
+             r.DECIMAL = 255;
+             r.FISITEM = 0;
+         }),
+         {}},
+        {"numbers that do not fit",
+         u"\"BATCHNO\", \"ExtraNumber\""_s,
+         u"4294967296, 65535"_s,
+         R(),
+         {notFit("BATCHNO", u"4294967296"_s), notFit("ExtraNumber", u"65535"_s)}},
+        {"negative numbers",
+         u"\"BATCHNO\", \"ExtraNumber\""_s,
+         u"-1, -5"_s,
+         R(),
+         {notFit("BATCHNO", u"-1"_s), notFit("ExtraNumber", u"-5"_s)}},
+        {"largest numbers",
+         u"\"BATCHNO\", \"ExtraNumber\""_s,
+         u"4294967295, 65534"_s,
+         recordWith([](R& r) {
+             r.BATCHNO = 4294967295u;
+             r.ExtraNumber = 65534;
+         }),
+         {}},
+        {"prices with cents",
+         u"\"INCOMINGPRICE\", \"UNITPRICE\""_s,
+         u"0.29, 42949672.95"_s,
+         recordWith([](R& r) {
+             r.INCOMINGPRICE = 29;
+             r.UNITPRICE = 4294967295u;
+         }),
+         {}},
+        {"prices that do not fit",
+         u"\"INCOMINGPRICE\", \"UNITPRICE\""_s,
+         u"12.345, -3"_s,
+         R(),
+         {notFit("INCOMINGPRICE", u"12.345"_s), notFit("UNITPRICE", sqlite ? u"-3.0"_s : u"-3"_s)}},
+        {"price with an exponent", u"\"UNITPRICE\""_s, u"1e20"_s, R(), {}},
+        {"stocks",
+         u"\"WARNSTOCK\", \"PSTOCK\""_s,
+         u"' 2.50 ', '-0'"_s,
+         recordWith([](R& r) {
+             r.WARNSTOCK = codec::PackedNumber::fromParts(25, 1, false);
+             r.PSTOCK = codec::PackedNumber::fromParts(0, 0, true);
+         }),
+         {}},
+        {"stocks that are no number", u"\"WARNSTOCK\", \"PSTOCK\""_s, u"'1,5', 'é5'"_s, R(), {}},
+        {"stocks that do not fit",
+         u"\"WARNSTOCK\", \"PSTOCK\""_s,
+         u"'16777216', '0.5000000001'"_s,
+         R(),
+         {notFit("WARNSTOCK", u"16777216"_s), notFit("PSTOCK", u"0.5000000001"_s)}},
+    };
+}
+
+/// Values only SQLite keeps: any type in any column.
+QList<OddRow> oddRowsOfSqlite()
+{
+    using R = plu::PluRecord;
+    return {
+        {"numbers as text",
+         u"\"DEPTNO\", \"FLAGS\", \"DISCOUNT\", \"FISITEM\", \"BATCHNO\", \"ExtraNumber\""_s,
+         u"' 12 ', 'abc', 5.5, 4294967296000, 'x', 'y'"_s,
+         recordWith([](R& r) { r.DEPTNO = 12; }),
+         {}},
+        {"whole numbers as text",
+         u"\"ExtraNumber\", \"BATCHNO\""_s,
+         u"' 7 ', ' 9 '"_s,
+         recordWith([](R& r) {
+             r.ExtraNumber = 7;
+             r.BATCHNO = 9;
+         }),
+         {}},
+        {"numbers in text columns",
+         u"\"BARCODE\", \"NAME\", \"WARNSTOCK\""_s,
+         u"12, 3.5, 4"_s,
+         recordWith([](R& r) {
+             r.setBarcode(u"12");
+             r.setName(u"3.5");
+             r.WARNSTOCK = codec::PackedNumber::fromParts(4, 0, false);
+         }),
+         {}},
+        {"prices as text", u"\"INCOMINGPRICE\", \"UNITPRICE\""_s, u"'abc', ' 12.5x'"_s, R(), {}},
+        {"extra number as a fraction", u"\"ExtraNumber\""_s, u"7.5"_s, R(), {}},
+        {"text starting with a byte order mark",
+         u"\"NAME\", \"BARCODE\""_s,
+         u"char(65279) || 'abc', char(65279) || '1'"_s,
+         recordWith([](R& r) {
+             r.setName(u"\uFEFFabc");
+             r.setBarcode(u"\uFEFF1");
+         }),
+         {}},
+        {"bytes that are no UTF-8",
+         u"\"NAME\", \"BARCODE\", \"ExtraCode\", \"IMAGEPATH\""_s,
+         u"CAST(X'61806263' AS TEXT), CAST(X'EDA080' AS TEXT), CAST(X'C080' AS TEXT), CAST(X'F4908080' AS TEXT)"_s,
+         recordWith([](R& r) {
+             r.setName(u"a\u0080bc");
+             r.setBarcode(u"\uFFFD");
+             r.setExtraCode(u"\uFFFD");
+             r.IMAGEPATH = u"\U00010000"_s; // as SQLite makes UTF-16 of it
+         }),
+         {}},
+        {"blob starting with a byte order mark",
+         u"\"NAME\""_s,
+         u"X'EFBBBF414243'"_s,
+         recordWith([](R& r) { r.setName(u"ABC"); }),
+         {}}, // a BLOB is UTF-8 to Qt, mark dropped
+        {"blobs",
+         u"\"NAME\", \"PSTOCK\""_s,
+         u"X'414243', X'35'"_s,
+         recordWith([](R& r) {
+             r.setName(u"ABC");
+             r.PSTOCK = codec::PackedNumber::fromParts(5, 0, false);
+         }),
+         {}},
+    };
+}
+
+} // namespace
+
+void TestPluStore::oddColumnValues_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<plu::PluRecord>("expected");
+    QTest::addColumn<QStringList>("warnings");
+    for (const QString& engine : {u"sqlite"_s, u"postgresql"_s}) {
+        QList<OddRow> rows = oddRowsOfBothEngines(engine == u"sqlite"_s);
+        if (engine == u"sqlite"_s)
+            rows += oddRowsOfSqlite();
+        for (const OddRow& row : rows)
+            QTest::addRow("%s/%s", qPrintable(engine), row.tag)
+                << engine << row.columns << row.values << row.expected << row.warnings;
+    }
+}
+
+// Values another program may have written are read as they always were, on both engines.
+void TestPluStore::oddColumnValues()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, columns);
+    QFETCH(QString, values);
+    QFETCH(plu::PluRecord, expected);
+    QFETCH(QStringList, warnings);
+    SCALEDESK_REQUIRE_ENGINE(engine);
+    QVERIFY(openEngine(engine));
+
+    QSqlQuery query(app::Database::connection(m_connection));
+    const QString sql = columns.isEmpty()
+                            ? uR"(INSERT INTO "PLU" ("SCALENO") VALUES (1))"_s
+                            : uR"(INSERT INTO "PLU" ("SCALENO", %1) VALUES (1, %2))"_s.arg(columns, values);
+    QVERIFY2(query.exec(sql), qPrintable(app::Database::errorText(query)));
+    plu::PluStore store(m_connection);
+    const auto rows = store.load(1);
+    QVERIFY2(rows, qPrintable(store.errorString()));
+    QCOMPARE(rows->size(), 1);
+    const plu::PluRecord& r = rows->at(0);
+    QCOMPARE(r.barcode(), expected.barcode());
+    QCOMPARE(r.name(), expected.name());
+    QCOMPARE(r.BATCHNO, expected.BATCHNO);
+    QCOMPARE(r.INCOMINGPRICE, expected.INCOMINGPRICE);
+    QCOMPARE(r.UNITPRICE, expected.UNITPRICE);
+    QCOMPARE(r.WARNSTOCK.raw(), expected.WARNSTOCK.raw());
+    QCOMPARE(r.PSTOCK.raw(), expected.PSTOCK.raw());
+    QCOMPARE(r.DEPTNO, expected.DEPTNO);
+    QCOMPARE(r.FLAGS, expected.FLAGS);
+    QCOMPARE(r.DISCOUNT, expected.DISCOUNT);
+    QCOMPARE(r.DISCOUNTTYPE, expected.DISCOUNTTYPE);
+    QCOMPARE(r.DECIMAL, expected.DECIMAL);
+    QCOMPARE(r.FISITEM, expected.FISITEM);
+    QCOMPARE(r.IMAGEPATH, expected.IMAGEPATH);
+    QCOMPARE(r.ExtraNumber, expected.ExtraNumber);
+    QCOMPARE(r.extraCode(), expected.extraCode());
+    QCOMPARE(r, expected);
+    QCOMPARE(store.warnings(), warnings);
 }
 
 QTEST_GUILESS_MAIN(TestPluStore)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using lang::UiText;
 
@@ -31,6 +33,8 @@ private slots:
     void report_data();
     void report();
     void ordering();
+    void limitBelowOne();
+    void keyOrderIsQtOrder();
     void file();
 };
 
@@ -80,6 +84,43 @@ void TestPluUnique::report()
     QFETCH(QList<plu::PluRecord>, rows);
     QFETCH(QStringList, lines);
     QCOMPARE(plu::checkPluUnique(rows), lines);
+}
+
+// Single rows, which take a shorter way, still count against any limit.
+void TestPluUnique::limitBelowOne()
+{
+    const QList<plu::PluRecord> rows{plu_(u"5"_s, 0), plu_(u"6"_s, 7)};
+    const QStringList lines{
+        UiText::format(lang::key::STR_CHECKPLU_PLUNO, u"5"_s),
+        UiText::format(lang::key::STR_CHECKPLU_QTY,
+                       UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1, 2, u"5"_s, 0), 1),
+        UiText::format(lang::key::STR_CHECKPLU_QTY,
+                       UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1, 3, u"6"_s, 0), 1),
+        UiText::format(lang::key::STR_CHECKPLU_ERRCOUNT,
+                       UiText::format(lang::key::STR_CHECKPLU_PLUNO1, 4, u"0000000007"_s, 0), 1),
+    };
+    QCOMPARE(plu::checkPluUnique(rows, 0), lines);
+}
+
+// ASCII keys take a shorter comparison; the order is still QString::compare's, case-insensitive
+// first, between ASCII and other keys alike.
+void TestPluUnique::keyOrderIsQtOrder()
+{
+    const QStringList keys = {u"b"_s, u"A"_s,  u"B"_s,  u"_"_s,  u"["_s,  u"ä"_s,  u"Ä"_s, u"Z1"_s,
+                              u"z"_s, u"é"_s,  u"1"_s,  u"ab"_s, u"aB"_s, u"AB"_s, u"a"_s, u"~"_s,
+                              u"ß"_s, u"SS"_s, u"ss"_s, u"@"_s,  u"`"_s,  u"{"_s,  u"Ω"_s, u"ω"_s};
+    QList<plu::PluRecord> rows;
+    for (const QString& key : keys)
+        rows.append(plu_(key, 0)); // each key reports its missing article number, in key order
+    QStringList sorted = keys;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    QStringList expected;
+    for (const QString& key : sorted)
+        expected.append(UiText::format(lang::key::STR_CHECKPLU_PLUNO, key));
+    QCOMPARE(plu::checkPluUnique(rows), expected);
 }
 
 void TestPluUnique::ordering()

@@ -138,6 +138,21 @@ void TestPriceText::price_data()
     row("lenient 0.12", L, u"0.12"_s, 12, None);
     row("lenient empty", L, QString(), 0, None);
     row("lenient blanks only", L, u"   "_s, 0, None);
+    // Around the plain forms that take a shorter way: the same values as the general rule.
+    row("plain largest", L, u"42949672.95"_s, 4294967295, None);
+    row("plain one beyond", L, u"42949672.96"_s, 0, Big);
+    row("plain ten digits", L, u"9999999999"_s, 0, Big);
+    row("plain eleven digits", L, u"00000000012"_s, 1200, None);
+    row("plain point last", L, u"12."_s, 1200, None);
+    row("plain two decimals", L, u"12.05"_s, 1205, None);
+    row("plain zero third decimal", L, u"12.050"_s, 1205, None);
+    row("plain third decimal", L, u"12.051"_s, 0, Big);
+    row("plain leading zeros", L, u"0012.5"_s, 1250, None);
+    row("plain zero", L, u"0"_s, 0, None);
+    row("plain blank after", L, u"12.5 "_s, 1250, None);
+    row("plain letter after point", L, u"12.x"_s, 0, None);
+    row("plain second point", L, u"1.2.3"_s, 0, None);
+    row("plain strict letter after", PriceForm::Strict, u"12.5x"_s, 0, NaN);
     row("lenient point only", L, u"."_s, 0, None);
     row("lenient leading zeros", L, u"007.50"_s, 750, None);
     row("lenient thousands of leading zeros", L, manyZeros + u"12.5"_s, 1250, None);
@@ -329,6 +344,13 @@ void TestPriceText::stock_data()
 
     const auto L = StockForm::Lenient;
     row("lenient whole", L, u"5"_s, 5, None);
+    // Around the plain form that takes a shorter way: the same values as the general rule.
+    row("plain largest", L, u"16777215"_s, 0x00FFFFFF, None);
+    row("plain beyond 24 bits", L, u"16777216"_s, 0, Big);
+    row("plain nine digits", L, u"000000005"_s, 5, None);
+    row("plain zero", L, u"0"_s, 0, None);
+    row("plain blank after", L, u"5 "_s, 5, None);
+    row("plain letter after", L, u"5x"_s, 0, None);
     row("lenient one decimal", L, u"2.5"_s, 0x01000019, None);
     row("lenient trailing zero", L, u"2.50"_s, 0x01000019, None);
     row("lenient three decimals", L, u"0.125"_s, 0x0300007D, None);
