@@ -5,7 +5,8 @@
 //   upload:   16-byte requests, 272-byte replies.
 // The goal is at least 0.8 of the ping-pong rate (the ratios are printed at the end). The
 // same transfers against a minimal in-process scale show the link's own cost apart from
-// the simulator's.
+// the simulator's. Each transfer runs three times and the ratios take the best rate of
+// each: on a shared machine, slow moments lower rates, never raise them.
 #include "BenchSimulator.h"
 #include "core/comm/CommThread.h"
 #include "core/comm/Frame.h"
@@ -269,7 +270,8 @@ void BM_PingPongUploadSizes(benchmark::State& state)
     pingPong(state, comm::HeaderSize, comm::HeaderSize + comm::BlockSize);
 }
 
-/// Keeps each benchmark's rate for the ratios printed at the end.
+/// Keeps each benchmark's best rate over its repeated runs, by function name, for the
+/// ratios printed at the end.
 class RateReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -278,20 +280,36 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto counter = run.counters.find("blocks_per_s");
-            if (counter != run.counters.end())
-                g_rates[run.benchmark_name()] = counter->second.value;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || counter == run.counters.end())
+                continue;
+            const auto [known, added] =
+                g_rates.try_emplace(run.run_name.function_name, counter->second.value);
+            if (!added)
+                known->second = std::max(known->second, double(counter->second.value));
         }
     }
 };
 
 } // namespace
 
-BENCHMARK(BM_PingPongDownloadSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PingPongUploadSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DownloadMinimalScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_UploadMinimalScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PingPongDownloadSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PingPongUploadSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DownloadMinimalScale)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_UploadMinimalScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -308,10 +326,9 @@ int main(int argc, char** argv)
         std::printf("%-48s %9.0f blocks/s   bare UDP %9.0f blocks/s   ratio %.2f (goal >= 0.80)\n", link,
                     a->second, b->second, a->second / b->second);
     };
-    ratio("BM_Download/iterations:3/real_time", "BM_PingPongDownloadSizes/iterations:3/real_time");
-    ratio("BM_Upload/iterations:3/real_time", "BM_PingPongUploadSizes/iterations:3/real_time");
-    ratio("BM_DownloadMinimalScale/iterations:3/real_time",
-          "BM_PingPongDownloadSizes/iterations:3/real_time");
-    ratio("BM_UploadMinimalScale/iterations:3/real_time", "BM_PingPongUploadSizes/iterations:3/real_time");
+    ratio("BM_Download", "BM_PingPongDownloadSizes");
+    ratio("BM_Upload", "BM_PingPongUploadSizes");
+    ratio("BM_DownloadMinimalScale", "BM_PingPongDownloadSizes");
+    ratio("BM_UploadMinimalScale", "BM_PingPongUploadSizes");
     return 0;
 }

@@ -11,6 +11,8 @@
 // request, images, the job on the link), and the job alone is compared with the ping-pong:
 // the whole download includes work that no ping-pong does, and the job's ratio includes
 // the simulator's own per-block work (see bench_comm for the link against a minimal scale).
+// The lossless download and the ping-pong run three times each and the ratios take the
+// shortest time of each: on a shared machine, slow moments lengthen runs, never shorten them.
 #include "BenchSimulator.h"
 #include "core/comm/CommThread.h"
 #include "core/plu/PluDownload.h"
@@ -228,7 +230,10 @@ void pluDownload(benchmark::State& state, const QStringList& simOptions, int tim
         state.SkipWithError("the scale does not hold the PLU table");
     state.counters["blocks"] = g_blocks;
     state.counters["repeated"] = worker.repeatedBlocks();
-    if (simOptions.isEmpty())
+    // The phases of the fastest of the repeated runs, the one the ratio is taken from.
+    const double total = phases.database + phases.checks + phases.images + phases.job;
+    if (simOptions.isEmpty() &&
+        (g_phases.job == 0 || total < g_phases.database + g_phases.checks + g_phases.images + g_phases.job))
         g_phases = phases;
 }
 
@@ -245,7 +250,9 @@ void BM_PluDownloadOnePercentLoss(benchmark::State& state)
     pluDownload(state, {u"--loss"_s, u"1"_s, u"--seed"_s, u"1"_s}, 30);
 }
 
-/// Keeps each benchmark's real time for the ratio printed at the end.
+/// Keeps each benchmark's shortest real time over its repeated runs, by function name, for
+/// the ratios printed at the end: a shared machine's slow moments lengthen a run, never
+/// shorten it.
 class TimeReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -253,8 +260,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0)
-                g_seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration)
+                continue;
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            const auto [known, added] = g_seconds.try_emplace(run.run_name.function_name, seconds);
+            if (!added)
+                known->second = std::min(known->second, seconds);
         }
     }
 };
@@ -283,7 +294,8 @@ void BM_PingPongSameBlocks(benchmark::State& state)
                 socket.writeDatagram(reply, from, fromPort);
             }
         }
-        g_peerCpu = threadCpuSeconds() - cpuBefore;
+        const double cpu = threadCpuSeconds() - cpuBefore;
+        g_peerCpu = g_peerCpu > 0 ? std::min(g_peerCpu, cpu) : cpu;
     });
     peer->start();
     while (port.load() == 0)
@@ -314,9 +326,14 @@ BENCHMARK(BM_MemcpyImageBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFourImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PluDownloadFromDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The download and the ping-pong run three times each; the ratios take the best of each.
+BENCHMARK(BM_PluDownloadFromDatabase)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_PluDownloadOnePercentLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PingPongSameBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PingPongSameBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -325,9 +342,9 @@ int main(int argc, char** argv)
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto lossless = g_seconds.find("BM_PluDownloadFromDatabase/iterations:1/real_time");
-    const auto lossy = g_seconds.find("BM_PluDownloadOnePercentLoss/iterations:1/real_time");
-    const auto bare = g_seconds.find("BM_PingPongSameBlocks/iterations:1/real_time");
+    const auto lossless = g_seconds.find("BM_PluDownloadFromDatabase");
+    const auto lossy = g_seconds.find("BM_PluDownloadOnePercentLoss");
+    const auto bare = g_seconds.find("BM_PingPongSameBlocks");
     if (lossless != g_seconds.end() && bare != g_seconds.end() && lossless->second > 0 && bare->second > 0)
         std::printf("65535-PLU download: %d blocks, %.0f blocks/s   bare UDP %.0f blocks/s   ratio %.2f "
                     "(goal >= 0.80)\n",

@@ -27,11 +27,13 @@ void SimScale::log(const QString& line)
 {
     if (m_quiet)
         return;
+    const std::lock_guard lock(m_logging);
     m_err << line << Qt::endl;
 }
 
 std::optional<SimReply> SimScale::handle(const SimRequest& request, QStringView transport)
 {
+    const std::lock_guard lock(m_handling);
     // Formatted only for the log: a quiet simulator answers each block without it.
     const auto what = [&] {
         return transport.toString() + u": $"_s + hex(request.command, 2) + u" P1 $"_s + hex(request.part, 2) +

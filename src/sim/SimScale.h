@@ -6,12 +6,14 @@
 
 #include <QTextStream>
 
+#include <mutex>
 #include <optional>
 
 namespace sim {
 
 /// The simulated scale as its transports see it: every request passes the fault plan,
-/// then the responder, and is logged on stderr (unless quiet).
+/// then the responder, and is logged on stderr (unless quiet). Endpoints on other threads
+/// may call it: requests are handled one at a time, like a scale's one processor.
 class SimScale
 {
 public:
@@ -32,6 +34,8 @@ private:
     FaultPlan& m_faults;
     bool m_quiet;
     QTextStream m_err;
+    std::mutex m_handling;
+    std::mutex m_logging;
 };
 
 } // namespace sim

@@ -64,7 +64,13 @@ UdpEndpoint::~UdpEndpoint()
 
 void UdpEndpoint::closeSocket()
 {
-    m_notifier.reset();
+    if (m_thread.joinable()) {
+        m_closing.store(true);
+        // Wakes the thread's receive; the receive time-out would, a little later.
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+    }
+    m_closing.store(false);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -82,7 +88,7 @@ codec::Result<void> UdpEndpoint::listen(const QHostAddress& address, quint16 por
     socklen_t length = 0;
     if (!toSocketAddress(address, port, &bound, &length))
         return fail(u"not an IP address"_s);
-    m_fd = ::socket(bound.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_fd = ::socket(bound.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0)
         return fail(systemError());
     if (address.protocol() == QAbstractSocket::AnyIPProtocol) {
@@ -99,42 +105,58 @@ codec::Result<void> UdpEndpoint::listen(const QHostAddress& address, quint16 por
     m_address = QHostAddress(reinterpret_cast<const sockaddr*>(&local));
     m_port = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port
                                                : reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+    // The receive gives up now and then so that closing never waits on it for long.
+    const timeval wakeUp{0, 200 * 1000};
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wakeUp, sizeof wakeUp) != 0)
+        return fail(systemError());
     m_buffer.resize(MaxDatagram);
-    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &UdpEndpoint::readDatagrams);
+    m_thread = std::thread([this] { serve(); });
     return codec::Result<void>::success();
 }
 
-void UdpEndpoint::readDatagrams()
+void UdpEndpoint::serve()
 {
-    // Bounded by what the socket holds; every datagram is taken.
-    for (;;) {
+    while (!m_closing.load()) {
         Peer from;
         from.length = sizeof from.address;
         const ssize_t size = ::recvfrom(m_fd, m_buffer.data(), size_t(m_buffer.size()), 0,
                                         reinterpret_cast<sockaddr*>(&from.address), &from.length);
-        if (size < 0) {
-            if (errno == EINTR || errno == ECONNREFUSED)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                m_scale.log(u"udp: cannot receive: "_s + systemError());
+        if (m_closing.load())
             return;
-        }
-        const QByteArrayView datagram(m_buffer.constData(), size);
-        const std::optional<SimRequest> request = SimFrame::parseDatagram(datagram);
-        if (!request) {
-            m_scale.log(u"udp: ignored a datagram of "_s + QString::number(size) +
-                        u" bytes that is not a request"_s);
+        if (size >= 0) {
+            answer(QByteArrayView(m_buffer.constData(), size), from);
             continue;
         }
-        const std::optional<SimReply> reply = m_scale.handle(*request, u"udp");
-        if (!reply)
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED)
             continue;
-        if (m_scale.delayMs() > 0)
-            QTimer::singleShot(m_scale.delayMs(), this, [this, r = *reply, from] { send(r, from); });
-        else
-            send(*reply, from);
+        m_scale.log(u"udp: cannot receive, no more answers: "_s + systemError());
+        return;
     }
+}
+
+void UdpEndpoint::answer(QByteArrayView datagram, const Peer& from)
+{
+    const std::optional<SimRequest> request = SimFrame::parseDatagram(datagram);
+    if (!request) {
+        m_scale.log(u"udp: ignored a datagram of "_s + QString::number(datagram.size()) +
+                    u" bytes that is not a request"_s);
+        return;
+    }
+    const std::optional<SimReply> reply = m_scale.handle(*request, u"udp");
+    if (!reply)
+        return;
+    const int delay = m_scale.delayMs();
+    if (delay <= 0) {
+        send(*reply, from);
+        return;
+    }
+    // Each reply waits on its own, as the requests came: the main thread's timers.
+    QMetaObject::invokeMethod(
+        this,
+        [this, r = *reply, from, delay] {
+            QTimer::singleShot(delay, this, [this, r, from] { send(r, from); });
+        },
+        Qt::QueuedConnection);
 }
 
 void UdpEndpoint::send(const SimReply& reply, const Peer& to)

@@ -7,10 +7,10 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QSocketNotifier>
 
-#include <memory>
+#include <atomic>
 #include <sys/socket.h>
+#include <thread>
 
 namespace sim {
 
@@ -18,9 +18,10 @@ class SimScale;
 
 /// The scale's UDP port: one request per datagram, the reply goes back to the sender.
 ///
-/// A plain socket read until it is empty: QUdpSocket asks each datagram's size before
-/// reading it and turns its notifier off and on around each one, two system calls and two
-/// event-loop changes on the path of every block the scale answers.
+/// A thread of its own waits on a plain socket and answers at once: the time the scale
+/// takes per block is on the path of every block, and an event loop's round (polling every
+/// descriptor, dispatching a notifier, re-arming it) costs about as much again as the
+/// answer. Replies held back by --delay are sent from the main thread's timers.
 class UdpEndpoint : public QObject
 {
     Q_OBJECT
@@ -31,8 +32,8 @@ public:
     UdpEndpoint(const UdpEndpoint&) = delete;
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
 
-    /// Binds the socket (port 0: a free port), not shared with other sockets; a failure
-    /// says why.
+    /// Binds the socket (port 0: a free port), not shared with other sockets, and starts
+    /// answering; a failure says why.
     codec::Result<void> listen(const QHostAddress& address, quint16 port);
     QHostAddress address() const { return m_address; }
     quint16 port() const { return m_port; }
@@ -45,14 +46,17 @@ private:
         socklen_t length = 0;
     };
 
-    void readDatagrams();
+    /// The thread's loop: receive, answer, until the endpoint closes.
+    void serve();
+    void answer(QByteArrayView datagram, const Peer& from);
     void send(const SimReply& reply, const Peer& to);
     void closeSocket();
 
     SimScale& m_scale;
     int m_fd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    /// One datagram at a time, reused: the largest a UDP datagram can be.
+    std::thread m_thread;
+    std::atomic<bool> m_closing{false};
+    /// One datagram at a time, reused by the thread: the largest a UDP datagram can be.
     QByteArray m_buffer;
     QHostAddress m_address;
     quint16 m_port = 0;
