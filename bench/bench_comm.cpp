@@ -5,9 +5,11 @@
 //   upload:   16-byte requests, 272-byte replies.
 // The goal is at least 0.8 of the ping-pong rate (the ratios are printed at the end). The
 // same transfers against a minimal in-process scale show the link's own cost apart from
-// the simulator's. Each transfer runs three times and the ratios take the best rate of
-// each: on a shared machine, slow moments lower rates, never raise them.
+// the simulator's. Each transfer runs three times, interleaved with the others, and the
+// ratios take the best rate of each: on a shared machine, slow moments lower rates, never
+// raise them.
 #include "BenchSimulator.h"
+#include "InterleavedRuns.h"
 #include "core/comm/CommThread.h"
 #include "core/comm/Frame.h"
 
@@ -114,6 +116,11 @@ void BM_Download(benchmark::State& state)
 
 void BM_Upload(benchmark::State& state)
 {
+    // The simulator serves the departments table a download leaves: the same table, whether
+    // a download ran before or not.
+    const QString served = QDir(simulator().stateDir()).filePath(u"dl-0F-FF.bin"_s);
+    if (!QFile::exists(served) && !QFile::copy(tableFile(), served))
+        qFatal("cannot give the simulator its table");
     comm::CommThread worker(home().path());
     qint64 blocks = 0;
     int decoded = 0;
@@ -314,7 +321,7 @@ BENCHMARK(BM_UploadMinimalScale)->Unit(benchmark::kMillisecond)->UseRealTime()->
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

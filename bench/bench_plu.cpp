@@ -11,9 +11,11 @@
 // request, images, the job on the link), and the job alone is compared with the ping-pong:
 // the whole download includes work that no ping-pong does, and the job's ratio includes
 // the simulator's own per-block work (see bench_comm for the link against a minimal scale).
-// The lossless download and the ping-pong run three times each and the ratios take the
-// shortest time of each: on a shared machine, slow moments lengthen runs, never shorten them.
+// The lossless download and the ping-pong run three times each, interleaved, and the ratios
+// take the shortest time of each: on a shared machine, slow moments lengthen runs, never
+// shorten them.
 #include "BenchSimulator.h"
+#include "InterleavedRuns.h"
 #include "core/comm/CommThread.h"
 #include "core/plu/PluDownload.h"
 #include "core/plu/PluHash.h"
@@ -338,7 +340,7 @@ BENCHMARK(BM_PingPongSameBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
