@@ -2,7 +2,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 /// Initializes Google Benchmark with the repetitions of all benchmarks run in a random

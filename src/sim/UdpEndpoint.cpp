@@ -106,7 +106,7 @@ codec::Result<void> UdpEndpoint::listen(const QHostAddress& address, quint16 por
     m_port = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port
                                                : reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
     // The receive gives up now and then so that closing never waits on it for long.
-    const timeval wakeUp{0, 200 * 1000};
+    const timeval wakeUp{0, 200'000};
     if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wakeUp, sizeof wakeUp) != 0)
         return fail(systemError());
     m_buffer.resize(MaxDatagram);

@@ -23,7 +23,7 @@ constexpr char16_t HexDigits[] = u"0123456789abcdef";
 
 /// The size of the pieces the file is written in: while a job runs, one takes a few
 /// microseconds, well within the wait for a reply.
-constexpr qsizetype WritePiece = 64 * 1024;
+constexpr qsizetype WritePiece = qsizetype(64) * 1024;
 
 /// Writes value with digits decimal digits at out.
 void putNumber(char16_t* out, int value, int digits)
