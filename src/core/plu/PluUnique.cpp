@@ -106,30 +106,27 @@ QStringList checkPluUnique(std::span<const PluRecord> rows, int maxCount)
         while (j < byKey.size() && keys[byKey[j]].key == keys[byKey[i]].key)
             ++j;
         const QString& key = keys[byKey[i]].key;
-        if (key != exemptKey && j - i == 1) {
-            // One row (the common case): no duplicate, one article number.
-            if (keys[byKey[i]].batchNo == 0)
-                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_PLUNO, key));
-            if (maxCount < 1) {
-                const QString head = lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1,
-                                                          report.nextNumber(), key, maxCount);
-                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_QTY, head, 1));
-            }
-        } else if (key != exemptKey) {
+        if (key != exemptKey) {
+            // The article numbers of the key's rows; a key of one row (the common case) has
+            // one and needs no set.
+            const bool single = j - i == 1;
             QSet<quint32> seen;
             for (size_t n = i; n < j; ++n) {
                 const RowKey& k = keys[byKey[n]];
-                if (seen.contains(k.batchNo))
-                    report.add(
-                        lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR, report.nextNumber(), key));
-                seen.insert(k.batchNo);
+                if (!single) {
+                    if (seen.contains(k.batchNo))
+                        report.add(lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR,
+                                                        report.nextNumber(), key));
+                    seen.insert(k.batchNo);
+                }
                 if (k.batchNo == 0)
                     report.add(lang::UiText::format(lang::key::STR_CHECKPLU_PLUNO, key));
             }
-            if (seen.size() > maxCount) {
+            const int articles = single ? 1 : int(seen.size());
+            if (articles > maxCount) {
                 const QString head = lang::UiText::format(lang::key::STR_CHECKPLU_BARCODEERR1,
                                                           report.nextNumber(), key, maxCount);
-                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_QTY, head, int(seen.size())));
+                report.add(lang::UiText::format(lang::key::STR_CHECKPLU_QTY, head, articles));
             }
         }
         i = j;
